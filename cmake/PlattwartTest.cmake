@@ -1,0 +1,12 @@
+# plattwart_add_test(NAME SOURCES... [LIBRARIES ...])
+# Builds one QtTest executable, registers it with CTest and runs it on the
+# offscreen platform with the German locale pinned.
+function(plattwart_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE plattwart_testsupport Qt6::Test ${ARG_LIBRARIES})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+        TIMEOUT 600)
+endfunction()

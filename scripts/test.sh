@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a PostgreSQL server of its own and runs the whole test suite.
+# Extra arguments go to cmake's configure step (for example -DPLATTWART_SANITIZE=ON).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+export BUILD_DIR=${BUILD_DIR:-$top/build}
+"$top/scripts/build.sh" "$@"
+
+if [ -z "${PLATTWART_TEST_PG:-}" ]; then
+    cluster=$(mktemp -d /tmp/plattwart-pg.XXXXXX)
+    trap '"$top/scripts/pg-test-server.sh" stop "$cluster"' EXIT
+    "$top/scripts/pg-test-server.sh" start "$cluster" "${PLATTWART_PG_PORT:-55432}"
+    # shellcheck disable=SC1091
+    . "$cluster/env"
+fi
+# Tests that need PostgreSQL fail, rather than skip, when they cannot reach it.
+export PLATTWART_REQUIRE_PG=1
+cd "$BUILD_DIR"
+ctest --output-on-failure -j"$(nproc)"

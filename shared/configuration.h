@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// Tells the user that no connection string is configured ("Kein Provider"): a box, or standard error
+// where there is no display.
+class ProviderNotice
+{
+public:
+    virtual ~ProviderNotice() = default;
+    virtual void showNoProvider() = 0;
+};
+
+namespace configuration {
+
+// "plattwart.ini" in the directory of the running executable.
+QString iniPath();
+
+// Key "Provider" of section "DB", "*" when the file, section or key is missing.
+QString readProvider(const QString &iniPath);
+
+// Reads the connection string, reports "Kein Provider" for "*", (re)opens database with it.
+// Throws DatabaseError when opening fails. Relative SQLite paths are taken relative to the INI's folder.
+void OpenConfiguredConnection(Database &database, ProviderNotice &notice, const QString &iniPath = iniPath());
+
+} // namespace configuration

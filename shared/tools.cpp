@@ -1,0 +1,69 @@
+#include "tools.h"
+
+#include <QSysInfo>
+
+namespace tools {
+
+namespace {
+constexpr char digits[] = "0123456789ABCDEF";
+constexpr int computerNameLength = 128;
+}
+
+QString HexByte(quint8 value)
+{
+    return QString{QLatin1Char(digits[value / 16]), QLatin1Char(digits[value % 16])};
+}
+
+QString HexWord(quint16 value)
+{
+    return HexByte(quint8(value >> 8)) + HexByte(quint8(value & 0xFF));
+}
+
+QString HexLong(quint32 value)
+{
+    return HexWord(quint16(value >> 16)) + HexWord(quint16(value & 0xFFFF));
+}
+
+QString SerialText(quint32 serial)
+{
+    return HexLong(serial).insert(4, QLatin1Char('-'));
+}
+
+std::optional<VolumeInfo> VolumeInfoText(QChar letter, const VolumeSource &source)
+{
+    const QChar upper = letter.toUpper();
+    if (upper < QLatin1Char('A') || upper > QLatin1Char('Z'))
+        return std::nullopt;
+    const VolumeData data = source.volumeData(upper);
+    return VolumeInfo{data.label, SerialText(data.serial), data.fileSystem};
+}
+
+QString ComputerNameText()
+{
+    return QSysInfo::machineHostName().left(computerNameLength);
+}
+
+QString ShortDateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString SqlDateFromText(const QString &text)
+{
+    return QLatin1Char('#') + text.mid(3, 2) + QLatin1Char('/') + text.mid(0, 2) + QLatin1Char('/')
+        + text.mid(6, 4) + QLatin1Char('#');
+}
+
+QString SqlDateLiteral(const QDate &date)
+{
+    return SqlDateFromText(ShortDateText(date));
+}
+
+QString ErrorMessageText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+} // namespace tools
