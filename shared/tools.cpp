@@ -11,7 +11,8 @@ constexpr int computerNameLength = 128;
 
 QString HexByte(quint8 value)
 {
-    return QString{QLatin1Char(digits[value / 16]), QLatin1Char(digits[value % 16])};
+    const char text[] = {digits[value / 16], digits[value % 16]};
+    return QString::fromLatin1(text, 2);
 }
 
 QString HexWord(quint16 value)
