@@ -1,0 +1,201 @@
+#include "historywindow.h"
+
+#include "plattwarterror.h"
+#include "tools.h"
+
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTimeAxis>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMessageBox>
+#include <QPen>
+#include <QSignalBlocker>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+struct RangeChoice
+{
+    const char *text;
+    int days;   // 0: every recorded day
+};
+
+// In the order of HistoryWindow::Range.
+const RangeChoice rangeChoices[] = {{"30 Tage", 30}, {"90 Tage", 90}, {"365 Tage", 365}, {"alles", 0}};
+
+constexpr qreal msecsPerDay = 24 * 60 * 60 * 1000.0;
+
+const QLocale &german()
+{
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+
+QDateTime midnight(const QDate &day)
+{
+    return QDateTime(day, QTime(0, 0));
+}
+
+qreal chartX(const QDate &day)
+{
+    return qreal(midnight(day).toMSecsSinceEpoch());
+}
+
+QLineSeries *lineSeries(const QString &name, QObject *parent)
+{
+    auto *series = new QLineSeries(parent);
+    series->setObjectName(name);
+    series->setName(name);
+    return series;
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(Database &database, const QString &machine, const QString &letter,
+                             const QDate &pickedDay, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_history(database, machine, letter), m_pickedDay(pickedDay)
+{
+    setObjectName(QStringLiteral("Verlauf"));
+    setWindowTitle(QStringLiteral("Verlauf"));
+    resize(720, 480);
+    createChart();
+    createControls();
+    setRange(Range::Days90);
+}
+
+void HistoryWindow::createControls()
+{
+    m_range = new QComboBox(this);
+    m_range->setObjectName(QStringLiteral("Zeitraum"));
+    for (const RangeChoice &choice : rangeChoices)
+        m_range->addItem(QString::fromUtf8(choice.text));
+    connect(m_range, &QComboBox::currentIndexChanged, this, &HistoryWindow::rangeChosen);
+
+    auto *rangeLabel = new QLabel(QStringLiteral("&Zeitraum:"), this);
+    rangeLabel->setBuddy(m_range);
+    m_forecastText = new QLabel(this);
+    m_forecastText->setObjectName(QStringLiteral("Prognose"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(rangeLabel);
+    top->addWidget(m_range);
+    top->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_chartView, 1);
+    layout->addWidget(m_forecastText);
+}
+
+void HistoryWindow::createChart()
+{
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("%1, Laufwerk %2:").arg(m_history.machine(), m_history.letter()));
+    chart->setLocale(german());
+    chart->setLocalizeNumbers(true);
+
+    m_dayAxis = new QDateTimeAxis(chart);
+    m_dayAxis->setFormat(QStringLiteral("dd.MM.yyyy"));
+    m_megabyteAxis = new QValueAxis(chart);
+    m_megabyteAxis->setLabelFormat(QStringLiteral("%i"));
+    m_megabyteAxis->setTitleText(QStringLiteral("MB"));
+    chart->addAxis(m_dayAxis, Qt::AlignBottom);
+    chart->addAxis(m_megabyteAxis, Qt::AlignLeft);
+
+    m_capacity = lineSeries(QStringLiteral("Kapazität"), chart);
+    m_free = lineSeries(QStringLiteral("Frei"), chart);
+    m_forecastLine = lineSeries(QStringLiteral("Prognose"), chart);
+    QPen dashed = m_forecastLine->pen();
+    dashed.setStyle(Qt::DashLine);
+    m_forecastLine->setPen(dashed);
+    for (QLineSeries *series : {m_capacity, m_free, m_forecastLine}) {
+        chart->addSeries(series);
+        series->attachAxis(m_dayAxis);
+        series->attachAxis(m_megabyteAxis);
+    }
+
+    m_chartView = new QChartView(chart, this);
+    m_chartView->setObjectName(QStringLiteral("Diagramm"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+}
+
+HistoryWindow::Range HistoryWindow::range() const
+{
+    return Range(m_range->currentIndex());
+}
+
+void HistoryWindow::setRange(Range range)
+{
+    const int rangeDays = rangeChoices[int(range)].days;
+    const QDate from = rangeDays ? m_pickedDay.addDays(1 - rangeDays) : QDate();
+    const DriveDays days = m_history.days(from, m_pickedDay);
+    {
+        const QSignalBlocker blocker(m_range);
+        m_range->setCurrentIndex(int(range));
+    }
+    // "alles" shows at least the forecast's 30 days.
+    QDate first = m_pickedDay.addDays(1 - Forecast::windowDays);
+    if (from.isValid())
+        first = from;
+    else if (!days.isEmpty())
+        first = std::min(first, days.first().day);
+    showDays(days, first);
+    showForecast(Forecast::compute(days, m_pickedDay), first.daysTo(m_pickedDay) + 1);
+}
+
+void HistoryWindow::rangeChosen(int index)
+{
+    try {
+        setRange(Range(index));
+    } catch (const PlattwartError &error) {
+        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
+                              tools::ErrorMessageText(error.message()));
+    }
+}
+
+void HistoryWindow::showDays(const DriveDays &days, const QDate &from)
+{
+    QList<QPointF> capacity;
+    QList<QPointF> free;
+    qint64 highest = 0;
+    for (const DriveDay &day : days) {
+        if (day.capacityMb && *day.capacityMb >= 0) {
+            capacity.append(QPointF(chartX(day.day), qreal(*day.capacityMb)));
+            highest = std::max(highest, *day.capacityMb);
+        }
+        if (day.freeMb && *day.freeMb >= 0) {
+            free.append(QPointF(chartX(day.day), qreal(*day.freeMb)));
+            highest = std::max(highest, *day.freeMb);
+        }
+    }
+    m_capacity->replace(capacity);
+    m_free->replace(free);
+    m_dayAxis->setRange(midnight(from), midnight(m_pickedDay));
+    m_megabyteAxis->setRange(0, qreal(std::max<qint64>(highest, 1)));
+    m_megabyteAxis->applyNiceNumbers();
+}
+
+// The falling line from the first day it was fitted to down to zero; the day axis reaches beyond the
+// picked day by at most the shown range, so a far-off full day does not squeeze the recordings.
+void HistoryWindow::showForecast(const Forecast &forecast, qint64 shownDays)
+{
+    m_forecastText->setText(forecast.text(german()));
+    const bool falling = forecast.outcome() == Forecast::Outcome::FullOn;
+    QList<QPointF> line;
+    if (falling) {
+        const QDate start = forecast.firstDay();
+        const qreal lineDays = std::min(forecast.daysToZeroFrom(start),
+                                        qreal(start.daysTo(m_pickedDay) + shownDays));
+        const qreal endX = chartX(start) + lineDays * msecsPerDay;
+        line = {QPointF(chartX(start), forecast.freeAt(start)),
+                QPointF(endX, forecast.freeAt(start) + forecast.slopePerDay() * lineDays)};
+        if (endX > chartX(m_pickedDay))
+            m_dayAxis->setMax(QDateTime::fromMSecsSinceEpoch(qint64(endX)));
+    }
+    m_forecastLine->replace(line);
+    m_forecastLine->setVisible(falling);
+}
