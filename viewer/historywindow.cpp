@@ -16,6 +16,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -44,6 +45,13 @@ QDateTime midnight(const QDate &day)
 qreal chartX(const QDate &day)
 {
     return qreal(midnight(day).toMSecsSinceEpoch());
+}
+
+// A point days after the start of a day, whole days counted in local time.
+qreal chartX(const QDate &day, qreal days)
+{
+    const qreal whole = std::floor(days);
+    return chartX(day.addDays(qint64(whole))) + (days - whole) * msecsPerDay;
 }
 
 QLineSeries *lineSeries(const QString &name, QObject *parent)
@@ -190,7 +198,7 @@ void HistoryWindow::showForecast(const Forecast &forecast, qint64 shownDays)
         const QDate start = forecast.firstDay();
         const qreal lineDays = std::min(forecast.daysToZeroFrom(start),
                                         qreal(start.daysTo(m_pickedDay) + shownDays));
-        const qreal endX = chartX(start) + lineDays * msecsPerDay;
+        const qreal endX = chartX(start, lineDays);
         line = {QPointF(chartX(start), forecast.freeAt(start)),
                 QPointF(endX, forecast.freeAt(start) + forecast.slopePerDay() * lineDays)};
         if (endX > chartX(m_pickedDay))
