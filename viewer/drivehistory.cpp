@@ -34,11 +34,15 @@ DriveHistory::DriveHistory(Database &database, const QString &machine, const QSt
 
 DriveDays DriveHistory::days(const QDate &from, const QDate &to) const
 {
-    QSqlQuery query = m_database.exec(
-        historyQuery, {m_machine, m_letter, from.isValid() ? from : firstPossibleDay, to});
+    QSqlQuery query = m_database.exec(historyQuery,
+                                      {m_machine, m_letter, from.isValid() ? from : firstPossibleDay, to},
+                                      QStringLiteral("Der Verlauf des Laufwerks konnte nicht gelesen werden"));
     DriveDays days;
-    while (query.next())
-        days.append({query.value(0).toDate(), megabytes(query.value(1)), megabytes(query.value(2))});
+    while (query.next()) {
+        days.append({Database::dateFromValue(query.value(0)), megabytes(query.value(1)),
+                     megabytes(query.value(2))});
+    }
+    query.finish();
     return days;
 }
 

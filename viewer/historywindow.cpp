@@ -4,6 +4,7 @@
 #include "tools.h"
 
 #include <QChartView>
+#include <QColor>
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QGuiApplication>
@@ -109,7 +110,8 @@ void HistoryWindow::createChart()
     m_dayAxis = new QDateTimeAxis(chart);
     m_dayAxis->setFormat(QStringLiteral("dd.MM.yyyy"));
     m_megabyteAxis = new QValueAxis(chart);
-    m_megabyteAxis->setLabelFormat(QStringLiteral("%i"));
+    // Charts localizes only formats with a precision.
+    m_megabyteAxis->setLabelFormat(QStringLiteral("%.0f"));
     m_megabyteAxis->setTitleText(QStringLiteral("MB"));
     chart->addAxis(m_dayAxis, Qt::AlignBottom);
     chart->addAxis(m_megabyteAxis, Qt::AlignLeft);
@@ -117,9 +119,7 @@ void HistoryWindow::createChart()
     m_capacity = lineSeries(QStringLiteral("Kapazität"), chart);
     m_free = lineSeries(QStringLiteral("Frei"), chart);
     m_forecastLine = lineSeries(QStringLiteral("Prognose"), chart);
-    QPen dashed = m_forecastLine->pen();
-    dashed.setStyle(Qt::DashLine);
-    m_forecastLine->setPen(dashed);
+    m_forecastLine->setPen(QPen(QColor(0xC6, 0x28, 0x28), 2, Qt::DashLine));
     for (QLineSeries *series : {m_capacity, m_free, m_forecastLine}) {
         chart->addSeries(series);
         series->attachAxis(m_dayAxis);
@@ -183,12 +183,13 @@ void HistoryWindow::showDays(const DriveDays &days, const QDate &from)
     m_capacity->replace(capacity);
     m_free->replace(free);
     m_dayAxis->setRange(midnight(from), midnight(m_pickedDay));
-    m_megabyteAxis->setRange(0, qreal(std::max<qint64>(highest, 1)));
+    // Headroom above the capacity, so that its line does not run along the frame.
+    m_megabyteAxis->setRange(0, qreal(std::max<qint64>(highest, 1)) * 1.05);
     m_megabyteAxis->applyNiceNumbers();
 }
 
 // The falling line from the first day it was fitted to down to zero; the day axis reaches beyond the
-// picked day by at most the shown range, so a far-off full day does not squeeze the recordings.
+// picked day by at most half the shown range, so a far-off full day does not squeeze the recordings.
 void HistoryWindow::showForecast(const Forecast &forecast, qint64 shownDays)
 {
     m_forecastText->setText(forecast.text(german()));
@@ -197,7 +198,7 @@ void HistoryWindow::showForecast(const Forecast &forecast, qint64 shownDays)
     if (falling) {
         const QDate start = forecast.firstDay();
         const qreal lineDays = std::min(forecast.daysToZeroFrom(start),
-                                        qreal(start.daysTo(m_pickedDay) + shownDays));
+                                        qreal(start.daysTo(m_pickedDay) + shownDays / 2));
         const qreal endX = chartX(start, lineDays);
         line = {QPointF(chartX(start), forecast.freeAt(start)),
                 QPointF(endX, forecast.freeAt(start) + forecast.slopePerDay() * lineDays)};

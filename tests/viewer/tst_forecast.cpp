@@ -161,4 +161,4 @@ void ForecastTest::lineOfTheCurrentSeries()
 }
 
 QTEST_GUILESS_MAIN(ForecastTest)
-#include "forecasttest.moc"
+#include "tst_forecast.moc"
