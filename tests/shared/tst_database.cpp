@@ -31,6 +31,7 @@ private Q_SLOTS:
     void sqliteUnreadableFile();
     void sqlitePathRelativeAndUnusual_data();
     void sqlitePathRelativeAndUnusual();
+    void fixtureWritesIni();
 
     void engineSql_data();
     void engineSql();
@@ -241,6 +242,17 @@ void TestDatabase_::sqlitePathRelativeAndUnusual()
     sqlite.start(QStringLiteral("sqlite3"), {target, QStringLiteral("SELECT count(*) FROM Server")});
     QVERIFY(sqlite.waitForFinished(-1));
     QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QByteArray("1"));
+}
+
+void TestDatabase_::fixtureWritesIni()
+{
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    QTemporaryDir folder;
+    QFile ini(fixture.writeIni(folder.path()));
+    QCOMPARE(QFileInfo(ini).fileName(), QStringLiteral("plattwart.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(ini.readAll()), QStringLiteral("[DB]\nProvider=%1\n").arg(fixture.connectionString()));
 }
 
 void TestDatabase_::engineSql_data()
