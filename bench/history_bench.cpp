@@ -1,5 +1,5 @@
 // Times opening the history of one drive on a large SQLite database: the query of 365 days alone, and the
-// window "Verlauf" from its creation until it shows 365 days with the forecast.
+// window "Verlauf" from its creation until it shows 365 days with the forecast, and drawn once.
 //
 //   history_bench [database file] [runs]
 //
@@ -123,8 +123,14 @@ int main(int argc, char *argv[])
         HistoryWindow history(database, machine(run), QStringLiteral("D"), lastDay);
         history.setRange(HistoryWindow::Range::Days365);
     });
+    const double drawn = medianMs(runs, [&](int run) {
+        HistoryWindow history(database, machine(run), QStringLiteral("E"), lastDay);
+        history.setRange(HistoryWindow::Range::Days365);
+        history.grab();
+    });
     std::printf("history of 365 days (%zu days read), median of %d runs:\n", points, runs);
     std::printf("  query alone:                      %8.2f ms\n", query);
     std::printf("  window opened, 365 days shown:    %8.2f ms\n", window);
+    std::printf("  the same, drawn once:             %8.2f ms\n", drawn);
     return 0;
 }
