@@ -2,14 +2,12 @@
 
 #include "configuration.h"
 #include "daymodel.h"
-#include "plattwarterror.h"
-#include "tools.h"
+#include "errorbox.h"
+#include "messageboxprovidernotice.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
@@ -24,32 +22,7 @@ constexpr int panelHeight = 26;
 constexpr QRect datumGeometry(5, 2, 81, 21);
 constexpr int statusPanelWidths[] = {120, 50};
 
-// Shows "Kein Provider" in a box captioned with the application title.
-class ProviderBox : public ProviderNotice
-{
-public:
-    void showNoProvider() override
-    {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                        QStringLiteral("Kein Provider"), QMessageBox::Ok);
-        box.exec();
-    }
-};
-
 } // namespace
-
-// Errors of the window's creation and of its event handlers are shown in the error box; the window goes on.
-template<typename Handler>
-void Tfanzeige::guarded(Handler handler)
-{
-    try {
-        handler();
-    } catch (const PlattwartError &error) {
-        showError(error.message());
-    } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
-    }
-}
 
 Tfanzeige::Tfanzeige(const QString &iniPath, QWidget *parent)
     : QMainWindow(parent)
@@ -67,7 +40,7 @@ Tfanzeige::Tfanzeige(const QString &iniPath, QWidget *parent)
     createPanel();
     createGrid();
     createStatusBar();
-    guarded([this] { FormCreate(); });
+    errorbox::run(this, [this] { FormCreate(); });
 }
 
 Tfanzeige::~Tfanzeige() = default;
@@ -89,7 +62,7 @@ void Tfanzeige::createPanel()
     m_datum->setGeometry(datumGeometry);
     m_datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     m_datum->setCalendarPopup(true);
-    connect(m_datum, &QDateEdit::dateChanged, this, [this] { guarded([this] { datumChange(); }); });
+    connect(m_datum, &QDateEdit::dateChanged, this, [this] { errorbox::run(this, [this] { datumChange(); }); });
 
     setCentralWidget(central);
 }
@@ -141,7 +114,7 @@ void Tfanzeige::applyColumnWidths()
 
 void Tfanzeige::FormCreate()
 {
-    ProviderBox notice;
+    MessageBoxProviderNotice notice;
     configuration::OpenConfiguredConnection(m_database, notice, m_iniPath);
     {
         // The picker's own change signal would run the day query a second time.
@@ -154,14 +127,9 @@ void Tfanzeige::FormCreate()
 
 void Tfanzeige::datumChange()
 {
-    m_query.close();
+    // An error leaves the grid empty, as a closed query shows nothing.
     m_model->clear();
     m_model->setRows(m_query.run(m_datum->date()));
-}
-
-void Tfanzeige::showError(const QString &message)
-{
-    QMessageBox::critical(this, QApplication::applicationDisplayName(), tools::ErrorMessageText(message));
 }
 
 void Tfanzeige::showEvent(QShowEvent *event)

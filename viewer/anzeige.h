@@ -33,9 +33,6 @@ private:
     void FormCreate();
     void datumChange();
     void applyColumnWidths();
-    template<typename Handler>
-    void guarded(Handler handler);
-    void showError(const QString &message);
 
     QString m_iniPath;
     Database m_database;

@@ -19,21 +19,6 @@ std::optional<qint32> optionalInt(const QVariant &value)
     return ok ? std::optional<qint32>(number) : std::nullopt;
 }
 
-// SQLite gives dates and times as ISO texts, PostgreSQL as QDate and QTime.
-QDate dateOf(const QVariant &value)
-{
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
-QTime timeOf(const QVariant &value)
-{
-    if (value.metaType().id() == QMetaType::QTime)
-        return value.toTime();
-    return QTime::fromString(value.toString(), Qt::ISODate);
-}
-
 } // namespace
 
 DayQuery::DayQuery(Database &database)
@@ -54,30 +39,27 @@ QStringList DayQuery::lines(const QDate &day)
 
 std::vector<DayRow> DayQuery::run(const QDate &day)
 {
-    close();
+    m_query.close();
     m_query.setLines(lines(day));
     m_query.open();
 
     std::vector<DayRow> rows;
     rows.reserve(std::max(m_query.recordCount(), 0));
     const QSqlQuery &result = m_query.sqlQuery();
-    for (bool more = m_query.first(); more; more = m_query.next()) {
+    while (m_query.next()) {
         DayRow row;
         row.server = result.value(ServerColumn).toString();
-        row.datum = dateOf(result.value(DatumColumn));
-        row.zeit = timeOf(result.value(ZeitColumn));
+        row.datum = Database::dateFromValue(result.value(DatumColumn));
+        row.zeit = Database::timeFromValue(result.value(ZeitColumn));
         row.laufwerk = result.value(LaufwerkColumn).toString();
         row.kapazitaet = optionalInt(result.value(KapazitaetColumn));
         row.frei = optionalInt(result.value(FreiColumn));
         queryCalcFields(row);
         rows.push_back(std::move(row));
     }
-    return rows;
-}
-
-void DayQuery::close()
-{
+    // The rows are held; an open SQLite statement would keep its snapshot of the file.
     m_query.close();
+    return rows;
 }
 
 void DayQuery::queryCalcFields(DayRow &row)

@@ -18,9 +18,8 @@ public:
     // The four lines of the query text for a day.
     static QStringList lines(const QDate &day);
 
-    // Closes the query, runs it for day and returns all its rows; throws DatabaseError.
+    // Runs the query for day and returns all its rows, in the order of its ORDER BY; throws DatabaseError.
     std::vector<DayRow> run(const QDate &day);
-    void close();
 
     // The calculated field: Prozent := Frei × 100 ÷ Kapazitaet, with a NULL Frei counting as 0.
     static void queryCalcFields(DayRow &row);
