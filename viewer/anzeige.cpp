@@ -76,7 +76,6 @@ void Tfanzeige::createGrid()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     centralWidget()->layout()->addWidget(m_grid);
-    connect(m_model, &DayModel::modelReset, this, &Tfanzeige::applyColumnWidths);
     applyColumnWidths();
 }
 

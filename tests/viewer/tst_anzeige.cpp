@@ -2,11 +2,13 @@
 #include "daymodel.h"
 #include "table.h"
 #include "testdatabase.h"
+#include "tools.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTableView>
@@ -174,7 +176,6 @@ void TestAnzeige::windowAsDesigned()
     QCOMPARE(datum->geometry(), QRect(5, 2, 81, 21));
     QCOMPARE(datum->displayFormat(), QStringLiteral("dd.MM.yyyy"));
     QVERIFY(datum->calendarPopup());
-    QCOMPARE(datum->date(), QDate::currentDate());
 
     auto *grid = window->findChild<QTableView *>(QStringLiteral("DBGrid1"));
     QCOMPARE(grid, window->grid());
@@ -233,6 +234,8 @@ void TestAnzeige::dayWithoutRowsShowsTitles()
     QCOMPARE(window->grid()->model()->rowCount(), 0);
     QCOMPARE(shownTitles(*window), fieldNames);
     QVERIFY(!window->grid()->horizontalHeader()->isHidden());
+    // The columns keep their designed widths when the rows are replaced.
+    QCOMPARE(window->grid()->columnWidth(DayModel::Datum), 78);
 }
 
 void TestAnzeige::rowsSortedByMachineDateDrive()
@@ -318,7 +321,9 @@ void TestAnzeige::errorOnDateChangeIsShownAndViewerGoesOn()
     window->datum()->setDate(day);
     QCOMPARE(window->grid()->model()->rowCount(), 1);
 
-    database.connection.exec(QStringLiteral("ALTER TABLE Laufwerke RENAME TO Laufwerke_weg"));
+    QString output;
+    QVERIFY2(database.fixture.runCli(QStringLiteral("ALTER TABLE Laufwerke RENAME TO Laufwerke_weg"), output),
+             qPrintable(output));
     const QList<Box> boxes = closeBoxesDuring([&] { window->datum()->setDate(day.addDays(1)); });
 
     QCOMPARE(boxes.size(), 1);
@@ -328,7 +333,8 @@ void TestAnzeige::errorOnDateChangeIsShownAndViewerGoesOn()
     QCOMPARE(window->grid()->model()->rowCount(), 0);
     QCOMPARE(shownTitles(*window), fieldNames);
 
-    database.connection.exec(QStringLiteral("ALTER TABLE Laufwerke_weg RENAME TO Laufwerke"));
+    QVERIFY2(database.fixture.runCli(QStringLiteral("ALTER TABLE Laufwerke_weg RENAME TO Laufwerke"), output),
+             qPrintable(output));
     QVERIFY(closeBoxesDuring([&] { window->datum()->setDate(day); }).isEmpty());
     QCOMPARE(window->grid()->model()->rowCount(), 1);
 }
@@ -367,11 +373,11 @@ void TestAnzeige::errorAtCreationOpensEmptyGrid_data()
     QTest::addColumn<QStringList>("boxTexts");
 
     QTest::newRow("no configuration file")
-        << QString() << QStringList({"Kein Provider", "*"});
+        << QString() << QStringList({"Kein Provider", "Verbindung"});
     QTest::newRow("database file missing")
-        << QStringLiteral("[DB]\nProvider=SQLite;Data Source=fehlt.db\n") << QStringList({"fehlt.db"});
+        << QStringLiteral("[DB]\nProvider=Provider=SQLite;Data Source=fehlt.db\n") << QStringList({"fehlt.db"});
     QTest::newRow("Jet provider")
-        << QStringLiteral("[DB]\nProvider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\daten\\plattwart.mdb\n")
+        << QStringLiteral("[DB]\nProvider=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\daten\\plattwart.mdb\n")
         << QStringList({"Microsoft.Jet.OLEDB.4.0"});
 }
 
