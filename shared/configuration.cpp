@@ -13,11 +13,6 @@ namespace {
 const QString noProvider = QStringLiteral("*");
 }
 
-QString noProviderText()
-{
-    return QStringLiteral("Kein Provider");
-}
-
 QString iniPath()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plattwart.ini"));

@@ -16,7 +16,10 @@ public:
 namespace configuration {
 
 // The text of the notice.
-QString noProviderText();
+inline QString noProviderText()
+{
+    return QStringLiteral("Kein Provider");
+}
 
 // "plattwart.ini" in the directory of the running executable.
 QString iniPath();
