@@ -3,6 +3,7 @@
 #include "driveplatform.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -49,13 +50,69 @@ const std::array<QString, 2> containerStorageDirectories = {
     QStringLiteral("/var/lib/docker"), QStringLiteral("/var/lib/containers/storage"),
 };
 
-// A later mount on a directory hides what was mounted on or below that directory before.
+// Mounts by the mount they sit on and their mount point; of two on the same place the later one.
+using MountIndex = QHash<std::pair<int, QString>, const MountEntry *>;
+
+MountIndex indexByPlace(const QList<MountEntry> &table)
+{
+    MountIndex index;
+    for (const MountEntry &entry : table) {
+        if (entry.parentId != entry.id)
+            index.insert({entry.parentId, entry.mountPoint}, &entry);
+    }
+    return index;
+}
+
+// The topmost of the mounts stacked on this one at the same directory (bounded against a garbled table).
+const MountEntry *topOfStack(const MountEntry *mount, const MountIndex &index)
+{
+    for (qsizetype step = 0; step < index.size(); ++step) {
+        const MountEntry *above = index.value({mount->id, mount->mountPoint});
+        if (!above)
+            break;
+        mount = above;
+    }
+    return mount;
+}
+
+// The mount that a path lookup of the directory ends in, walking from the root one directory at a time
+// as the kernel does: a mount on a directory hides what lies on and below that directory before.
+const MountEntry *mountReachedAt(const QString &directory, const MountEntry *root, const MountIndex &index)
+{
+    const MountEntry *current = topOfStack(root, index);
+    QString path;
+    for (const QString &name : directory.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + name;
+        if (const MountEntry *child = index.value({current->id, path}))
+            current = topOfStack(child, index);
+    }
+    return current;
+}
+
+// The mount of '/' that sits on no other mount of the table.
+const MountEntry *rootMount(const QList<MountEntry> &table)
+{
+    QSet<int> ids;
+    for (const MountEntry &entry : table)
+        ids.insert(entry.id);
+    for (const MountEntry &entry : table) {
+        if (entry.mountPoint == rootPath && (!ids.contains(entry.parentId) || entry.parentId == entry.id))
+            return &entry;
+    }
+    return nullptr;
+}
+
+// The mounts that a path lookup can reach; without a root mount in the table, all of them.
 QList<MountEntry> visibleMounts(const QList<MountEntry> &table)
 {
+    const MountEntry *root = rootMount(table);
+    if (!root)
+        return table;
+    const MountIndex index = indexByPlace(table);
     QList<MountEntry> visible;
     for (const MountEntry &entry : table) {
-        visible.removeIf([&entry](const MountEntry &earlier) { return isPathAtOrBelow(earlier.mountPoint, entry.mountPoint); });
-        visible.append(entry);
+        if (mountReachedAt(entry.mountPoint, root, index) == &entry)
+            visible.append(entry);
     }
     return visible;
 }

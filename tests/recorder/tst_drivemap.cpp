@@ -102,12 +102,12 @@ void DriveMapTest::classification_data()
 34 30 0:27 / /run/user/1000 rw shared:10 - tmpfs tmpfs rw
 35 34 0:28 / /run/user/1000/gvfs rw shared:11 - fuse.gvfsd-fuse gvfsd-fuse rw
 36 34 0:29 / /run/user/1000/doc rw shared:12 - fuse.portal portal rw
-37 30 8:17 / /media/anna/USB\040STICK rw shared:13 - vfat /dev/sdb1 rw
+37 25 8:17 / /media/anna/USB\040STICK rw shared:13 - vfat /dev/sdb1 rw
 38 25 11:0 / /media/anna/FILME ro shared:14 - udf /dev/sr0 ro
 39 25 0:30 / /tmp rw shared:15 - tmpfs tmpfs rw
 40 30 0:31 / /run/credentials/systemd-sysusers.service ro shared:16 - ramfs none ro
 41 25 8:33 / /mnt/usb-disk rw shared:17 - ext4 /dev/sdc1 rw
-42 25 0:32 / /proc/sys/fs/binfmt_misc rw shared:18 - binfmt_misc binfmt_misc rw
+42 27 0:32 / /proc/sys/fs/binfmt_misc rw shared:18 - binfmt_misc binfmt_misc rw
 this line is no mount
 )") << QString()
         << QStringList{"C 3 /", "D 3 /boot/efi", "E 3 /home", "F 3 /mnt/usb-disk", "G 2 /media/anna/USB STICK",
@@ -134,12 +134,12 @@ this line is no mount
 )") << QString() << QStringList{"C 3 /", "D 3 /data", "E 3 /var/lib/app"};
 
     QTest::newRow("btrfs subvolumes")
-        << QByteArray(R"(25 1 0:31 /@ / rw - btrfs /dev/nvme0n1p2 rw,subvol=/@
-26 25 0:31 /@home /home rw - btrfs /dev/nvme0n1p2 rw,subvol=/@home
+        << QByteArray(R"(26 25 0:31 /@home /home rw - btrfs /dev/nvme0n1p2 rw,subvol=/@home
 27 25 0:31 /@snapshots /.snapshots rw - btrfs /dev/nvme0n1p2 rw,subvol=/@snapshots
 28 25 0:31 / /mnt/btrfs-top rw - btrfs /dev/nvme0n1p2 rw,subvol=/
 29 25 0:35 /@data /srv/data rw - btrfs /dev/sda3 rw,subvol=/@data
 30 25 0:36 / /media/anna/BACKUP rw - btrfs /dev/sdb1 rw
+25 1 0:31 /@ / rw - btrfs /dev/nvme0n1p2 rw,subvol=/@
 )") << QString() << QStringList{"C 3 /", "D 3 /srv/data", "E 2 /media/anna/BACKUP"};
 
     QTest::newRow("over-mounted directories")
@@ -149,7 +149,9 @@ this line is no mount
 73 70 0:50 / /mnt/data rw - tmpfs tmpfs rw
 74 71 8:33 / /mnt/old rw - ext4 /dev/sdc1 rw
 75 74 8:2 / /mnt/old/new rw - ext4 /dev/sda2 rw
-)") << QString() << QStringList{"C 3 /", "D 3 /mnt/old", "E 3 /mnt/old/new", "F 6 /mnt/data"};
+76 25 8:65 / /srv/a/b rw - ext4 /dev/sde1 rw
+77 25 0:51 / /srv rw - tmpfs tmpfs rw
+)") << QString() << QStringList{"C 3 /", "D 3 /mnt/old", "E 3 /mnt/old/new", "F 6 /mnt/data", "G 6 /srv"};
 
     QTest::newRow("snap images and container overlays")
         << QByteArray(rootLine) + QByteArray(R"(80 25 7:1 / /snap/core22/1122 ro - squashfs /dev/loop1 ro
