@@ -59,9 +59,11 @@ void Tfanzeige::createPanel()
 
     m_datum = new QDateEdit(panel);
     m_datum->setObjectName(QStringLiteral("datum"));
-    m_datum->setGeometry(datumGeometry);
     m_datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     m_datum->setCalendarPopup(true);
+    // Where the fallback font is wider than the designed one, the picker widens so that the year shows.
+    const int width = std::max(datumGeometry.width(), m_datum->sizeHint().width());
+    m_datum->setGeometry(QRect(datumGeometry.topLeft(), QSize(width, datumGeometry.height())));
     connect(m_datum, &QDateEdit::dateChanged, this, [this] { errorbox::run(this, [this] { datumChange(); }); });
 
     setCentralWidget(central);

@@ -173,7 +173,10 @@ void TestAnzeige::windowAsDesigned()
     QCOMPARE(panel->geometry(), QRect(0, 0, window->width(), 26));
     auto *datum = panel->findChild<QDateEdit *>(QStringLiteral("datum"));
     QCOMPARE(datum, window->datum());
-    QCOMPARE(datum->geometry(), QRect(5, 2, 81, 21));
+    QCOMPARE(datum->geometry().topLeft(), QPoint(5, 2));
+    QCOMPARE(datum->height(), 21);
+    QVERIFY(datum->width() >= 81);
+    QVERIFY(datum->width() >= datum->sizeHint().width());
     QCOMPARE(datum->displayFormat(), QStringLiteral("dd.MM.yyyy"));
     QVERIFY(datum->calendarPopup());
 
