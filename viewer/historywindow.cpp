@@ -1,17 +1,14 @@
 #include "historywindow.h"
 
-#include "plattwarterror.h"
-#include "tools.h"
+#include "errorbox.h"
 
 #include <QChartView>
 #include <QColor>
 #include <QComboBox>
 #include <QDateTimeAxis>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
-#include <QMessageBox>
 #include <QPen>
 #include <QSignalBlocker>
 #include <QValueAxis>
@@ -157,12 +154,7 @@ void HistoryWindow::setRange(Range range)
 
 void HistoryWindow::rangeChosen(int index)
 {
-    try {
-        setRange(Range(index));
-    } catch (const PlattwartError &error) {
-        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(),
-                              tools::ErrorMessageText(error.message()));
-    }
+    errorbox::run(this, [this, index] { setRange(Range(index)); });
 }
 
 void HistoryWindow::showDays(const DriveDays &days, const QDate &from)
