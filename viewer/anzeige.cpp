@@ -63,6 +63,8 @@ void Tfanzeige::createPanel()
     m_datum->setObjectName(QStringLiteral("datum"));
     m_datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     m_datum->setCalendarPopup(true);
+    // The picker starts on today, so it shows the right day even when the connection fails at start.
+    m_datum->setDate(QDate::currentDate());
     // Where the fallback font is wider than the designed one, the picker widens so that the year shows.
     const int width = std::max(datumGeometry.width(), m_datum->sizeHint().width());
     m_datum->setGeometry(QRect(datumGeometry.topLeft(), QSize(width, datumGeometry.height())));

@@ -408,6 +408,7 @@ void TestAnzeige::errorAtCreationOpensEmptyGrid()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(window->grid()->model()->rowCount(), 0);
     QCOMPARE(shownTitles(*window), fieldNames);
+    QCOMPARE(window->datum()->date(), QDate::currentDate());
 
     // A later date change shows the error again and the viewer goes on.
     QCOMPARE(closeBoxesDuring([&] { window->datum()->setDate(QDate(2008, 3, 7)); }).size(), 1);
