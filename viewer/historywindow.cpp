@@ -52,6 +52,33 @@ qreal chartX(const QDate &day, qreal days)
     return chartX(day.addDays(qint64(whole))) + (days - whole) * msecsPerDay;
 }
 
+struct Scale
+{
+    qreal top;
+    int steps;
+};
+
+// The MB axis: 4 to 6 round steps (1, 2, 2.5 or 5 times a power of ten) reaching a little above highest,
+// so that the capacity line does not run along the frame; the lowest such top wins.
+Scale megabyteScale(qint64 highest)
+{
+    const qreal needed = std::max(qreal(highest) * 1.05, 4.0);
+    Scale best{0.0, 0};
+    for (int steps = 4; steps <= 6; ++steps) {
+        const qreal wanted = needed / steps;
+        const qreal power = std::pow(10.0, std::floor(std::log10(wanted)));
+        for (const qreal factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+            if (factor * power >= wanted) {
+                const qreal top = factor * power * steps;
+                if (best.steps == 0 || top < best.top)
+                    best = {top, steps};
+                break;
+            }
+        }
+    }
+    return best;
+}
+
 QLineSeries *lineSeries(const QString &name, QObject *parent)
 {
     auto *series = new QLineSeries(parent);
@@ -175,25 +202,24 @@ void HistoryWindow::showDays(const DriveDays &days, const QDate &from)
     m_capacity->replace(capacity);
     m_free->replace(free);
     m_dayAxis->setRange(midnight(from), midnight(m_pickedDay));
-    // Headroom above the capacity, so that its line does not run along the frame.
-    m_megabyteAxis->setRange(0, qreal(std::max<qint64>(highest, 1)) * 1.05);
-    m_megabyteAxis->applyNiceNumbers();
+    const Scale scale = megabyteScale(highest);
+    m_megabyteAxis->setRange(0, scale.top);
+    m_megabyteAxis->setTickCount(scale.steps + 1);
 }
 
-// The falling line from the first day it was fitted to down to zero; the day axis reaches beyond the
-// picked day by at most half the shown range, so a far-off full day does not squeeze the recordings.
+// The falling line from the picked day down to zero; the day axis reaches beyond the picked day by at most
+// half the shown range, so a far-off full day does not squeeze the recordings.
 void HistoryWindow::showForecast(const Forecast &forecast, qint64 shownDays)
 {
     m_forecastText->setText(forecast.text(german()));
     const bool falling = forecast.outcome() == Forecast::Outcome::FullOn;
     QList<QPointF> line;
     if (falling) {
-        const QDate start = forecast.firstDay();
-        const qreal lineDays = std::min(forecast.daysToZeroFrom(start),
-                                        qreal(start.daysTo(m_pickedDay) + shownDays / 2));
-        const qreal endX = chartX(start, lineDays);
-        line = {QPointF(chartX(start), forecast.freeAt(start)),
-                QPointF(endX, forecast.freeAt(start) + forecast.slopePerDay() * lineDays)};
+        const qreal lineDays = std::clamp(forecast.daysToZeroFrom(m_pickedDay), 0.0, qreal(shownDays / 2));
+        const qreal startFree = std::max(forecast.freeAt(m_pickedDay), 0.0);
+        const qreal endX = chartX(m_pickedDay, lineDays);
+        line = {QPointF(chartX(m_pickedDay), startFree),
+                QPointF(endX, std::max(startFree + forecast.slopePerDay() * lineDays, 0.0))};
         if (endX > chartX(m_pickedDay))
             m_dayAxis->setMax(QDateTime::fromMSecsSinceEpoch(qint64(endX)));
     }

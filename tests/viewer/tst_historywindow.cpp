@@ -47,6 +47,12 @@ QDateTimeAxis *dayAxis(const HistoryWindow &window)
     return qobject_cast<QDateTimeAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
 }
 
+QValueAxis *megabyteAxis(const HistoryWindow &window)
+{
+    const auto *view = window.findChild<QChartView *>(QStringLiteral("Diagramm"));
+    return qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Vertical).value(0));
+}
+
 qreal freeOn(const HistoryWindow &window, const QDate &day)
 {
     const qreal x = qreal(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch());
@@ -119,6 +125,9 @@ void HistoryWindowTest::ranges()
     // The day without a free space has no point on that line.
     QCOMPARE(series(*window, QStringLiteral("Frei"))->count(), days - 1);
     QCOMPARE(dayAxis(*window)->min().date(), firstShown);
+    // 200000 MB capacity: five steps of 50000 MB.
+    QCOMPARE(megabyteAxis(*window)->max(), 250000.0);
+    QCOMPARE(megabyteAxis(*window)->tickCount(), 6);
     // The day's last recording counts, not the earlier run of that day.
     QCOMPARE(freeOn(*window, picked.addDays(-5)), 150000.0 - 100 * 394);
     // The forecast does not depend on the range shown.
@@ -142,9 +151,9 @@ void HistoryWindowTest::forecast()
     QLineSeries *line = series(*falling, QStringLiteral("Prognose"));
     QVERIFY(line->isVisible());
     QCOMPARE(line->pen().style(), Qt::DashLine);
-    // From the first day of the last 30 to the right edge, half of 90 days past the picked day, short of zero.
+    // From the picked day to the right edge, half of 90 days past the picked day, short of zero.
     QCOMPARE(line->count(), 2);
-    QCOMPARE(line->at(0).y(), 150000.0 - 100 * 370);
+    QCOMPARE(line->at(0).y(), 150000.0 - 100 * 399);
     QCOMPARE(dayAxis(*falling)->max().date(), picked.addDays(45));
     QCOMPARE(line->at(1).y(), 150000.0 - 100 * 444);
 
