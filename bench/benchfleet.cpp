@@ -1,0 +1,117 @@
+#include "benchfleet.h"
+
+#include "connectionstring.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <stdexcept>
+
+std::optional<Fleet> Fleet::parse(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,6})x(\\d{1,2})x(\\d{1,5})$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    Fleet fleet;
+    fleet.machines = match.captured(1).toInt();
+    fleet.disks = match.captured(2).toInt();
+    fleet.days = match.captured(3).toInt();
+    // Letters C to Z.
+    if (fleet.machines < 1 || fleet.disks < 1 || fleet.disks > 24 || fleet.days < 1)
+        return std::nullopt;
+    return fleet;
+}
+
+QString Fleet::size() const
+{
+    return QStringLiteral("%1x%2x%3").arg(machines).arg(disks).arg(days);
+}
+
+std::vector<QDate> Fleet::sampleDays(int count) const
+{
+    std::vector<QDate> result;
+    for (int i = 0; i < count; ++i) {
+        const int offset = count > 1 ? int(qint64(i) * (days - 1) / (count - 1)) : 0;
+        result.push_back(firstDay().addDays(offset));
+    }
+    return result;
+}
+
+QString Fleet::sqliteFile(const QString &folder) const
+{
+    return QDir(folder).absoluteFilePath(name() + QStringLiteral(".db"));
+}
+
+namespace bench {
+
+QString postgresAdminString()
+{
+    return qEnvironmentVariable("PLATTWART_TEST_PG");
+}
+
+QString postgresString(const Fleet &fleet)
+{
+    ConnectionString settings = ConnectionString::parse(postgresAdminString());
+    settings.setValue(QStringLiteral("Database"), fleet.name());
+    return settings.toString();
+}
+
+QString sqliteString(const Fleet &fleet, const QString &folder)
+{
+    ConnectionString settings;
+    settings.setValue(QStringLiteral("Provider"), QStringLiteral("SQLite"));
+    settings.setValue(QStringLiteral("Data Source"), fleet.sqliteFile(folder));
+    return settings.toString();
+}
+
+std::string libpqConninfo(const QString &connectionString)
+{
+    const ConnectionString settings = ConnectionString::parse(connectionString);
+    const std::pair<const char *, const char *> keywords[] = {
+        {"Host", "host"}, {"Port", "port"}, {"Database", "dbname"}, {"User ID", "user"}, {"Password", "password"},
+    };
+    QString conninfo;
+    for (const auto &[key, keyword] : keywords) {
+        if (!settings.contains(QLatin1String(key)))
+            continue;
+        QString value = settings.value(QLatin1String(key));
+        value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        value.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        conninfo += QLatin1String(keyword) + QStringLiteral("='") + value + QStringLiteral("' ");
+    }
+    return conninfo.toStdString();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+double medianMs(int runs, const std::function<void(int run)> &measure)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        measure(run);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
+
+std::string schemaScript(const char *engineFile)
+{
+    QFile file(QStringLiteral(PLATTWART_SOURCE_DIR "/schema/") + QLatin1String(engineFile));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + file.fileName().toStdString());
+    return file.readAll().toStdString();
+}
+
+} // namespace bench

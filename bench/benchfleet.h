@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A generated fleet: machines × disks × days of daily recordings, the last on lastDay. Its SQLite file
+// and its PostgreSQL database are named after its size, so that every benchmark finds the same data.
+struct Fleet
+{
+    int machines = 1000;
+    int disks = 5;
+    int days = 2;
+    QDate lastDay = QDate(2024, 6, 30);
+
+    // "1000x5x200"; nothing for a text of another form.
+    static std::optional<Fleet> parse(const QString &text);
+
+    QString size() const;
+    qint64 rows() const { return qint64(machines) * disks * days; }
+    int rowsPerDay() const { return machines * disks; }
+    QDate firstDay() const { return lastDay.addDays(1 - days); }
+    // count days spread evenly over the fleet's days, first and last included.
+    std::vector<QDate> sampleDays(int count) const;
+
+    QString name() const { return QStringLiteral("plattwart_bench_") + size(); }
+    QString sqliteFile(const QString &folder) const;
+};
+
+namespace bench {
+
+// The superuser connection string of the PostgreSQL server (PLATTWART_TEST_PG); empty when none is set.
+QString postgresAdminString();
+// The connection string of a fleet's database on that server.
+QString postgresString(const Fleet &fleet);
+QString sqliteString(const Fleet &fleet, const QString &folder);
+// A connection string of the PostgreSQL provider as libpq's conninfo, each value quoted.
+std::string libpqConninfo(const QString &connectionString);
+
+// Median of the milliseconds that each of runs calls of measure takes; run gets the call's number.
+double medianMs(int runs, const std::function<void(int run)> &measure);
+double median(std::vector<double> values);
+
+// The schema script of an engine as it stands in the source tree.
+std::string schemaScript(const char *engineFile);
+
+} // namespace bench
