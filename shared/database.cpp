@@ -322,6 +322,49 @@ QVariant Database::bindable(const QVariant &value, Engine engine)
     }
 }
 
+namespace {
+
+// The number written by count ASCII digits of text from start; -1 when one of them is no digit.
+int fixedDigits(QStringView text, qsizetype start, int count)
+{
+    int number = 0;
+    for (qsizetype i = start; i < start + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
+// SQLite's 'YYYY-MM-DD' and 'HH:MM:SS' read directly: the day query reads thousands of them, and the general
+// parser costs more than the rest of a row. Any other text takes the general parser.
+QDate isoDate(QStringView text)
+{
+    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
+        const int year = fixedDigits(text, 0, 4);
+        const int month = fixedDigits(text, 5, 2);
+        const int day = fixedDigits(text, 8, 2);
+        if (year >= 0 && month >= 0 && day >= 0 && QDate::isValid(year, month, day))
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+QTime isoTime(QStringView text)
+{
+    if (text.size() >= 8 && text[2] == u':' && text[5] == u':') {
+        const int hour = fixedDigits(text, 0, 2);
+        const int minute = fixedDigits(text, 3, 2);
+        const int second = fixedDigits(text, 6, 2);
+        if (hour >= 0 && minute >= 0 && second >= 0 && QTime::isValid(hour, minute, second))
+            return QTime(hour, minute, second);
+    }
+    return QTime::fromString(text.left(8), Qt::ISODate);
+}
+
+} // namespace
+
 QDate Database::dateFromValue(const QVariant &value)
 {
     if (value.isNull())
@@ -332,7 +375,7 @@ QDate Database::dateFromValue(const QVariant &value)
     case QMetaType::QDateTime:
         return value.toDateTime().date();
     default:
-        return QDate::fromString(value.toString().left(10), Qt::ISODate);
+        return isoDate(value.toString());
     }
 }
 
@@ -346,7 +389,7 @@ QTime Database::timeFromValue(const QVariant &value)
     case QMetaType::QDateTime:
         return value.toDateTime().time();
     default:
-        return QTime::fromString(value.toString().left(8), Qt::ISODate);
+        return isoTime(value.toString());
     }
 }
 

@@ -8,6 +8,23 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+namespace {
+
+// The exact row count of a query that can go back; it then stands before its first row again.
+int countRows(QSqlQuery &query)
+{
+    int count = 0;
+    if (query.isSelect() && query.driver()->hasFeature(QSqlDriver::QuerySize))
+        count = query.size();
+    else if (query.isSelect())
+        // SQLite cannot tell the size: walk to the end, which also ends SQLite's read of the file.
+        count = query.last() ? query.at() + 1 : 0;
+    query.seek(QSql::BeforeFirstRow);
+    return count;
+}
+
+} // namespace
+
 Query::Query(Database &database)
     : m_database(database)
 {
@@ -40,6 +57,11 @@ void Query::bindValue(const QString &name, const QVariant &value)
     m_values.insert(name, value);
 }
 
+void Query::setForwardOnly(bool forwardOnly)
+{
+    m_forwardOnly = forwardOnly;
+}
+
 void Query::open()
 {
     close();
@@ -47,6 +69,7 @@ void Query::open()
         throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     const QString lead = QStringLiteral("Die Abfrage ist fehlgeschlagen");
     QSqlQuery query(m_database.handle());
+    query.setForwardOnly(m_forwardOnly);
     if (!query.prepare(m_database.engineSql(text())))
         m_database.fail(lead, query.lastError());
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
@@ -54,14 +77,7 @@ void Query::open()
     if (!query.exec())
         m_database.fail(lead, query.lastError());
 
-    if (!query.isSelect())
-        m_rowCount = 0;
-    else if (query.driver()->hasFeature(QSqlDriver::QuerySize))
-        m_rowCount = query.size();
-    else
-        // SQLite cannot tell the size: walk to the end, which also ends SQLite's read of the file.
-        m_rowCount = query.last() ? query.at() + 1 : 0;
-    query.seek(QSql::BeforeFirstRow);
+    m_rowCount = m_forwardOnly ? -1 : countRows(query);
     m_query = std::move(query);
     m_open = true;
 }

@@ -19,13 +19,16 @@ public:
     QStringList lines() const { return m_lines; }
     QString text() const;               // the lines joined with line breaks
     void bindValue(const QString &name, const QVariant &value);   // name as ":name"
+    // A forward-only query reads its rows once, from first to last, and keeps none of them: open() does
+    // not count them, recordCount() is -1, and first() works only before the first next().
+    void setForwardOnly(bool forwardOnly);
 
     // Runs the text; throws DatabaseError. Afterwards the query stands before its first row.
     void open();
     void close();
     bool isOpen() const { return m_open; }
 
-    int recordCount() const;            // exact number of result rows
+    int recordCount() const;            // exact number of result rows; -1 when forward-only
     bool first();
     bool next();
     // The column of the current row by name, case-insensitive; throws DatabaseError for an unknown
@@ -41,5 +44,6 @@ private:
     QVariantMap m_values;
     QSqlQuery m_query;
     bool m_open = false;
+    bool m_forwardOnly = false;
     int m_rowCount = 0;
 };

@@ -24,6 +24,8 @@ std::optional<qint32> optionalInt(const QVariant &value)
 DayQuery::DayQuery(Database &database)
     : m_query(database)
 {
+    // The rows are copied out as they come: the query needs to keep none of them, nor to count them first.
+    m_query.setForwardOnly(true);
 }
 
 QStringList DayQuery::lines(const QDate &day)
@@ -44,7 +46,6 @@ std::vector<DayRow> DayQuery::run(const QDate &day)
     m_query.open();
 
     std::vector<DayRow> rows;
-    rows.reserve(std::max(m_query.recordCount(), 0));
     const QSqlQuery &result = m_query.sqlQuery();
     while (m_query.next()) {
         DayRow row;

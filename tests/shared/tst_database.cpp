@@ -339,6 +339,13 @@ void TestDatabase_::readBackDateAndTime_data()
                                << QTime(13, 5, 9);
     QTest::newRow("NULL") << QVariant() << QDate() << QTime();
     QTest::newRow("garbage") << QVariant(QStringLiteral("gestern")) << QDate() << QTime();
+    QTest::newRow("impossible day") << QVariant(QStringLiteral("2008-02-30")) << QDate() << QTime();
+    QTest::newRow("impossible time") << QVariant(QStringLiteral("13:05:60")) << QDate() << QTime();
+    QTest::newRow("short month") << QVariant(QStringLiteral("2008-3-07")) << QDate() << QTime();
+    QTest::newRow("short minute") << QVariant(QStringLiteral("13:5:09")) << QDate() << QTime();
+    QTest::newRow("year 0") << QVariant(QStringLiteral("0000-01-01")) << QDate() << QTime();
+    QTest::newRow("date text with time") << QVariant(QStringLiteral("2008-03-07T13:05:09")) << QDate(2008, 3, 7)
+                                         << QTime();
 }
 
 void TestDatabase_::readBackDateAndTime()

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void insertServerReadsNewId();
     void queryCountsRowsExactly_data() { TestDatabase::addEngineRows(); }
     void queryCountsRowsExactly();
+    void forwardOnlyQueryReadsEveryRowOnce_data() { TestDatabase::addEngineRows(); }
+    void forwardOnlyQueryReadsEveryRowOnce();
     void driveRowIsStoredAtOnce_data() { TestDatabase::addEngineRows(); }
     void driveRowIsStoredAtOnce();
     void dateAndTimeInNativeTypes_data() { TestDatabase::addEngineRows(); }
@@ -169,6 +171,38 @@ void TestDatabaseOperations::queryCountsRowsExactly()
         walked.append(query.intValue(QStringLiteral("id")));
     QCOMPARE(walked, ids);
     QCOMPARE(query.recordCount(), 3);
+}
+
+void TestDatabaseOperations::forwardOnlyQueryReadsEveryRowOnce()
+{
+    OPEN_CONNECTION(fixture, c);
+    QList<int> ids;
+    for (const char *name : {"alpha", "beta"}) {
+        PLATTWART_NO_ERROR(ids.append(c->server.appendReturningId({QString::fromLatin1(name)}, QStringLiteral("ID"))));
+    }
+
+    Query query(c->database);
+    query.setForwardOnly(true);
+    query.setLines({QStringLiteral("SELECT ID FROM Server"), QStringLiteral("WHERE Server <> :name ORDER BY ID")});
+    query.bindValue(QStringLiteral(":name"), QStringLiteral("keiner"));
+    const auto walk = [&query] {
+        QList<int> walked;
+        query.open();
+        while (query.next())
+            walked.append(query.intValue(QStringLiteral("ID")));
+        query.close();
+        return walked;
+    };
+    QList<int> walked;
+    PLATTWART_NO_ERROR(walked = walk());
+    QCOMPARE(walked, ids);
+
+    // Each opening reads afresh: a row added in between shows, and the count stays unknown.
+    PLATTWART_NO_ERROR(ids.append(c->server.appendReturningId({QStringLiteral("gamma")}, QStringLiteral("ID"))));
+    PLATTWART_NO_ERROR(walked = walk());
+    QCOMPARE(walked, ids);
+    PLATTWART_NO_ERROR(query.open());
+    QCOMPARE(query.recordCount(), -1);
 }
 
 void TestDatabaseOperations::driveRowIsStoredAtOnce()
