@@ -5,8 +5,9 @@
 // Viewer: from the date change until the model holds every row of the day and the cells of the grid's
 // first screen (20 rows × 7 columns) are formatted as shown. Raw: the SQLite C API or libpq running the
 // same text and reading every value of every row. The two alternate run by run over days spread across
-// the fleet. A second figure formats every cell of the day, as scrolling through it does. The databases
-// come from generate.
+// the fleet. For scale, a bare forward-only QSqlQuery on the viewer's connection reads the same values:
+// what Qt's driver costs before any of the viewer's code runs. A second figure formats every cell of the
+// day, as scrolling through it does. The databases come from generate.
 
 #include "benchfleet.h"
 #include "database.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <libpq-fe.h>
@@ -113,6 +115,24 @@ private:
     PGconn *m_conn;
 };
 
+// Qt's driver alone: the same text, every value of every row read once as a QVariant.
+int bareQtSql(const Database &database, const QString &sql)
+{
+    QSqlQuery query(database.handle());
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        throw std::runtime_error("bare QSqlQuery failed");
+    int rows = 0;
+    std::size_t types = 0;
+    while (query.next()) {
+        for (int column = 0; column < 6; ++column)
+            types += std::size_t(query.value(column).typeId());
+        ++rows;
+    }
+    sink = sink + types;
+    return rows;
+}
+
 std::size_t formatCells(const DayModel &model, int rows)
 {
     std::size_t characters = 0;
@@ -133,6 +153,7 @@ struct Figures
     int rowsPerDay = 0;
     double viewer = 0;      // ms, median
     double raw = 0;
+    double qtSql = 0;
     double allCells = 0;
 };
 
@@ -147,15 +168,19 @@ Figures measure(Database::Engine engine, const QString &connectionString, RawEng
     const std::vector<QDate> days = fleet.sampleDays(runs);
     std::vector<double> viewerTimes;
     std::vector<double> rawTimes;
+    std::vector<double> qtSqlTimes;
     std::vector<double> allCellsTimes;
     Figures figures;
     // The first pair warms caches and is not counted.
     for (int run = -1; run < runs; ++run) {
         const QDate day = days[std::size_t(std::max(run, 0))];
-        const QByteArray sql = Database::engineSql(DayQuery::lines(day).join(QLatin1Char('\n')), engine).toUtf8();
+        const QString sql = Database::engineSql(DayQuery::lines(day).join(QLatin1Char('\n')), engine);
+        const QByteArray sqlText = sql.toUtf8();
         double viewerMs = 0;
         double rawMs = 0;
+        double qtSqlMs = 0;
         int rawRows = 0;
+        int qtSqlRows = 0;
         const auto viewerRun = [&] {
             QElapsedTimer timer;
             timer.start();
@@ -166,18 +191,26 @@ Figures measure(Database::Engine engine, const QString &connectionString, RawEng
         const auto rawRun = [&] {
             QElapsedTimer timer;
             timer.start();
-            rawRows = raw.run(sql);
+            rawRows = raw.run(sqlText);
             rawMs = elapsedMs(timer);
+        };
+        const auto qtSqlRun = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            qtSqlRows = bareQtSql(database, sql);
+            qtSqlMs = elapsedMs(timer);
         };
         // Alternating the order spreads any advantage of going second over both.
         if (run % 2 == 0) {
             viewerRun();
             rawRun();
+            qtSqlRun();
         } else {
+            qtSqlRun();
             rawRun();
             viewerRun();
         }
-        if (rawRows != model.rowCount())
+        if (rawRows != model.rowCount() || qtSqlRows != rawRows)
             throw std::runtime_error("viewer and raw engine read different rows");
         QElapsedTimer timer;
         timer.start();
@@ -188,10 +221,12 @@ Figures measure(Database::Engine engine, const QString &connectionString, RawEng
         figures.rowsPerDay = model.rowCount();
         viewerTimes.push_back(viewerMs);
         rawTimes.push_back(rawMs);
+        qtSqlTimes.push_back(qtSqlMs);
         allCellsTimes.push_back(allCellsMs);
     }
     figures.viewer = bench::median(viewerTimes);
     figures.raw = bench::median(rawTimes);
+    figures.qtSql = bench::median(qtSqlTimes);
     figures.allCells = bench::median(allCellsTimes);
     return figures;
 }
@@ -199,12 +234,13 @@ Figures measure(Database::Engine engine, const QString &connectionString, RawEng
 void report(const char *engine, const std::vector<Fleet> &fleets, const std::vector<Figures> &figures)
 {
     std::printf("\n%s: day query, median ms of the runs\n", engine);
-    std::printf("  %-12s %9s %8s %8s %10s %7s %11s\n", "fleet", "rows", "day", "viewer", "raw engine", "ratio",
-                "every cell");
+    std::printf("  %-12s %9s %6s %8s %8s %7s %8s %7s %11s\n", "fleet", "rows", "a day", "viewer", "raw", "ratio",
+                "bare Qt", "ratio", "every cell");
     for (std::size_t i = 0; i < fleets.size(); ++i) {
         const Figures &f = figures[i];
-        std::printf("  %-12s %9lld %8d %8.2f %10.2f %6.2fx %8.2f ms\n", qPrintable(fleets[i].size()),
-                    fleets[i].rows(), f.rowsPerDay, f.viewer, f.raw, f.viewer / f.raw, f.allCells);
+        std::printf("  %-12s %9lld %6d %8.2f %8.2f %6.2fx %8.2f %6.2fx %8.2f ms\n", qPrintable(fleets[i].size()),
+                    fleets[i].rows(), f.rowsPerDay, f.viewer, f.raw, f.viewer / f.raw, f.qtSql, f.qtSql / f.raw,
+                    f.allCells);
     }
     // The cost should follow the rows of the day, not the size of the database.
     std::map<int, std::size_t> smallest;

@@ -1,0 +1,162 @@
+// Times whole unattended runs of the recorder against record.sh doing the same job with df and sqlite3,
+// pair by pair, each on its own SQLite database made from schema/sqlite.sql, and prints the ratio of the
+// medians.
+//
+//   record_bench PLATTWART RECORD_SH [runs]
+//
+// The recorder runs from a copy beside its own "plattwart.ini", without a display and without "/gui",
+// as a cron job starts it.
+
+#include "benchfleet.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+// The environment of a cron job: no display for Qt to find.
+std::vector<std::string> environmentWithoutDisplay()
+{
+    std::vector<std::string> result;
+    for (char **variable = environ; *variable; ++variable) {
+        const std::string entry = *variable;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0
+            && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            result.push_back(entry);
+    }
+    return result;
+}
+
+// Runs a program to its end and returns the wall-clock milliseconds it took.
+double timedRun(const std::vector<std::string> &command, const std::vector<std::string> &environment)
+{
+    std::vector<char *> argv;
+    for (const std::string &argument : command)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (const std::string &entry : environment)
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        throw std::runtime_error("cannot start " + command[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(command[0] + " failed");
+    return ms;
+}
+
+void createDatabase(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const std::string schema = bench::schemaScript("sqlite.sql");
+    const bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!ok)
+        throw std::runtime_error("cannot create " + path.toStdString());
+}
+
+// Rows of Laufwerke and of Server, to check that both did the same job.
+std::pair<long long, long long> rowCounts(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    std::pair<long long, long long> counts{-1, -1};
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM Laufwerke), (SELECT count(*) FROM Server)", -1,
+                              &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        counts = {sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1)};
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return counts;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: record_bench PLATTWART RECORD_SH [runs]\n");
+        return 2;
+    }
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 30;
+    try {
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            throw std::runtime_error("no temporary folder");
+        const QString recorder = folder.filePath(QStringLiteral("plattwart"));
+        if (!QFile::copy(QString::fromLocal8Bit(argv[1]), recorder))
+            throw std::runtime_error(std::string("cannot copy ") + argv[1]);
+        QFile ini(folder.filePath(QStringLiteral("plattwart.ini")));
+        if (!ini.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write plattwart.ini");
+        QTextStream(&ini) << "[DB]\nProvider=SQLite;Data Source=plattwart.db\n";
+        ini.close();
+        const QString recorderDatabase = folder.filePath(QStringLiteral("plattwart.db"));
+        const QString scriptDatabase = folder.filePath(QStringLiteral("record.db"));
+        createDatabase(recorderDatabase);
+        createDatabase(scriptDatabase);
+
+        const std::vector<std::string> environment = environmentWithoutDisplay();
+        const std::vector<std::string> recorderRun = {recorder.toStdString()};
+        const std::vector<std::string> scriptRun = {"/bin/sh", argv[2], scriptDatabase.toStdString()};
+        std::vector<double> recorderTimes;
+        std::vector<double> scriptTimes;
+        // The first pair warms the caches and is not counted; then the order alternates pair by pair.
+        for (int run = -1; run < runs; ++run) {
+            double recorderMs = 0;
+            double scriptMs = 0;
+            if (run % 2 == 0) {
+                recorderMs = timedRun(recorderRun, environment);
+                scriptMs = timedRun(scriptRun, environment);
+            } else {
+                scriptMs = timedRun(scriptRun, environment);
+                recorderMs = timedRun(recorderRun, environment);
+            }
+            if (run >= 0) {
+                recorderTimes.push_back(recorderMs);
+                scriptTimes.push_back(scriptMs);
+            }
+        }
+        const auto recorderRows = rowCounts(recorderDatabase);
+        const auto scriptRows = rowCounts(scriptDatabase);
+        if (recorderRows != scriptRows || recorderRows.second != 1) {
+            std::fprintf(stderr, "record_bench: the recorder stored %lld rows on %lld machines, record.sh %lld on %lld\n",
+                         recorderRows.first, recorderRows.second, scriptRows.first, scriptRows.second);
+            return 1;
+        }
+        const double recorderMs = bench::median(recorderTimes);
+        const double scriptMs = bench::median(scriptTimes);
+        std::printf("\nrecording run, median of %d pairs (%lld disk rows a run)\n", runs,
+                    recorderRows.first / (runs + 1));
+        std::printf("  plattwart   %8.2f ms\n  record.sh   %8.2f ms\n  ratio       %8.2fx\n", recorderMs, scriptMs,
+                    recorderMs / scriptMs);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "record_bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
