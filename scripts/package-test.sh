@@ -77,7 +77,7 @@ desktop-file-validate /usr/share/applications/plattwart.desktop /usr/share/appli
 ok "units and desktop entries validate"
 
 # --- the installed recorder against SQLite ---------------------------------------------------------
-run_service
+run_service || fail "the installed recorder failed against SQLite"
 [ "$(sqlite_count "$rows_of_host")" -gt 0 ] || fail "no rows for $host in $sqlite_db"
 sqlite_rows=$(sqlite_count 'SELECT count(*) FROM Laufwerke')
 ok "recorded $sqlite_rows drive rows into $sqlite_db"
@@ -104,7 +104,7 @@ Provider=PostgreSQL;Host=127.0.0.1;Port=$port;Database=plattwart;User ID=plattwa
 INI
 install -o "$user" -g "$user" -m 600 /dev/null "$datadir/.pgpass"
 echo "127.0.0.1:$port:plattwart:plattwart_recorder:$recorder_pw" > "$datadir/.pgpass"
-run_service
+run_service || fail "the installed recorder failed against PostgreSQL"
 pg_rows() { superuser -d plattwart -tA -c "$rows_of_host"; }
 [ "$(pg_rows)" -gt 0 ] || fail "no rows for $host in PostgreSQL"
 pg_rows_before=$(pg_rows)
@@ -152,7 +152,7 @@ ok "removal kept $ini and $sqlite_db"
 apt_get install "$deb" >/dev/null
 cmp -s "$ini" "$cluster/ini.admin" || fail "reinstalling replaced the administrator's $ini"
 [ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -eq "$sqlite_rows" ] || fail "reinstalling touched $sqlite_db"
-run_service
+run_service || fail "the reinstalled recorder failed"
 [ "$(pg_rows)" -gt "$pg_rows_before" ] || fail "no new rows in PostgreSQL after reinstalling"
 ok "reinstalling kept both and records again"
 
