@@ -1,14 +1,21 @@
 #pragma once
 
+#include "connectionstring.h"
+
+#include <QDate>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
+
+class QSqlError;
 
 // The connection component: a connection string in the ADO form of "plattwart.ini", opened on
 // SQLite (Provider=SQLite) or PostgreSQL (Provider=PostgreSQL) through Qt SQL.
 // Every failure throws DatabaseError with a German message that never shows a password.
+// Queries and tables made on a Database must be closed or destroyed before it.
 class Database
 {
 public:
@@ -24,25 +31,48 @@ public:
     // Directory against which a relative SQLite "Data Source" is resolved.
     void setBaseDirectory(const QString &directory);
 
+    // Opens the connection (closing it first when open). An SQLite file must exist: nothing is created.
     void open();
     void close();
     bool isOpen() const;
     Engine engine() const { return m_engine; }
 
-    // The query text for this engine: #MM/DD/YYYY# literals outside quotes become the engine's date literal.
+    // The query text for this engine: #MM/DD/YYYY# literals outside quotes become the engine's date
+    // literal. Throws DatabaseError for a literal that names no valid day.
     QString engineSql(const QString &text) const;
+    static QString engineSql(const QString &text, Engine engine);
 
-    // Prepares text (after engineSql) and runs it with the bound values; throws on failure.
-    QSqlQuery exec(const QString &text, const QVariantList &values = {});
+    // Prepares text (after engineSql), binds values to its '?' placeholders and runs it; throws on failure
+    // with failureLead (or a general text) before the engine's message. A unique-key collision throws
+    // DuplicateKeyError. Finish the returned query as soon as it is read: an SQLite statement that is
+    // left open keeps its snapshot.
+    QSqlQuery exec(const QString &text, const QVariantList &values = {}, const QString &failureLead = {});
 
-    // Converts a value for binding: QDate and QTime become the engine's date and time texts.
+    // Converts a value for binding: QDate becomes 'YYYY-MM-DD' text on SQLite (a date on PostgreSQL),
+    // QTime becomes 'HH:MM:SS' text on both engines.
     QVariant bindable(const QVariant &value) const;
+    static QVariant bindable(const QVariant &value, Engine engine);
+
+    // A read Datum / Zeit value as a date or time, whether the engine gave text or its native type;
+    // a null or unreadable value gives an invalid QDate / QTime.
+    static QDate dateFromValue(const QVariant &value);
+    static QTime timeFromValue(const QVariant &value);
+
+    // Throws the DatabaseError (DuplicateKeyError for a unique-key collision) for a failed engine call:
+    // lead, a colon, the engine's message; passwords of the connection string are hidden.
+    [[noreturn]] void fail(const QString &lead, const QSqlError &error) const;
 
     QSqlDatabase handle() const;
 
 private:
+    void openSqlite(const ConnectionString &settings);
+    void openPostgres(const ConnectionString &settings);
+    QSqlDatabase addConnection(const QString &driver);
+    void requireOpen() const;
+
     QString m_connectionName;
     QString m_connectionString;
     QString m_baseDirectory;
+    ConnectionString m_settings;    // parsed at open; its passwords are hidden from every message
     Engine m_engine = Engine::None;
 };

@@ -7,6 +7,7 @@
 class Database;
 
 // The query component: a text given as lines, named parameters, the exact row count, and walking rows.
+// The text passes Database::engineSql, so #MM/DD/YYYY# literals work on every engine.
 class Query
 {
 public:
@@ -16,16 +17,20 @@ public:
     void addLine(const QString &line);
     void setLines(const QStringList &lines);
     QStringList lines() const { return m_lines; }
+    QString text() const;               // the lines joined with line breaks
     void bindValue(const QString &name, const QVariant &value);   // name as ":name"
 
-    void open();                        // runs the lines; throws DatabaseError
+    // Runs the text; throws DatabaseError. Afterwards the query stands before its first row.
+    void open();
     void close();
     bool isOpen() const { return m_open; }
 
     int recordCount() const;            // exact number of result rows
     bool first();
     bool next();
-    QVariant value(const QString &column) const;  // by name, case-insensitive
+    // The column of the current row by name, case-insensitive; throws DatabaseError for an unknown
+    // column or when the query stands on no row.
+    QVariant value(const QString &column) const;
     int intValue(const QString &column) const;    // throws when the value is no integer
 
     QSqlQuery &sqlQuery() { return m_query; }

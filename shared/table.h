@@ -6,7 +6,9 @@
 
 class Database;
 
-// A table component: opened to check that the table is there, then rows are appended and posted at once.
+// A table component: opened to check that the table and its columns can be read, then rows are
+// appended and posted at once (no transaction). Table and column names are the program's constants,
+// never outside input.
 class Table
 {
 public:
@@ -15,14 +17,19 @@ public:
     void open();    // throws DatabaseError when the table cannot be read
     void close();
     bool isOpen() const { return m_open; }
+    QString name() const { return m_name; }
 
     // Inserts one row with values in column order and posts it; an invalid QVariant stores NULL.
+    // QDate and QTime values are stored in the engine's date and time form (Database::bindable).
     void append(const QVariantList &values);
-    // As append, and returns the value the database assigned to idColumn (INSERT ... RETURNING on
-    // PostgreSQL). Throws DuplicateKeyError on a unique-key collision.
+    // As append, and returns the value the database assigned to idColumn (INSERT ... RETURNING).
+    // Throws DuplicateKeyError on a unique-key collision.
     int appendReturningId(const QVariantList &values, const QString &idColumn);
 
 private:
+    QString insertText(const QVariantList &values) const;
+    QString insertFailedLead() const;
+
     Database &m_database;
     QString m_name;
     QStringList m_columns;

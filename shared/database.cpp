@@ -1,0 +1,370 @@
+#include "database.h"
+
+#include "plattwarterror.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+const QString openFailedLead = QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden");
+const QString supportedProviders =
+    QStringLiteral("Unterstützt werden die Provider SQLite (Provider=SQLite;Data Source=<Datei>) und "
+                   "PostgreSQL (Provider=PostgreSQL;Host=…;Port=…;Database=…;User ID=…;Password=…).");
+
+// A busy SQLite database is waited for this long before a statement fails.
+constexpr int sqliteBusyTimeoutMs = 30000;
+// A PostgreSQL server that does not answer fails the connection after this many seconds.
+constexpr int defaultConnectTimeoutSeconds = 10;
+
+QString normalizedSetting(const QString &key)
+{
+    QString k = key.toLower();
+    k.remove(QLatin1Char(' '));
+    k.remove(QLatin1Char('_'));
+    return k;
+}
+
+// Connection string keys for PostgreSQL, normalized, with the libpq keyword each one stands for.
+const QHash<QString, QString> &postgresKeywords()
+{
+    static const QHash<QString, QString> keywords = [] {
+        QHash<QString, QString> map;
+        const char *const libpq[] = {
+            "host", "hostaddr", "port", "dbname", "user", "password", "passfile", "channel_binding",
+            "connect_timeout", "client_encoding", "options", "application_name", "fallback_application_name",
+            "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout",
+            "gssencmode", "sslmode", "requiressl", "sslcompression", "sslcert", "sslkey", "sslpassword",
+            "sslrootcert", "sslcrl", "sslcrldir", "sslsni", "requirepeer", "ssl_min_protocol_version",
+            "ssl_max_protocol_version", "krbsrvname", "gsslib", "service", "target_session_attrs",
+        };
+        for (const char *keyword : libpq)
+            map.insert(normalizedSetting(QLatin1String(keyword)), QLatin1String(keyword));
+        map.insert(QStringLiteral("database"), QStringLiteral("dbname"));
+        map.insert(QStringLiteral("userid"), QStringLiteral("user"));
+        map.insert(QStringLiteral("pwd"), QStringLiteral("password"));
+        return map;
+    }();
+    return keywords;
+}
+
+// A value for libpq's conninfo text, which Qt appends as it stands: quoted, with '\' and '\'' escaped,
+// so that no value can start another setting.
+QString conninfoValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    value.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+// An error of the connection step that no engine reported.
+DatabaseError openError(const QString &detail)
+{
+    return DatabaseError(openFailedLead + QStringLiteral(": ") + detail);
+}
+
+ConnectionString parseSettings(const QString &text)
+{
+    try {
+        return ConnectionString::parse(text);
+    } catch (const DatabaseError &error) {
+        throw openError(error.message() + QLatin1Char(' ') + supportedProviders);
+    }
+}
+
+void rejectUnknownKeys(const ConnectionString &settings, const QStringList &known, const QString &provider)
+{
+    for (const auto &pair : settings.pairs()) {
+        const bool isKnown = std::any_of(known.cbegin(), known.cend(), [&](const QString &key) {
+            return ConnectionString::sameKey(key, pair.first);
+        });
+        if (!isKnown) {
+            throw openError(QStringLiteral("Die Angabe „%1“ der Verbindungszeichenfolge ist für den Provider %2 "
+                                           "unbekannt.").arg(pair.first, provider));
+        }
+    }
+}
+
+bool isUniqueViolation(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("23505")                         // PostgreSQL unique_violation
+        || code == QLatin1String("2067") || code == QLatin1String("1555")  // SQLite extended codes
+        || error.databaseText().contains(QLatin1String("UNIQUE constraint failed"));
+}
+
+QString engineMessage(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.driverText().trimmed() : text;
+}
+
+} // namespace
+
+Database::Database()
+    : m_connectionName(QStringLiteral("plattwart-%1").arg(quintptr(this), 0, 16))
+{
+}
+
+Database::~Database()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Database::setConnectionString(const QString &text)
+{
+    m_connectionString = text;
+}
+
+void Database::setBaseDirectory(const QString &directory)
+{
+    m_baseDirectory = directory;
+}
+
+void Database::open()
+{
+    close();
+    m_engine = Engine::None;
+    m_settings = parseSettings(m_connectionString);
+    const QString provider = m_settings.provider();
+    if (provider.isEmpty())
+        throw openError(QStringLiteral("Die Verbindungszeichenfolge nennt keinen Provider. ") + supportedProviders);
+    if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+        openSqlite(m_settings);
+    else if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        openPostgres(m_settings);
+    else
+        throw openError(QStringLiteral("Der Provider „%1“ wird nicht unterstützt. ").arg(provider) + supportedProviders);
+}
+
+QSqlDatabase Database::addConnection(const QString &driver)
+{
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        throw openError(QStringLiteral("Der Qt-Datenbanktreiber %1 ist nicht installiert.").arg(driver));
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    return QSqlDatabase::addDatabase(driver, m_connectionName);
+}
+
+void Database::openSqlite(const ConnectionString &settings)
+{
+    rejectUnknownKeys(settings, {QStringLiteral("Provider"), QStringLiteral("Data Source")}, QStringLiteral("SQLite"));
+    const QString dataSource = settings.value(QStringLiteral("Data Source"));
+    if (dataSource.isEmpty()) {
+        throw openError(QStringLiteral("Die Verbindungszeichenfolge nennt keine Datenbankdatei (Data Source=<Datei>)."));
+    }
+    const QDir base(m_baseDirectory.isEmpty() ? QDir::currentPath() : m_baseDirectory);
+    const QString path = QDir::cleanPath(base.absoluteFilePath(dataSource));
+    const QFileInfo file(path);
+    if (!file.exists())
+        throw openError(QStringLiteral("Die Datenbankdatei „%1“ gibt es nicht.").arg(path));
+    if (!file.isFile())
+        throw openError(QStringLiteral("„%1“ ist keine Datei.").arg(path));
+    if (!file.isReadable())
+        throw openError(QStringLiteral("Die Datenbankdatei „%1“ kann nicht gelesen werden.").arg(path));
+
+    QSqlDatabase db = addConnection(QStringLiteral("QSQLITE"));
+    // mode=rw: opening never creates a database file, even if the file vanishes after the check above.
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs));
+    if (!db.open())
+        fail(QStringLiteral("%1: „%2“").arg(openFailedLead, path), db.lastError());
+    m_engine = Engine::SQLite;
+    // SQLite reads the file lazily; this probe makes a file that is no database fail here.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const QSqlError error = probe.lastError();
+        probe = QSqlQuery();
+        close();
+        fail(QStringLiteral("%1: „%2“ ist keine lesbare SQLite-Datenbank").arg(openFailedLead, path), error);
+    }
+}
+
+void Database::openPostgres(const ConnectionString &settings)
+{
+    QHash<QString, QString> values;     // libpq keyword -> value
+    for (const auto &[key, value] : settings.pairs()) {
+        if (ConnectionString::sameKey(key, QStringLiteral("Provider")))
+            continue;
+        const QString keyword = postgresKeywords().value(normalizedSetting(key));
+        if (keyword.isEmpty()) {
+            throw openError(QStringLiteral("Die Angabe „%1“ der Verbindungszeichenfolge ist für den Provider "
+                                           "PostgreSQL unbekannt.").arg(key));
+        }
+        values.insert(keyword, value);
+    }
+
+    QSqlDatabase db = addConnection(QStringLiteral("QPSQL"));
+    db.setHostName(values.take(QStringLiteral("host")));
+    db.setDatabaseName(values.take(QStringLiteral("dbname")));
+    db.setUserName(values.take(QStringLiteral("user")));
+    db.setPassword(values.take(QStringLiteral("password")));
+    if (values.contains(QStringLiteral("port"))) {
+        const QString portText = values.take(QStringLiteral("port"));
+        bool ok = false;
+        const int port = portText.toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            throw openError(QStringLiteral("Die Portnummer „%1“ ist ungültig.").arg(portText));
+        db.setPort(port);
+    }
+    if (!values.contains(QStringLiteral("connect_timeout")))
+        values.insert(QStringLiteral("connect_timeout"), QString::number(defaultConnectTimeoutSeconds));
+
+    QStringList options;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        // Qt turns every ';' of the options into a blank, so such a value would arrive changed.
+        if (it.value().contains(QLatin1Char(';'))) {
+            throw openError(QStringLiteral("Der Wert der Einstellung %1 darf kein „;“ enthalten.").arg(it.key()));
+        }
+        options.append(it.key() + QLatin1Char('=') + conninfoValue(it.value()));
+    }
+    options.sort();
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open())
+        fail(openFailedLead, db.lastError());
+    m_engine = Engine::PostgreSQL;
+}
+
+void Database::close()
+{
+    if (QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && handle().isOpen();
+}
+
+QString Database::engineSql(const QString &text) const
+{
+    return engineSql(text, m_engine);
+}
+
+QString Database::engineSql(const QString &text, Engine engine)
+{
+    if (engine == Engine::None)
+        return text;
+    static const QRegularExpression literal(QStringLiteral("#(\\d{1,2})/(\\d{1,2})/(\\d{4})#"));
+    QString result;
+    result.reserve(text.size() + 16);
+    QChar quote;    // the open quote, null outside quoted text
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('#')) {
+            const QRegularExpressionMatch match =
+                literal.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (match.hasMatch()) {
+                const QDate day(match.captured(3).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
+                if (!day.isValid())
+                    throw DatabaseError(QStringLiteral("Das Datum %1 in der Abfrage gibt es nicht.").arg(match.captured()));
+                const QString iso = QLatin1Char('\'') + day.toString(Qt::ISODate) + QLatin1Char('\'');
+                result += engine == Engine::PostgreSQL ? QStringLiteral("DATE ") + iso : iso;
+                i += match.capturedLength() - 1;
+                continue;
+            }
+        }
+        result += c;
+    }
+    return result;
+}
+
+QSqlQuery Database::exec(const QString &text, const QVariantList &values, const QString &failureLead)
+{
+    requireOpen();
+    const QString lead = failureLead.isEmpty() ? QStringLiteral("Die Datenbankabfrage ist fehlgeschlagen") : failureLead;
+    QSqlQuery query(handle());
+    if (!query.prepare(engineSql(text)))
+        fail(lead, query.lastError());
+    for (const QVariant &value : values)
+        query.addBindValue(bindable(value));
+    if (!query.exec())
+        fail(lead, query.lastError());
+    return query;
+}
+
+QVariant Database::bindable(const QVariant &value) const
+{
+    return bindable(value, m_engine);
+}
+
+QVariant Database::bindable(const QVariant &value, Engine engine)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        if (!date.isValid())
+            return QVariant();
+        return engine == Engine::SQLite ? QVariant(date.toString(Qt::ISODate)) : QVariant(date);
+    }
+    case QMetaType::QTime: {
+        // A bound QTime would carry milliseconds, which TIME(0) rounds; the text keeps whole seconds.
+        const QTime time = value.toTime();
+        return time.isValid() ? QVariant(time.toString(QStringLiteral("HH:mm:ss"))) : QVariant();
+    }
+    default:
+        return value;
+    }
+}
+
+QDate Database::dateFromValue(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime:
+        return value.toDateTime().date();
+    default:
+        return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    }
+}
+
+QTime Database::timeFromValue(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QTime:
+        return value.toTime();
+    case QMetaType::QDateTime:
+        return value.toDateTime().time();
+    default:
+        return QTime::fromString(value.toString().left(8), Qt::ISODate);
+    }
+}
+
+void Database::fail(const QString &lead, const QSqlError &error) const
+{
+    const QString message = m_settings.hideSecrets(lead + QStringLiteral(": ") + engineMessage(error));
+    if (isUniqueViolation(error))
+        throw DuplicateKeyError(message);
+    throw DatabaseError(message);
+}
+
+void Database::requireOpen() const
+{
+    if (!isOpen())
+        throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}

@@ -1,0 +1,409 @@
+#include "connectionstring.h"
+#include "database.h"
+#include "plattwarterror.h"
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// Opening the connection: bad connection strings, SQLite files that cannot serve, PostgreSQL servers
+// that refuse, and the engine-specific rewriting and binding of dates and times.
+class TestDatabase_ : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void badConnectionString_data();
+    void badConnectionString();
+    void sqliteFileCannotServe_data();
+    void sqliteFileCannotServe();
+    void sqliteUnreadableFile();
+    void sqlitePathRelativeAndUnusual_data();
+    void sqlitePathRelativeAndUnusual();
+    void fixtureWritesIni();
+
+    void engineSql_data();
+    void engineSql();
+    void engineSqlRejectsImpossibleDay();
+    void bindable_data();
+    void bindable();
+    void readBackDateAndTime_data();
+    void readBackDateAndTime();
+
+    void postgresRefuses_data();
+    void postgresRefuses();
+    void postgresSettingsCannotInject();
+
+private:
+    static QStringList listing(const QString &folder);
+    static int localPort(int socket);
+
+    int m_silentSocket = -1;    // accepts connections and never answers
+    int m_silentPort = 0;
+    int m_closedPort = 0;
+};
+
+void TestDatabase_::initTestCase()
+{
+    m_silentSocket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QVERIFY(bind(m_silentSocket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    QVERIFY(listen(m_silentSocket, 8) == 0);
+    m_silentPort = localPort(m_silentSocket);
+
+    const int closed = socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(bind(closed, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    m_closedPort = localPort(closed);
+    ::close(closed);
+}
+
+void TestDatabase_::cleanupTestCase()
+{
+    if (m_silentSocket >= 0)
+        ::close(m_silentSocket);
+}
+
+int TestDatabase_::localPort(int socket)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+QStringList TestDatabase_::listing(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void TestDatabase_::badConnectionString_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");   // parts of the German message
+
+    QTest::newRow("empty") << "" << QStringList{"keinen Provider", "SQLite", "PostgreSQL"};
+    QTest::newRow("star") << "*" << QStringList{"ungültig", "SQLite", "PostgreSQL"};
+    QTest::newRow("jet") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\daten\\plattwart.mdb;Password=geheim"
+                         << QStringList{"„Microsoft.Jet.OLEDB.4.0“", "nicht unterstützt", "SQLite", "PostgreSQL"};
+    QTest::newRow("other provider") << "Provider=Oracle;Password=geheim"
+                                    << QStringList{"„Oracle“", "SQLite", "PostgreSQL"};
+    QTest::newRow("no provider") << "Data Source=plattwart.db" << QStringList{"keinen Provider", "SQLite"};
+    QTest::newRow("empty provider") << "Provider= ;Password=geheim" << QStringList{"keinen Provider"};
+    QTest::newRow("unbalanced quotes") << "Provider=PostgreSQL;Password=\"geheim;Host=x"
+                                       << QStringList{"nicht geschlossen", "SQLite", "PostgreSQL"};
+    QTest::newRow("no data source") << "Provider=SQLite" << QStringList{"Datenbankdatei", "Data Source"};
+    QTest::newRow("empty data source") << "Provider=SQLite;Data Source=  " << QStringList{"Datenbankdatei"};
+    QTest::newRow("unknown SQLite key") << "Provider=SQLite;Data Source=x.db;Mode=Share Deny None"
+                                        << QStringList{"„Mode“", "unbekannt"};
+    QTest::newRow("unknown PostgreSQL key") << "Provider=PostgreSQL;Host=127.0.0.1;Farbe=blau;Password=geheim"
+                                            << QStringList{"„Farbe“", "PostgreSQL", "unbekannt"};
+    QTest::newRow("bad port") << "Provider=PostgreSQL;Host=127.0.0.1;Port=fünf" << QStringList{"Portnummer", "„fünf“"};
+    QTest::newRow("; in a libpq setting") << "Provider=PostgreSQL;Application Name=\"a;b\""
+                                          << QStringList{"application_name", "„;“"};
+}
+
+void TestDatabase_::badConnectionString()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    QTemporaryDir folder;
+    Database database;
+    database.setBaseDirectory(folder.path());
+    database.setConnectionString(text);
+    const QString message = TestDatabase::thrownMessage([&] { database.open(); });
+    QVERIFY2(message.startsWith(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: ")),
+             qPrintable(message));
+    for (const QString &part : expected)
+        QVERIFY2(message.contains(part), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("geheim")), qPrintable(message));
+    QVERIFY(!database.isOpen());
+    QCOMPARE(listing(folder.path()), QStringList());
+}
+
+void TestDatabase_::sqliteFileCannotServe_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");    // empty: no file; "/": a folder
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("missing") << "fehlt.db" << QByteArray() << "gibt es nicht";
+    QTest::newRow("mistyped extension") << "plattwart.dbb" << QByteArray() << "gibt es nicht";
+    QTest::newRow("folder") << "ordner" << QByteArray("/") << "keine Datei";
+    QTest::newRow("text file") << "notizen.txt" << QByteArray("Dies ist keine Datenbank, sondern Text.\n"
+                                                               "Sie hat mehrere Zeilen und ist lang genug.\n")
+                               << "keine lesbare SQLite-Datenbank";
+}
+
+void TestDatabase_::sqliteFileCannotServe()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    if (contents == "/") {
+        QVERIFY(QDir(folder.path()).mkdir(name));
+    } else if (!contents.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    const QStringList before = listing(folder.path());
+
+    Database database;
+    database.setBaseDirectory(folder.path());
+    database.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + name);
+    const QString message = TestDatabase::thrownMessage([&] { database.open(); });
+    QVERIFY2(message.contains(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden")),
+             qPrintable(message));
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QVERIFY(!database.isOpen());
+    QCOMPARE(listing(folder.path()), before);
+    if (!contents.isEmpty() && contents != "/") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), contents);
+    }
+}
+
+void TestDatabase_::sqliteUnreadableFile()
+{
+    // The file belongs to the fixture's user and is closed to everybody; a client running as another
+    // user (nobody, when the tests run as root) must fail without touching it.
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    const QString folder = QFileInfo(fixture.sqliteFile()).path();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(fixture.sqliteFile(), {}));
+    const QStringList before = listing(folder);
+
+    QProcess client;
+    const QStringList arguments = {QStringLiteral("open"), fixture.connectionString()};
+    if (geteuid() == 0) {
+        client.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                            QStringLiteral("--clear-groups"), QStringLiteral(PLATTWART_DBCLIENT)}
+                                                    + arguments);
+    } else {
+        client.start(QStringLiteral(PLATTWART_DBCLIENT), arguments);
+    }
+    QVERIFY(client.waitForFinished(-1));
+    const QString message = QString::fromUtf8(client.readAllStandardError());
+    QCOMPARE(client.exitCode(), 1);
+    QVERIFY2(message.contains(QStringLiteral("kann nicht gelesen werden")), qPrintable(message));
+    QCOMPARE(listing(folder), before);
+}
+
+void TestDatabase_::sqlitePathRelativeAndUnusual_data()
+{
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("dataSource");   // as written in the connection string
+
+    QTest::newRow("relative, beside the INI") << "" << "plattwart.db";
+    QTest::newRow("relative, below") << "daten" << "daten/plattwart.db";
+    QTest::newRow("relative with ..") << "daten" << "daten/../daten/plattwart.db";
+    QTest::newRow("URI characters") << "a b#c%20d?e&f" << "\"a b#c%20d?e&f/plattwart.db\"";
+}
+
+void TestDatabase_::sqlitePathRelativeAndUnusual()
+{
+    QFETCH(QString, subfolder);
+    QFETCH(QString, dataSource);
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(subfolder.isEmpty() ? QStringLiteral(".") : subfolder));
+    const QString target = QDir(folder.filePath(subfolder)).filePath(QStringLiteral("plattwart.db"));
+    QVERIFY(QFile::copy(fixture.sqliteFile(), target));
+
+    Database database;
+    database.setBaseDirectory(folder.path());
+    database.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dataSource);
+    PLATTWART_NO_ERROR(database.open());
+    QCOMPARE(database.engine(), Database::Engine::SQLite);
+    PLATTWART_NO_ERROR(database.exec(QStringLiteral("INSERT INTO Server (Server) VALUES (?)"), {QStringLiteral("x")}));
+    database.close();
+
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {target, QStringLiteral("SELECT count(*) FROM Server")});
+    QVERIFY(sqlite.waitForFinished(-1));
+    QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QByteArray("1"));
+}
+
+void TestDatabase_::fixtureWritesIni()
+{
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    QTemporaryDir folder;
+    QFile ini(fixture.writeIni(folder.path()));
+    QCOMPARE(QFileInfo(ini).fileName(), QStringLiteral("plattwart.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(ini.readAll()), QStringLiteral("[DB]\nProvider=%1\n").arg(fixture.connectionString()));
+}
+
+void TestDatabase_::engineSql_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sqlite");
+    QTest::addColumn<QString>("postgresql");
+
+    QTest::newRow("day query")
+        << "WHERE (((Laufwerke.Datum)=#03/07/2008#))"
+        << "WHERE (((Laufwerke.Datum)='2008-03-07'))" << "WHERE (((Laufwerke.Datum)=DATE '2008-03-07'))";
+    QTest::newRow("two literals") << "BETWEEN #12/31/2008# AND #01/01/2009#"
+                                  << "BETWEEN '2008-12-31' AND '2009-01-01'"
+                                  << "BETWEEN DATE '2008-12-31' AND DATE '2009-01-01'";
+    QTest::newRow("one-digit month and day") << "=#3/7/2008#" << "='2008-03-07'" << "=DATE '2008-03-07'";
+    QTest::newRow("inside single quotes") << "WHERE x = '#03/07/2008#'" << "WHERE x = '#03/07/2008#'"
+                                          << "WHERE x = '#03/07/2008#'";
+    QTest::newRow("inside double quotes") << "SELECT 1 AS \"#03/07/2008#\"" << "SELECT 1 AS \"#03/07/2008#\""
+                                          << "SELECT 1 AS \"#03/07/2008#\"";
+    QTest::newRow("after a doubled quote") << "'it''s #03/07/2008#', #03/07/2008#"
+                                           << "'it''s #03/07/2008#', '2008-03-07'"
+                                           << "'it''s #03/07/2008#', DATE '2008-03-07'";
+    QTest::newRow("double quote inside single") << "'\"', #03/07/2008#" << "'\"', '2008-03-07'"
+                                                << "'\"', DATE '2008-03-07'";
+    QTest::newRow("no literal") << "SELECT 1 # 2, #//#, #03/07/08#" << "SELECT 1 # 2, #//#, #03/07/08#"
+                                << "SELECT 1 # 2, #//#, #03/07/08#";
+    QTest::newRow("leap day") << "#02/29/2008#" << "'2008-02-29'" << "DATE '2008-02-29'";
+}
+
+void TestDatabase_::engineSql()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, sqlite);
+    QFETCH(QString, postgresql);
+    QCOMPARE(Database::engineSql(text, Database::Engine::SQLite), sqlite);
+    QCOMPARE(Database::engineSql(text, Database::Engine::PostgreSQL), postgresql);
+}
+
+void TestDatabase_::engineSqlRejectsImpossibleDay()
+{
+    const QString message = TestDatabase::thrownMessage(
+        [] { Database::engineSql(QStringLiteral("WHERE Datum = #02/30/2008#"), Database::Engine::SQLite); });
+    QVERIFY2(message.contains(QStringLiteral("#02/30/2008#")), qPrintable(message));
+}
+
+void TestDatabase_::bindable_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("sqlite");
+    QTest::addColumn<QVariant>("postgresql");
+
+    QTest::newRow("date") << QVariant(QDate(2008, 3, 7)) << QVariant(QStringLiteral("2008-03-07"))
+                          << QVariant(QDate(2008, 3, 7));
+    QTest::newRow("time drops milliseconds") << QVariant(QTime(13, 5, 9, 756)) << QVariant(QStringLiteral("13:05:09"))
+                                             << QVariant(QStringLiteral("13:05:09"));
+    QTest::newRow("midnight") << QVariant(QTime(0, 0)) << QVariant(QStringLiteral("00:00:00"))
+                              << QVariant(QStringLiteral("00:00:00"));
+    QTest::newRow("invalid date is NULL") << QVariant(QDate()) << QVariant() << QVariant();
+    QTest::newRow("integer unchanged") << QVariant(42) << QVariant(42) << QVariant(42);
+    QTest::newRow("NULL unchanged") << QVariant() << QVariant() << QVariant();
+}
+
+void TestDatabase_::bindable()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, sqlite);
+    QFETCH(QVariant, postgresql);
+    QCOMPARE(Database::bindable(value, Database::Engine::SQLite), sqlite);
+    QCOMPARE(Database::bindable(value, Database::Engine::PostgreSQL), postgresql);
+}
+
+void TestDatabase_::readBackDateAndTime_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+
+    QTest::newRow("SQLite date text") << QVariant(QStringLiteral("2008-03-07")) << QDate(2008, 3, 7) << QTime();
+    QTest::newRow("SQLite time text") << QVariant(QStringLiteral("13:05:09")) << QDate() << QTime(13, 5, 9);
+    QTest::newRow("time text with fraction") << QVariant(QStringLiteral("13:05:09.756")) << QDate() << QTime(13, 5, 9);
+    QTest::newRow("native date") << QVariant(QDate(2008, 3, 7)) << QDate(2008, 3, 7) << QTime();
+    QTest::newRow("native time") << QVariant(QTime(13, 5, 9)) << QDate() << QTime(13, 5, 9);
+    QTest::newRow("date-time") << QVariant(QDateTime(QDate(2008, 3, 7), QTime(13, 5, 9))) << QDate(2008, 3, 7)
+                               << QTime(13, 5, 9);
+    QTest::newRow("NULL") << QVariant() << QDate() << QTime();
+    QTest::newRow("garbage") << QVariant(QStringLiteral("gestern")) << QDate() << QTime();
+}
+
+void TestDatabase_::readBackDateAndTime()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QCOMPARE(Database::dateFromValue(value), date);
+    QCOMPARE(Database::timeFromValue(value), time);
+}
+
+void TestDatabase_::postgresRefuses_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");      // "<password>": the server's real password
+    QTest::addColumn<QString>("expected");   // part of the engine's message
+
+    QTest::newRow("wrong password") << "Password" << "falsch-geheim-4711" << "password authentication failed";
+    QTest::newRow("closed port") << "Port" << QString::number(m_closedPort) << "refused";
+    QTest::newRow("server does not answer") << "Port" << QString::number(m_silentPort) << "timeout";
+    // The server repeats the database name; named like the password, it must not show.
+    QTest::newRow("password in the engine's message") << "Database" << "<password>" << "does not exist";
+}
+
+void TestDatabase_::postgresRefuses()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
+    const QString password = settings.value(QStringLiteral("Password"));
+    settings.setValue(key, value == QStringLiteral("<password>") ? password : value);
+    settings.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("2"));
+
+    Database database;
+    database.setConnectionString(settings.toString());
+    const QString message = TestDatabase::thrownMessage([&] { database.open(); });
+    QVERIFY2(message.startsWith(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: ")),
+             qPrintable(message));
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY2(!message.contains(password), "the message shows the password");
+    QVERIFY2(!message.contains(QStringLiteral("falsch-geheim")), "the message shows the password");
+    QVERIFY(!database.isOpen());
+}
+
+void TestDatabase_::postgresSettingsCannotInject()
+{
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
+    const QString name = QStringLiteral("x' dbname='postgres' \\' sslmode=require");
+    settings.setValue(QStringLiteral("Application Name"), name);
+
+    Database database;
+    database.setConnectionString(settings.toString());
+    PLATTWART_NO_ERROR(database.open());
+    QSqlQuery query;
+    PLATTWART_NO_ERROR(query = database.exec(
+                           QStringLiteral("SELECT current_database(), current_setting('application_name')")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), settings.value(QStringLiteral("Database")));
+    QCOMPARE(query.value(1).toString(), name);
+}
+
+QTEST_GUILESS_MAIN(TestDatabase_)
+#include "tst_database.moc"

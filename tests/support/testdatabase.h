@@ -1,0 +1,98 @@
+#pragma once
+
+#include "database.h"
+
+#include <QMetaType>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// A fresh Plattwart database for one test, made from the schema scripts: an SQLite file in a temporary
+// folder, or a PostgreSQL database with a random name on the server that PLATTWART_TEST_PG names (a
+// superuser connection string), dropped again by the destructor.
+//
+// One test body for both engines:
+//
+//   void MyTest::records_data() { TestDatabase::addEngineRows(); }
+//   void MyTest::records()
+//   {
+//       QFETCH(Database::Engine, engine);
+//       TestDatabase fixture(engine);
+//       PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+//       Database db;
+//       db.setConnectionString(fixture.connectionString());
+//       PLATTWART_NO_ERROR(db.open());
+//       ...
+//   }
+//
+// Without PLATTWART_TEST_PG the PostgreSQL rows skip, or fail when CI=true or PLATTWART_REQUIRE_PG=1.
+class TestDatabase
+{
+public:
+    explicit TestDatabase(Database::Engine engine);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    bool isReady() const { return m_ready; }
+    // The PostgreSQL server is not configured and not required: the row should skip.
+    bool isUnavailable() const { return m_unavailable; }
+    // Why the database could not be made.
+    QString problem() const { return m_problem; }
+
+    Database::Engine engine() const { return m_engine; }
+    QString connectionString() const { return m_connectionString; }
+    // The database file (SQLite only).
+    QString sqliteFile() const { return m_sqliteFile; }
+
+    // Writes "plattwart.ini" ([DB] Provider=connectionString()) into folder and returns its path.
+    QString writeIni(const QString &folder) const;
+
+    // Runs sql with the engine's own command-line tool, as a user would look: sqlite3 on the file,
+    // psql on the database. output gets the rows, one a line, columns separated by '|'; on failure
+    // it gets the tool's error text and the result is false.
+    bool runCli(const QString &sql, QString &output) const;
+
+    // Adds the column "engine" (Database::Engine) and the rows "sqlite" and "postgresql".
+    static void addEngineRows();
+    static const char *engineName(Database::Engine engine);
+
+    // The message of the PlattwartError that action throws; a null string when it throws none.
+    static QString thrownMessage(const std::function<void()> &action);
+
+private:
+    void createSqlite();
+    void createPostgres();
+    bool runPsql(const QString &database, const QStringList &arguments, QString &output) const;
+
+    Database::Engine m_engine;
+    bool m_ready = false;
+    bool m_unavailable = false;
+    QString m_problem;
+    QString m_connectionString;
+    QString m_sqliteFile;
+    QString m_pgDatabase;               // the database this fixture created and drops
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+Q_DECLARE_METATYPE(Database::Engine)
+
+// Skips or fails the current test row when the fixture's database could not be made.
+#define PLATTWART_REQUIRE_TEST_DATABASE(fixture)                                   \
+    do {                                                                           \
+        if ((fixture).isUnavailable())                                             \
+            QSKIP(qPrintable((fixture).problem()));                                \
+        if (!(fixture).isReady())                                                  \
+            QFAIL(qPrintable((fixture).problem()));                                \
+    } while (false)
+
+// Runs a statement that must not throw; a PlattwartError fails the test with its message.
+#define PLATTWART_NO_ERROR(statement)                                              \
+    do {                                                                           \
+        const QString plattwartError_ = TestDatabase::thrownMessage([&] { statement; }); \
+        if (!plattwartError_.isNull())                                             \
+            QFAIL(qPrintable(QStringLiteral("unexpected error: ") + plattwartError_)); \
+    } while (false)
