@@ -1,0 +1,44 @@
+#pragma once
+
+#include "volumesource.h"
+
+#include <QChar>
+#include <QtGlobal>
+#include <memory>
+
+// Drive type codes as Windows' GetDriveTypeA reports them for the root of a drive letter.
+namespace DriveType {
+enum : int {
+    Unknown = 0,
+    NoRootDirectory = 1,
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6,
+};
+}
+
+// Capacity and free bytes of a drive; both -1 when the query failed.
+struct DiskSpace
+{
+    qint64 capacity = -1;
+    qint64 free = -1;
+
+    bool failed() const { return capacity < 0 || free < 0; }
+};
+
+// What the drive survey asks of the platform about the drive letters C to Z.
+class DrivePlatform : public VolumeSource
+{
+public:
+    // Takes a new look at the machine's drives; the other calls answer from that look.
+    virtual void refresh() = 0;
+    // The drive type code of the upper-case letter, one of DriveType (or another value for none).
+    virtual int driveType(QChar letter) const = 0;
+    // Capacity and the free bytes available to the calling user of the drive with the upper-case letter.
+    virtual DiskSpace diskSpace(QChar letter) const = 0;
+};
+
+// The drive platform of the running system.
+std::unique_ptr<DrivePlatform> createSystemDrivePlatform();

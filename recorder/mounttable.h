@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One line of the kernel's mount table (/proc/self/mountinfo).
+struct MountEntry
+{
+    int id = 0;
+    int parentId = 0;
+    quint32 major = 0;   // of the file system's device; 0 for devices without a block device
+    quint32 minor = 0;
+    QString root;        // directory of the file system that is mounted
+    QString mountPoint;
+    QString fsType;
+    QString source;
+
+    bool sameFileSystem(const MountEntry &other) const
+    {
+        return major == other.major && minor == other.minor;
+    }
+};
+
+// The entries of a mountinfo text in table order; malformed lines are skipped.
+QList<MountEntry> parseMountInfo(const QByteArray &text);
+
+// A mountinfo field with the kernel's octal escapes (\040 for a blank, \134 for a backslash) decoded.
+QString decodeMountField(const QByteArray &field);
+
+// Whether a path lies strictly below a directory, or at or below it; both absolute and clean.
+bool isPathBelow(const QString &path, const QString &directory);
+bool isPathAtOrBelow(const QString &path, const QString &directory);
+
+// Reads and parses a mountinfo file; an unreadable file gives no entries.
+QList<MountEntry> readMountInfo(const QString &path);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <array>
+
+// The survey's table of texts: a header row (row 0) and one row per listed drive, eight columns wide.
+class SurveyTable
+{
+public:
+    enum Column {
+        Letter,
+        Name,
+        Type,
+        Capacity,
+        Free,
+        FreePercent,
+        Serial,
+        FileSystem,
+        ColumnCount
+    };
+
+    // The sum of all column widths in pixels.
+    static constexpr int totalColumnWidth = 550;
+
+    // A table of the header row alone.
+    SurveyTable();
+
+    int rowCount() const;
+    int columnCount() const;
+    // The text of a cell; empty outside the table.
+    QString cell(int row, int column) const;
+    static int columnWidth(int column);
+
+    // Appends a row of empty cells and gives its index.
+    int addRow();
+    void setCell(int row, int column, const QString &text);
+
+private:
+    using Row = std::array<QString, ColumnCount>;
+    QList<Row> m_rows;
+};

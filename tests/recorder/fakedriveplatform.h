@@ -1,0 +1,33 @@
+#pragma once
+
+#include "driveplatform.h"
+
+#include <QMap>
+
+// A machine's drives as a test lays them out: letter -> type, space and volume data.
+class FakeDrivePlatform : public DrivePlatform
+{
+public:
+    struct Drive
+    {
+        int type = DriveType::NoRootDirectory;
+        DiskSpace space;
+        VolumeData volume;
+    };
+
+    void setDrive(QChar letter, const Drive &drive) { m_drives.insert(letter, drive); }
+
+    // Adds a measured drive with the given byte counts and volume data derived from the letter.
+    void setMeasured(QChar letter, int type, qint64 capacity, qint64 free);
+
+    void refresh() override { ++m_refreshCount; }
+    int driveType(QChar letter) const override;
+    DiskSpace diskSpace(QChar letter) const override;
+    VolumeData volumeData(QChar letter) const override;
+
+    int refreshCount() const { return m_refreshCount; }
+
+private:
+    QMap<QChar, Drive> m_drives;
+    int m_refreshCount = 0;
+};

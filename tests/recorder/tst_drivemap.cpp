@@ -1,0 +1,265 @@
+#include "drivemap.h"
+#include "driveplatform.h"
+#include "fakesysfs.h"
+#include "sysfsblockdevices.h"
+
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+// The disks of all fixtures: an NVMe system disk under LUKS, a SATA disk, a USB stick and a card reader
+// (both flagged removable), a USB hard disk without the flag, a DVD drive, loop devices.
+void buildMachine(FakeSysfs &sysfs)
+{
+    sysfs.addDisk(QStringLiteral("nvme0n1"), 259, 0, false);
+    sysfs.addPartition(QStringLiteral("nvme0n1"), QStringLiteral("nvme0n1p1"), 259, 1);
+    sysfs.addPartition(QStringLiteral("nvme0n1"), QStringLiteral("nvme0n1p2"), 259, 2);
+    sysfs.addDisk(QStringLiteral("sda"), 8, 0, false);
+    for (int n = 1; n <= 3; ++n)
+        sysfs.addPartition(QStringLiteral("sda"), QStringLiteral("sda%1").arg(n), 8, n);
+    sysfs.addDisk(QStringLiteral("sdb"), 8, 16, true);
+    sysfs.addPartition(QStringLiteral("sdb"), QStringLiteral("sdb1"), 8, 17);
+    sysfs.addDisk(QStringLiteral("sdc"), 8, 32, false);
+    sysfs.addPartition(QStringLiteral("sdc"), QStringLiteral("sdc1"), 8, 33);
+    sysfs.addDisk(QStringLiteral("sdd"), 8, 48, true);
+    sysfs.addPartition(QStringLiteral("sdd"), QStringLiteral("sdd1"), 8, 49);
+    sysfs.addDisk(QStringLiteral("sde"), 8, 64, true);
+    sysfs.addPartition(QStringLiteral("sde"), QStringLiteral("sde1"), 8, 65);
+    sysfs.addDisk(QStringLiteral("sr0"), 11, 0, true);
+    sysfs.addDeviceMapper(QStringLiteral("dm-0"), 254, 0, QStringLiteral("cryptroot"), {QStringLiteral("nvme0n1p2")});
+    sysfs.addDeviceMapper(QStringLiteral("dm-1"), 254, 1, QStringLiteral("cryptstick"), {QStringLiteral("sde1")});
+    sysfs.addLoop(QStringLiteral("loop0"), 7, 0, QStringLiteral("/media/anna/CARD/image.img"));
+    sysfs.addLoop(QStringLiteral("loop1"), 7, 1, QStringLiteral("/var/lib/snapd/snaps/core22_1122.snap"));
+    sysfs.addLoop(QStringLiteral("loop3"), 7, 3, QStringLiteral("/home/anna/disk.img"));
+}
+
+// Bind mounts of single files, which the directory check turns away.
+const QSet<QString> fileMountPoints = {QStringLiteral("/etc/hosts"), QStringLiteral("/etc/hostname"),
+                                       QStringLiteral("/etc/resolv.conf")};
+
+DrivePins pinsOf(const QString &text)
+{
+    QList<std::pair<QString, QString>> entries;
+    for (const QString &item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        entries.append({item.left(equals), item.mid(equals + 1)});
+    }
+    return drivePinsFromEntries(entries);
+}
+
+// "C 3 /" per drive: letter, type code, mount point.
+QStringList describe(const DriveMap &map)
+{
+    QStringList lines;
+    for (const MountedDrive &drive : map.drives())
+        lines.append(QStringLiteral("%1 %2 %3").arg(drive.letter).arg(drive.type).arg(drive.mount.mountPoint));
+    return lines;
+}
+
+const char rootLine[] = "25 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n";
+
+} // namespace
+
+class DriveMapTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void classification_data();
+    void classification();
+    void lettersEndAtZ();
+    void decodesMountFields_data();
+    void decodesMountFields();
+    void pinsFromIniEntries();
+
+private:
+    FakeSysfs m_sysfs;
+};
+
+void DriveMapTest::initTestCase()
+{
+    QVERIFY(QDir(m_sysfs.root()).exists());
+    buildMachine(m_sysfs);
+}
+
+void DriveMapTest::classification_data()
+{
+    QTest::addColumn<QByteArray>("mountInfo");
+    QTest::addColumn<QString>("pins");
+    QTest::addColumn<QStringList>("drives");
+
+    QTest::newRow("desktop with USB stick, DVD and RAM disks")
+        << QByteArray(rootLine) + QByteArray(R"(26 25 0:22 / /sys rw,nosuid shared:2 - sysfs sysfs rw
+27 25 0:23 / /proc rw shared:3 - proc proc rw
+28 25 0:5 / /dev rw shared:4 - devtmpfs udev rw,size=8000k
+29 28 0:24 / /dev/pts rw shared:5 - devpts devpts rw
+30 25 0:25 / /run rw shared:6 - tmpfs tmpfs rw,size=1600k
+31 26 0:26 / /sys/fs/cgroup rw shared:7 - cgroup2 cgroup2 rw
+32 25 259:1 / /boot/efi rw shared:8 - vfat /dev/nvme0n1p1 rw
+33 25 8:3 / /home rw shared:9 - ext4 /dev/sda3 rw
+34 30 0:27 / /run/user/1000 rw shared:10 - tmpfs tmpfs rw
+35 34 0:28 / /run/user/1000/gvfs rw shared:11 - fuse.gvfsd-fuse gvfsd-fuse rw
+36 34 0:29 / /run/user/1000/doc rw shared:12 - fuse.portal portal rw
+37 25 8:17 / /media/anna/USB\040STICK rw shared:13 - vfat /dev/sdb1 rw
+38 25 11:0 / /media/anna/FILME ro shared:14 - udf /dev/sr0 ro
+39 25 0:30 / /tmp rw shared:15 - tmpfs tmpfs rw
+40 30 0:31 / /run/credentials/systemd-sysusers.service ro shared:16 - ramfs none ro
+41 25 8:33 / /mnt/usb-disk rw shared:17 - ext4 /dev/sdc1 rw
+42 27 0:32 / /proc/sys/fs/binfmt_misc rw shared:18 - binfmt_misc binfmt_misc rw
+this line is no mount
+)") << QString()
+        << QStringList{"C 3 /", "D 3 /boot/efi", "E 3 /home", "F 3 /mnt/usb-disk", "G 2 /media/anna/USB STICK",
+                       "H 5 /media/anna/FILME", "I 6 /run", "J 6 /run/user/1000", "K 6 /tmp"};
+
+    QTest::newRow("NFS, sshfs and SMB shares, a ZFS dataset")
+        << QByteArray(rootLine) + QByteArray(R"(50 25 0:40 / /mnt/nfs rw - nfs4 fileserver:/export/home rw
+51 25 0:41 / /home/anna/remote rw - fuse.sshfs anna@build.example:/srv rw
+52 25 0:42 / /mnt/share rw - cifs //nas/public rw
+53 25 0:43 / /mnt/old-nfs rw - nfs 10.0.0.5:/data rw
+54 25 0:44 / /mnt/other rw - fuse.mystery server:/path rw
+55 25 0:45 / /tank/data rw - zfs tank/data rw
+56 25 0:46 / /mnt/enc rw - fuse.encfs encfs rw
+)") << QString()
+        << QStringList{"C 3 /", "D 3 /tank/data", "E 4 /home/anna/remote", "F 4 /mnt/nfs", "G 4 /mnt/old-nfs",
+                       "H 4 /mnt/other", "I 4 /mnt/share"};
+
+    QTest::newRow("bind mounts and one device mounted twice")
+        << QByteArray(rootLine) + QByteArray(R"(60 25 8:3 / /srv/data rw - ext4 /dev/sda3 rw
+61 25 8:3 /www /w rw - ext4 /dev/sda3 rw
+62 25 8:3 / /data rw - ext4 /dev/sda3 rw
+63 25 259:2 /home /home rw - ext4 /dev/nvme0n1p2 rw
+64 25 8:1 /var/lib/app /var/lib/app rw - ext4 /dev/sda1 rw
+)") << QString() << QStringList{"C 3 /", "D 3 /data", "E 3 /var/lib/app"};
+
+    QTest::newRow("btrfs subvolumes")
+        << QByteArray(R"(26 25 0:31 /@home /home rw - btrfs /dev/nvme0n1p2 rw,subvol=/@home
+27 25 0:31 /@snapshots /.snapshots rw - btrfs /dev/nvme0n1p2 rw,subvol=/@snapshots
+28 25 0:31 / /mnt/btrfs-top rw - btrfs /dev/nvme0n1p2 rw,subvol=/
+29 25 0:35 /@data /srv/data rw - btrfs /dev/sda3 rw,subvol=/@data
+30 25 0:36 / /media/anna/BACKUP rw - btrfs /dev/sdb1 rw
+25 1 0:31 /@ / rw - btrfs /dev/nvme0n1p2 rw,subvol=/@
+)") << QString() << QStringList{"C 3 /", "D 3 /srv/data", "E 2 /media/anna/BACKUP"};
+
+    QTest::newRow("over-mounted directories")
+        << QByteArray(rootLine) + QByteArray(R"(70 25 8:3 / /mnt/data rw - ext4 /dev/sda3 rw
+71 25 8:1 / /mnt/old rw - ext4 /dev/sda1 rw
+72 71 8:17 / /mnt/old/stick rw - vfat /dev/sdb1 rw
+73 70 0:50 / /mnt/data rw - tmpfs tmpfs rw
+74 71 8:33 / /mnt/old rw - ext4 /dev/sdc1 rw
+75 74 8:2 / /mnt/old/new rw - ext4 /dev/sda2 rw
+76 25 8:65 / /srv/a/b rw - ext4 /dev/sde1 rw
+77 25 0:51 / /srv rw - tmpfs tmpfs rw
+)") << QString() << QStringList{"C 3 /", "D 3 /mnt/old", "E 3 /mnt/old/new", "F 6 /mnt/data", "G 6 /srv"};
+
+    QTest::newRow("snap images and container overlays")
+        << QByteArray(rootLine) + QByteArray(R"(80 25 7:1 / /snap/core22/1122 ro - squashfs /dev/loop1 ro
+81 25 0:60 / /snap/firefox/2000 ro - fuse.snapfuse snapfuse ro
+82 25 0:61 / /var/lib/docker/overlay2/abc/merged rw - overlay overlay rw,lowerdir=/x
+83 25 0:62 / /var/lib/containers/storage/overlay/def/merged rw - overlay overlay rw
+84 25 0:63 / /mnt/union rw - overlay overlay rw
+85 25 0:64 / /run/netns/cni-1 rw - nsfs nsfs rw
+86 25 7:2 / /mnt/live ro - erofs /dev/loop2 ro
+87 25 0:65 / /var/lib/docker/containers/abc/mounts/shm rw - tmpfs shm rw
+88 25 8:1 / /var/lib/docker rw - ext4 /dev/sda1 rw
+)") << QString() << QStringList{"C 3 /", "D 3 /var/lib/docker"};
+
+    QTest::newRow("inside a container")
+        << QByteArray(R"(300 250 0:70 / / rw - overlay overlay rw,lowerdir=/l,upperdir=/u
+301 300 0:71 / /proc rw - proc proc rw
+302 300 0:72 / /dev rw - tmpfs tmpfs rw,size=65536k
+303 302 0:73 / /dev/shm rw - tmpfs shm rw
+304 300 8:1 /var/lib/docker/containers/abc/resolv.conf /etc/resolv.conf rw - ext4 /dev/sda1 rw
+305 300 8:1 /var/lib/docker/containers/abc/hostname /etc/hostname rw - ext4 /dev/sda1 rw
+306 300 8:1 /var/lib/docker/containers/abc/hosts /etc/hosts rw - ext4 /dev/sda1 rw
+307 300 8:1 /var/lib/docker/volumes/v/_data /data rw - ext4 /dev/sda1 rw
+308 301 0:71 /bus /proc/bus ro - proc proc rw
+)") << QString() << QStringList{"C 3 /", "D 3 /data"};
+
+    QTest::newRow("pinned letters, one mount point missing")
+        << QByteArray(rootLine) + QByteArray(R"(90 25 8:1 / /boot rw - ext4 /dev/sda1 rw
+91 25 8:3 / /home rw - ext4 /dev/sda3 rw
+92 25 8:2 / /srv/data rw - ext4 /dev/sda2 rw
+93 25 8:33 / /mnt/x rw - ext4 /dev/sdc1 rw
+)") << "D=/srv/missing e=/home/ Z=/srv/data"
+        << QStringList{"C 3 /", "E 3 /home", "F 3 /boot", "G 3 /mnt/x", "Z 3 /srv/data"};
+
+    QTest::newRow("loop and device-mapper stacks")
+        << QByteArray(R"(25 1 254:0 / / rw - ext4 /dev/mapper/cryptroot rw
+90 25 8:49 / /media/anna/CARD rw - vfat /dev/sdd1 rw
+91 25 7:0 / /mnt/image rw - ext4 /dev/loop0 rw
+92 25 0:80 / /mnt/secret rw - ext4 /dev/mapper/cryptstick rw
+93 25 7:3 / /mnt/orphan rw - ext4 /dev/loop3 rw
+94 25 0:81 / /media/anna/WINDISK rw - fuseblk /dev/sdb1 rw
+)") << QString()
+        << QStringList{"C 3 /", "D 3 /mnt/orphan", "E 2 /media/anna/CARD", "F 2 /media/anna/WINDISK",
+                       "G 2 /mnt/image", "H 2 /mnt/secret"};
+
+    QTest::newRow("root on NFS is still the fixed disk C:")
+        << QByteArray(R"(20 1 0:20 / / rw - nfs4 server:/roots/ws7 rw
+21 20 0:21 / /tmp rw - tmpfs tmpfs rw
+)") << QString() << QStringList{"C 3 /", "D 6 /tmp"};
+}
+
+void DriveMapTest::classification()
+{
+    QFETCH(QByteArray, mountInfo);
+    QFETCH(QString, pins);
+    QFETCH(QStringList, drives);
+
+    const SysfsBlockDevices blockDevices(m_sysfs.root());
+    const DriveMap map = DriveMap::fromMounts(
+        parseMountInfo(mountInfo),
+        [&blockDevices](const MountEntry &mount, const QList<MountEntry> &mounts) {
+            return blockDevices.isRemovable(mount, mounts);
+        },
+        [](const QString &mountPoint) { return !fileMountPoints.contains(mountPoint); }, pinsOf(pins));
+    QCOMPARE(describe(map), drives);
+}
+
+void DriveMapTest::lettersEndAtZ()
+{
+    QByteArray mountInfo(rootLine);
+    for (int n = 1; n <= 30; ++n)
+        mountInfo += QStringLiteral("%1 25 0:%1 / /run/t%2 rw - tmpfs tmpfs rw\n").arg(100 + n).arg(n, 2, 10, QLatin1Char('0')).toUtf8();
+    const DriveMap map = DriveMap::fromMounts(
+        parseMountInfo(mountInfo), [](const MountEntry &, const QList<MountEntry> &) { return false; },
+        [](const QString &) { return true; }, {});
+    QCOMPARE(map.drives().size(), 24);
+    QCOMPARE(map.drive(QLatin1Char('Z'))->mount.mountPoint, QStringLiteral("/run/t23"));
+    QVERIFY(!map.drive(QLatin1Char('A')));
+}
+
+void DriveMapTest::decodesMountFields_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("decoded");
+
+    QTest::newRow("blank") << QByteArray(R"(/media/USB\040STICK)") << "/media/USB STICK";
+    QTest::newRow("tab and newline") << QByteArray(R"(/mnt/a\011b\012c)") << "/mnt/a\tb\nc";
+    QTest::newRow("backslash") << QByteArray(R"(/mnt/a\134b)") << "/mnt/a\\b";
+    QTest::newRow("UTF-8 kept") << QByteArray("/media/M\xc3\xbcller") << QStringLiteral("/media/Müller");
+    QTest::newRow("lone backslash kept") << QByteArray(R"(/mnt/a\b\04)") << "/mnt/a\\b\\04";
+}
+
+void DriveMapTest::decodesMountFields()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, decoded);
+    QCOMPARE(decodeMountField(field), decoded);
+}
+
+void DriveMapTest::pinsFromIniEntries()
+{
+    const DrivePins pins = drivePinsFromEntries({{"d", "/srv/daten/"},
+                                                 {"D", "/srv/other"},
+                                                 {"C", "/boot"},
+                                                 {"E", "relative/path"},
+                                                 {"FF", "/mnt/f"},
+                                                 {" g ", "/mnt//g"}});
+    QCOMPARE(pins, (DrivePins{{QLatin1Char('D'), "/srv/daten"}, {QLatin1Char('G'), "/mnt/g"}}));
+}
+
+QTEST_GUILESS_MAIN(DriveMapTest)
+#include "tst_drivemap.moc"

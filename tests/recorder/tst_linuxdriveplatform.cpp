@@ -1,0 +1,115 @@
+#include "drivesurvey.h"
+#include "linuxdriveplatform.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct DfFigures
+{
+    qint64 size = -1;
+    qint64 avail = -1;
+
+    bool operator==(const DfFigures &other) const { return size == other.size && avail == other.avail; }
+};
+
+DfFigures dfOfRoot()
+{
+    QProcess df;
+    df.start(QStringLiteral("df"), {"-B1", "--output=size,avail", "/"});
+    if (!df.waitForFinished() || df.exitCode() != 0)
+        return {};
+    const QList<QByteArray> lines = df.readAllStandardOutput().trimmed().split('\n');
+    const QList<QByteArray> figures = lines.value(1).simplified().split(' ');
+    if (figures.size() != 2)
+        return {};
+    return DfFigures{figures[0].toLongLong(), figures[1].toLongLong()};
+}
+
+QString megabytesText(qint64 bytes)
+{
+    return WholeNumberText(double(bytes) / 1024.0 / 1024.0);
+}
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+} // namespace
+
+class LinuxDrivePlatformTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rootIsFixedDiskC();
+    void rootFiguresMatchDf();
+    void pinFileBesideTheProgram();
+};
+
+void LinuxDrivePlatformTest::rootIsFixedDiskC()
+{
+    LinuxDrivePlatform platform;
+    platform.refresh();
+    QCOMPARE(platform.driveType(QLatin1Char('C')), int(DriveType::Fixed));
+    QCOMPARE(platform.driveMap().drive(QLatin1Char('C'))->mount.mountPoint, QStringLiteral("/"));
+
+    QProcess findmnt;
+    findmnt.start(QStringLiteral("findmnt"), {"-n", "-o", "FSTYPE", "/"});
+    QVERIFY(findmnt.waitForFinished());
+    QCOMPARE(platform.volumeData(QLatin1Char('C')).fileSystem,
+             QString::fromUtf8(findmnt.readAllStandardOutput().trimmed()));
+}
+
+void LinuxDrivePlatformTest::rootFiguresMatchDf()
+{
+    LinuxDrivePlatform platform;
+    // Free space moves while others write; compare a survey taken between two equal df readings.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const DfFigures before = dfOfRoot();
+        QVERIFY(before.size > 0);
+        const SurveyTable table = FillDriveGrid(platform, SurveyOptions{}).table;
+        if (!(dfOfRoot() == before))
+            continue;
+        QCOMPARE(table.cell(1, SurveyTable::Letter), QStringLiteral("C:"));
+        QCOMPARE(table.cell(1, SurveyTable::Type), QStringLiteral("lokale Festplatte"));
+        QCOMPARE(table.cell(1, SurveyTable::Capacity), megabytesText(before.size));
+        QCOMPARE(table.cell(1, SurveyTable::Free), megabytesText(before.avail));
+        return;
+    }
+    QFAIL("the free space of / did not hold still between two df readings");
+}
+
+void LinuxDrivePlatformTest::pinFileBesideTheProgram()
+{
+    QTemporaryDir dir;
+    LinuxDrivePaths paths;
+    paths.mountInfo = dir.filePath(QStringLiteral("mountinfo"));
+    paths.sysfsRoot = dir.filePath(QStringLiteral("sys"));
+    paths.diskLinks = dir.filePath(QStringLiteral("disk"));
+    paths.pinFile = dir.filePath(QStringLiteral("laufwerke.ini"));
+    writeFile(paths.mountInfo, "25 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                               "26 25 8:3 / /srv/archiv rw - ext4 /dev/sda3 rw\n"
+                               "27 25 8:17 / /srv/daten rw - xfs /dev/sdb1 rw\n");
+    writeFile(paths.pinFile, "[Laufwerke]\r\nD=/srv/fehlt\r\nE = /srv/daten\r\n");
+
+    LinuxDrivePlatform platform(paths);
+    platform.refresh();
+    QCOMPARE(platform.driveType(QLatin1Char('D')), int(DriveType::NoRootDirectory));
+    QCOMPARE(platform.driveType(QLatin1Char('E')), int(DriveType::Fixed));
+    QCOMPARE(platform.driveMap().drive(QLatin1Char('E'))->mount.mountPoint, QStringLiteral("/srv/daten"));
+    QCOMPARE(platform.volumeData(QLatin1Char('E')).fileSystem, QStringLiteral("xfs"));
+    QCOMPARE(platform.driveMap().drive(QLatin1Char('F'))->mount.mountPoint, QStringLiteral("/srv/archiv"));
+    // The fixture's mount points do not exist here: the space query fails.
+    QVERIFY(platform.diskSpace(QLatin1Char('F')).failed());
+    QVERIFY(platform.diskSpace(QLatin1Char('Y')).failed());
+}
+
+QTEST_GUILESS_MAIN(LinuxDrivePlatformTest)
+#include "tst_linuxdriveplatform.moc"
