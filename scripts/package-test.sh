@@ -76,6 +76,14 @@ systemd-analyze verify "$units/plattwart.service" "$units/plattwart.timer"
 desktop-file-validate /usr/share/applications/plattwart.desktop /usr/share/applications/plattwart-viewer.desktop
 ok "units and desktop entries validate"
 
+# Started from its desktop entry without a display, the viewer says so and ends with status 1.
+status=0
+viewer_message=$(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin runuser -u "$user" -- /usr/bin/plattwartViewer 2>&1) || status=$?
+if [ "$status" -ne 1 ] || [ -z "$viewer_message" ]; then
+    fail "the viewer without a display: status $status, '$viewer_message'"
+fi
+ok "the installed viewer starts: $viewer_message"
+
 # --- the installed recorder against SQLite ---------------------------------------------------------
 run_service || fail "the installed recorder failed against SQLite"
 [ "$(sqlite_count "$rows_of_host")" -gt 0 ] || fail "no rows for $host in $sqlite_db"
