@@ -15,14 +15,20 @@ public:
 
 namespace configuration {
 
+// The text of the notice.
+inline QString noProviderText()
+{
+    return QStringLiteral("Kein Provider");
+}
+
 // "plattwart.ini" in the directory of the running executable.
 QString iniPath();
 
-// Key "Provider" of section "DB", "*" when the file, section or key is missing.
-QString readProvider(const QString &iniPath);
+// Key "Provider" of section "DB" of the INI file at path, "*" when the file, section or key is missing.
+QString readProvider(const QString &path);
 
 // Reads the connection string, reports "Kein Provider" for "*", (re)opens database with it.
 // Throws DatabaseError when opening fails. Relative SQLite paths are taken relative to the INI's folder.
-void OpenConfiguredConnection(Database &database, ProviderNotice &notice, const QString &iniPath = iniPath());
+void OpenConfiguredConnection(Database &database, ProviderNotice &notice, const QString &path = iniPath());
 
 } // namespace configuration

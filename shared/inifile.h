@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <utility>
 
 // Reads an INI file the way the Windows profile functions do: first matching section and key win,
@@ -17,13 +18,30 @@ public:
     explicit IniFile(const QString &path);
     static IniFile fromBytes(const QByteArray &contents);
 
-    // The value of key in section, cut to maxValueLength; defaultValue when the section or key is missing.
+    // The value of key in section, cut to maxValueLength; defaultValue when the section or key is missing
+    // or when the key's line has no '='.
     QString value(const QString &section, const QString &key, const QString &defaultValue) const;
 
     // The key=value lines of the first section of that name, in file order (first of each key only).
+    // A key whose first line has no '=' is left out, as value() gives its default.
     QList<std::pair<QString, QString>> entries(const QString &section) const;
 
 private:
+    // A key line; value is empty when the line has no '='.
+    struct Entry
+    {
+        QString name;
+        std::optional<QString> value;
+    };
+    struct Section
+    {
+        QString name;
+        QList<Entry> entries;
+    };
+
     IniFile() = default;
-    // ... parsed lines, owned by the implementation
+    void parse(const QString &text);
+    const Section *findSection(const QString &name) const;
+
+    QList<Section> m_sections;
 };

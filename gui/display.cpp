@@ -1,0 +1,19 @@
+#include "display.h"
+
+#include "console.h"
+
+#include <cstdlib>
+
+namespace display {
+
+void exitIfUnavailable(const QString &programName)
+{
+    if (isAvailable())
+        return;
+    console::writeErrorLine(programName
+                            + QStringLiteral(": Keine Anzeige verfügbar (DISPLAY bzw. WAYLAND_DISPLAY fehlt "
+                                             "oder antwortet nicht); das Programm braucht ein Fenster."));
+    std::exit(EXIT_FAILURE);
+}
+
+} // namespace display

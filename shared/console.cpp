@@ -1,0 +1,14 @@
+#include "console.h"
+
+#include <cstdio>
+
+namespace console {
+
+void writeErrorLine(const QString &text)
+{
+    const QByteArray line = (text + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace console

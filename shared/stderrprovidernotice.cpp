@@ -1,0 +1,8 @@
+#include "stderrprovidernotice.h"
+
+#include "console.h"
+
+void StderrProviderNotice::showNoProvider()
+{
+    console::writeErrorLine(configuration::noProviderText());
+}

@@ -1,0 +1,211 @@
+#include "inifile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString noValue = QStringLiteral("<default>");
+
+QByteArray utf16LeWithBom(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray dbProvider(const QByteArray &valueText)
+{
+    return "[DB]\nProvider=" + valueText + "\n";
+}
+
+} // namespace
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void value_data();
+    void value();
+    void longValuesAreCut_data();
+    void longValuesAreCut();
+    void missingFileGivesDefault();
+    void unreadableFileGivesDefault();
+    void entriesOfFirstSection();
+
+private:
+    QString write(const QByteArray &contents);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestIniFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString TestIniFile::write(const QByteArray &contents)
+{
+    const QString path = m_dir->filePath(QStringLiteral("plattwart.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Every row reads key "Provider" of section "DB".
+void TestIniFile::value_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("expected");
+
+    // Line ends
+    QTest::newRow("LF") << QByteArray("[DB]\nProvider=abc\n") << "abc";
+    QTest::newRow("CRLF") << QByteArray("[DB]\r\nProvider=abc\r\n") << "abc";
+    QTest::newRow("lone CR") << QByteArray("[DB]\rProvider=abc\r") << "abc";
+    QTest::newRow("mixed, last line unterminated") << QByteArray("x=1\r[DB]\r\n\nProvider=abc") << "abc";
+    QTest::newRow("CR ends the value") << QByteArray("[DB]\nProvider=abc\rdef\n") << "abc";
+
+    // Encodings
+    QTest::newRow("UTF-8 BOM skipped") << QByteArray("\xEF\xBB\xBF[DB]\nProvider=abc\n") << "abc";
+    QTest::newRow("UTF-8 text") << dbProvider("Gr\xC3\xB6\xC3\x9F" "e") << "Größe";
+    QTest::newRow("8-bit text that is no UTF-8") << dbProvider("Gr\xF6\xDF" "e") << "Größe";
+    QTest::newRow("UTF-16 LE with BOM") << utf16LeWithBom(QStringLiteral("[DB]\r\nProvider=Größe\r\n"))
+                                         << "Größe";
+    QTest::newRow("UTF-16 LE, odd last byte") << utf16LeWithBom(QStringLiteral("[DB]\nProvider=abc")) + 'x'
+                                               << "abc";
+
+    // Sections
+    QTest::newRow("section name without regard to case") << QByteArray("[db]\nProvider=abc\n") << "abc";
+    QTest::newRow("blanks around and inside the brackets")
+        << QByteArray(" \t[ DB\t]  \nProvider=abc\n") << "abc";
+    QTest::newRow("text after ] ignored") << QByteArray("[DB] ; Datenbank\nProvider=abc\n") << "abc";
+    QTest::newRow("header without ] starts no section") << QByteArray("[DB\nProvider=abc\n") << noValue;
+    QTest::newRow("header without ] keeps the section")
+        << QByteArray("[DB]\n[Anderes\nProvider=abc\n") << "abc";
+    QTest::newRow("only the first section of a name")
+        << QByteArray("[DB]\nx=1\n[Anderes]\ny=2\n[db]\nProvider=abc\n") << noValue;
+    QTest::newRow("other section") << QByteArray("[Anderes]\nProvider=abc\n") << noValue;
+    QTest::newRow("lines before the first section") << QByteArray("Provider=abc\n[DB]\n") << noValue;
+    QTest::newRow("section name is no prefix") << QByteArray("[DBX]\nProvider=abc\n") << noValue;
+
+    // Keys
+    QTest::newRow("key without regard to case") << QByteArray("[DB]\nPROVIDER=abc\n") << "abc";
+    QTest::newRow("blanks around the key name") << QByteArray("[DB]\n \tProvider \t= abc\n") << "abc";
+    QTest::newRow("first line of a key wins") << QByteArray("[DB]\nProvider=erst\nProvider=zweit\n") << "erst";
+    QTest::newRow("key without = gives the default")
+        << QByteArray("[DB]\nProvider\nProvider=abc\n") << noValue;
+    QTest::newRow("comment") << QByteArray("[DB]\n;Provider=abc\n") << noValue;
+    QTest::newRow("indented comment") << QByteArray("[DB]\n  ;Provider=x\nProvider=abc\n") << "abc";
+    QTest::newRow("key name is no prefix") << QByteArray("[DB]\nProviders=abc\n") << noValue;
+    QTest::newRow("missing key") << QByteArray("[DB]\nanderer=abc\n") << noValue;
+
+    // Values
+    QTest::newRow("empty value is no default") << dbProvider("") << "";
+    QTest::newRow("blanks only") << dbProvider(" \t ") << "";
+    QTest::newRow("blanks and tabs trimmed") << dbProvider(" \t abc def\t ") << "abc def";
+    QTest::newRow("only the first = splits")
+        << dbProvider("Provider=SQLite;Data Source=x.db") << "Provider=SQLite;Data Source=x.db";
+    QTest::newRow("no inline comments") << dbProvider("a;b ; c") << "a;b ; c";
+    QTest::newRow("double quotes removed, blanks inside kept") << dbProvider(" \"  a;b  \" ") << "  a;b  ";
+    QTest::newRow("single quotes removed") << dbProvider("'abc'") << "abc";
+    QTest::newRow("only one pair removed") << dbProvider("\"\"abc\"\"") << "\"abc\"";
+    QTest::newRow("quotes around two parts") << dbProvider("\"a\" \"b\"") << "a\" \"b";
+    QTest::newRow("mismatched quotes stay") << dbProvider("\"abc'") << "\"abc'";
+    QTest::newRow("quote inside stays") << dbProvider("a\"b\"") << "a\"b\"";
+    QTest::newRow("lone quote stays") << dbProvider("\"") << "\"";
+    QTest::newRow("empty quotes") << dbProvider("\"\"") << "";
+    QTest::newRow("NUL ends the value") << dbProvider(QByteArray("abc\0def", 7)) << "abc";
+    QTest::newRow("NUL inside quotes") << dbProvider(QByteArray("\"abc\0def\"", 9)) << "\"abc";
+
+    // Bad files
+    QTest::newRow("empty file") << QByteArray() << noValue;
+    QTest::newRow("only a BOM") << QByteArray("\xEF\xBB\xBF") << noValue;
+    QTest::newRow("binary garbage") << QByteArray("\x00\xFF\x01[\x80]\n=\n[", 10) << noValue;
+}
+
+void TestIniFile::value()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, expected);
+    const IniFile ini(write(contents));
+    QCOMPARE(ini.value(QStringLiteral("DB"), QStringLiteral("Provider"), noValue), expected);
+}
+
+void TestIniFile::longValuesAreCut_data()
+{
+    QTest::addColumn<QByteArray>("valueText");
+    QTest::addColumn<QString>("expected");
+    const int max = IniFile::maxValueLength;
+    QTest::newRow("exactly the maximum") << QByteArray(max, 'x') << QString(max, u'x');
+    QTest::newRow("one more") << QByteArray(max + 1, 'x') << QString(max, u'x');
+    QTest::newRow("far longer") << QByteArray(5000, 'x') << QString(max, u'x');
+    QTest::newRow("cut after the quotes are removed")
+        << "\"" + QByteArray(max, 'x') + "\"" << QString(max, u'x');
+    QTest::newRow("too long for its closing quote")
+        << "\"" + QByteArray(max + 5, 'x') + "\"" << QString(max, u'x');
+    QTest::newRow("cut counts characters, not bytes")
+        << QByteArray(max + 3, 'x').replace(0, 1, "\xC3\xA4") << QStringLiteral("ä") + QString(max - 1, u'x');
+    QTest::newRow("no half character at the cut")
+        << QByteArray(max - 1, 'x') + "\xF0\x9F\x98\x80" << QString(max - 1, u'x');
+}
+
+void TestIniFile::longValuesAreCut()
+{
+    QFETCH(QByteArray, valueText);
+    QFETCH(QString, expected);
+    const IniFile ini(write(dbProvider(valueText)));
+    QCOMPARE(ini.value(QStringLiteral("DB"), QStringLiteral("Provider"), noValue), expected);
+}
+
+void TestIniFile::missingFileGivesDefault()
+{
+    const IniFile missing(m_dir->filePath(QStringLiteral("fehlt.ini")));
+    QCOMPARE(missing.value(QStringLiteral("DB"), QStringLiteral("Provider"), noValue), noValue);
+
+    const IniFile directory(m_dir->path());
+    QCOMPARE(directory.value(QStringLiteral("DB"), QStringLiteral("Provider"), noValue), noValue);
+}
+
+void TestIniFile::unreadableFileGivesDefault()
+{
+    const QString path = write(dbProvider("abc"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    if (QFile(path).open(QIODevice::ReadOnly))
+        QSKIP("running with rights that read any file");
+    const IniFile unreadable(path);
+    QCOMPARE(unreadable.value(QStringLiteral("DB"), QStringLiteral("Provider"), noValue), noValue);
+}
+
+void TestIniFile::entriesOfFirstSection()
+{
+    const IniFile ini(write("D=/vor/dem/abschnitt\n"
+                            "[Laufwerke]\n"
+                            "D = /srv/daten\n"
+                            "; G=/kommentar\n"
+                            "e='/mnt/mit blank'\n"
+                            "d=/zweite/zeile\n"
+                            "F\n"
+                            "F=/ohne/gleich/davor\n"
+                            "H=\n"
+                            "[Anderes]\n"
+                            "I=/anderer/abschnitt\n"
+                            "[LAUFWERKE]\n"
+                            "J=/zweiter/abschnitt\n"));
+    using Entries = QList<std::pair<QString, QString>>;
+    const Entries expected{{QStringLiteral("D"), QStringLiteral("/srv/daten")},
+                           {QStringLiteral("e"), QStringLiteral("/mnt/mit blank")},
+                           {QStringLiteral("H"), QString()}};
+    QCOMPARE(ini.entries(QStringLiteral("laufwerke")), expected);
+    QCOMPARE(ini.entries(QStringLiteral("Fehlt")), Entries());
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
