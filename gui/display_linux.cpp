@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
-#include <algorithm>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>

@@ -11,7 +11,7 @@ quint32 hexValue(const QString &digits)
 
 } // namespace
 
-quint32 serialFromVolumeId(const QString &id)
+std::optional<quint32> serialFromVolumeId(const QString &id)
 {
     static const QRegularExpression dosSerial(QStringLiteral("^([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})$"));
     static const QRegularExpression serial64(QStringLiteral("^[0-9A-Fa-f]{16}$"));
@@ -24,5 +24,5 @@ quint32 serialFromVolumeId(const QString &id)
         return hexValue(id.right(8));
     if (const auto match = uuid.match(id); match.hasMatch())
         return hexValue(match.captured(1));
-    return 0;
+    return std::nullopt;
 }

@@ -36,7 +36,7 @@ std::optional<VolumeInfo> VolumeInfoText(QChar letter, const VolumeSource &sourc
     if (upper < QLatin1Char('A') || upper > QLatin1Char('Z'))
         return std::nullopt;
     const VolumeData data = source.volumeData(upper);
-    return VolumeInfo{data.label, SerialText(data.serial), data.fileSystem};
+    return VolumeInfo{data.label, data.serial ? SerialText(*data.serial) : QString(), data.fileSystem};
 }
 
 QString ComputerNameText()

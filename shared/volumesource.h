@@ -2,12 +2,13 @@
 
 #include <QChar>
 #include <QString>
+#include <optional>
 
 // Volume data of a drive as the platform reports it.
 struct VolumeData
 {
     QString label;
-    quint32 serial = 0;
+    std::optional<quint32> serial;   // none when the file system has no ID
     QString fileSystem;
 };
 
@@ -16,7 +17,7 @@ class VolumeSource
 {
 public:
     virtual ~VolumeSource() = default;
-    // Volume data of the drive with this upper-case letter; empty texts and serial 0 when unknown.
+    // Volume data of the drive with this upper-case letter; empty texts and no serial when unknown.
     virtual VolumeData volumeData(QChar letter) const = 0;
 };
 
@@ -24,6 +25,6 @@ public:
 struct VolumeInfo
 {
     QString label;
-    QString serial;     // XXXX-XXXX
+    QString serial;     // XXXX-XXXX, empty when the volume has no ID
     QString fileSystem;
 };

@@ -30,15 +30,16 @@ void VolumeDataTest::serialFromId_data()
     QTest::newRow("NTFS low 32 bits") << "01D2A3B4C5D6E7F8" << "C5D6-E7F8";
     QTest::newRow("UUID first 32 bits") << "0a1b2c3d-1111-2222-3333-444455556666" << "0A1B-2C3D";
     QTest::newRow("UUID without dashes") << "0a1b2c3d111122223333444455556666" << "0A1B-2C3D";
-    QTest::newRow("no ID") << "" << "0000-0000";
-    QTest::newRow("unknown form") << "2023-04-01-10-00-00-00" << "0000-0000";
+    QTest::newRow("no ID") << "" << "";
+    QTest::newRow("unknown form") << "2023-04-01-10-00-00-00" << "";
 }
 
 void VolumeDataTest::serialFromId()
 {
     QFETCH(QString, id);
     QFETCH(QString, serial);
-    QCOMPARE(tools::SerialText(serialFromVolumeId(id)), serial);
+    const std::optional<quint32> value = serialFromVolumeId(id);
+    QCOMPARE(value ? tools::SerialText(*value) : QString(), serial);
 }
 
 void VolumeDataTest::probesFileSystemImage()

@@ -18,6 +18,13 @@ public:
     mutable QList<QChar> asked;
 };
 
+// A volume whose file system carries no ID, as a network share.
+class VolumeWithoutId : public VolumeSource
+{
+public:
+    VolumeData volumeData(QChar) const override { return VolumeData{QString(), std::nullopt, QStringLiteral("nfs4")}; }
+};
+
 } // namespace
 
 class TestTools : public QObject
@@ -35,6 +42,7 @@ private Q_SLOTS:
     void serialText();
     void volumeInfoTextOfLetters_data();
     void volumeInfoTextOfLetters();
+    void volumeInfoTextWithoutId();
     void volumeInfoTextOfNonLetters_data();
     void volumeInfoTextOfNonLetters();
     void computerNameIsTheHostName();
@@ -135,6 +143,14 @@ void TestTools::volumeInfoTextOfLetters()
     QCOMPARE(info->label, QStringLiteral("DATEN"));
     QCOMPARE(info->serial, QStringLiteral("012C-000A"));
     QCOMPARE(info->fileSystem, QStringLiteral("NTFS"));
+}
+
+void TestTools::volumeInfoTextWithoutId()
+{
+    const std::optional<VolumeInfo> info = tools::VolumeInfoText(QChar(u'N'), VolumeWithoutId());
+    QVERIFY(info);
+    QCOMPARE(info->serial, QString());
+    QCOMPARE(info->fileSystem, QStringLiteral("nfs4"));
 }
 
 void TestTools::volumeInfoTextOfNonLetters_data()
