@@ -1,0 +1,44 @@
+#pragma once
+
+#include "database.h"
+#include "dayquery.h"
+
+#include <QMainWindow>
+
+class DayModel;
+class QDateEdit;
+class QTableView;
+
+// The viewer's window: a date picker above a grid with every drive row recorded on the picked day.
+class Tfanzeige : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // iniPath names the configuration file from which the connection string is read.
+    explicit Tfanzeige(const QString &iniPath, QWidget *parent = nullptr);
+    ~Tfanzeige() override;
+
+    QDateEdit *datum() const { return m_datum; }
+    QTableView *grid() const { return m_grid; }
+    DayModel *model() const { return m_model; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createPanel();
+    void createGrid();
+    void createStatusBar();
+    void FormCreate();
+    void datumChange();
+    void applyColumnWidths();
+
+    QString m_iniPath;
+    Database m_database;
+    DayQuery m_query;
+    DayModel *m_model = nullptr;
+    QDateEdit *m_datum = nullptr;
+    QTableView *m_grid = nullptr;
+    bool m_placed = false;
+};

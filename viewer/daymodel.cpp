@@ -1,0 +1,153 @@
+#include "daymodel.h"
+
+#include "tools.h"
+
+#include <QStringBuilder>
+#include <array>
+
+namespace {
+
+struct ColumnInfo
+{
+    const char *title;
+    int displayWidth;
+    int fixedWidth;
+};
+
+// Titles are the field names; widths in characters and, where fixed, in pixels.
+constexpr std::array<ColumnInfo, DayModel::ColumnCount> columns = {{
+    {"Server", 15, 0},
+    {"Datum", 18, 78},
+    {"Zeit", 10, 47},
+    {"Laufwerk", 11, 54},
+    {"Kapazitaet", 18, 0},
+    {"Frei", 19, 0},
+    {"Prozent", 12, 0},
+}};
+
+template<typename T>
+QVariant optionalVariant(const std::optional<T> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+} // namespace
+
+DayModel::DayModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_locale(QLocale::German, QLocale::Germany)
+{
+}
+
+void DayModel::setRows(std::vector<DayRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void DayModel::clear()
+{
+    setRows({});
+}
+
+int DayModel::displayWidth(Column column)
+{
+    return columns.at(column).displayWidth;
+}
+
+int DayModel::fixedColumnWidth(Column column)
+{
+    return columns.at(column).fixedWidth;
+}
+
+int DayModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int DayModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant DayModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const DayRow &dayRow = m_rows[std::size_t(index.row())];
+    const auto column = Column(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(dayRow, column);
+    case Qt::EditRole:
+        return rawValue(dayRow, column);
+    case Qt::TextAlignmentRole:
+        if (column == Kapazitaet || column == Frei || column == Prozent)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant DayModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return QString::fromLatin1(columns.at(section).title);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DayModel::flags(const QModelIndex &index) const
+{
+    // Never editable: the viewer only reads the database.
+    return QAbstractTableModel::flags(index) & ~Qt::ItemIsEditable;
+}
+
+QString DayModel::displayText(const DayRow &row, Column column) const
+{
+    static const QString megabytes = QStringLiteral(" MB");
+    static const QString percent = QStringLiteral(" %");
+    switch (column) {
+    case Server:
+        return row.server;
+    case Datum:
+        return row.datum.isValid() ? tools::ShortDateText(row.datum) : QString();
+    case Zeit:
+        return row.zeit.isValid() ? row.zeit.toString(QStringLiteral("hh:mm")) : QString();
+    case Laufwerk:
+        return row.laufwerk;
+    case Kapazitaet:
+        return row.kapazitaet ? m_locale.toString(*row.kapazitaet) % megabytes : QString();
+    case Frei:
+        return row.frei ? m_locale.toString(*row.frei) % megabytes : QString();
+    case Prozent:
+        return row.prozent ? m_locale.toString(*row.prozent, 'f', 2) % percent : QString();
+    case ColumnCount:
+        break;
+    }
+    return {};
+}
+
+QVariant DayModel::rawValue(const DayRow &row, Column column)
+{
+    switch (column) {
+    case Server:
+        return row.server;
+    case Datum:
+        return row.datum;
+    case Zeit:
+        return row.zeit;
+    case Laufwerk:
+        return row.laufwerk;
+    case Kapazitaet:
+        return optionalVariant(row.kapazitaet);
+    case Frei:
+        return optionalVariant(row.frei);
+    case Prozent:
+        return optionalVariant(row.prozent);
+    case ColumnCount:
+        break;
+    }
+    return {};
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+// One row of the day query with its raw values; empty optionals are NULL in the database.
+struct DayRow
+{
+    QString server;
+    QDate datum;
+    QTime zeit;
+    QString laufwerk;
+    std::optional<qint32> kapazitaet;
+    std::optional<qint32> frei;
+    std::optional<double> prozent;   // calculated, not stored
+};

@@ -1,0 +1,17 @@
+#include "anzeige.h"
+
+#include "configuration.h"
+#include "display.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // Creating the application without a display would abort inside Qt.
+    display::exitIfUnavailable(QStringLiteral("plattwartViewer"));
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Plattwart Viewer"));
+    Tfanzeige fanzeige(configuration::iniPath());
+    fanzeige.show();
+    return QApplication::exec();
+}
