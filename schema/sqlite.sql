@@ -18,3 +18,5 @@ CREATE TABLE Laufwerke (
 
 -- The viewer selects one day at a time.
 CREATE INDEX Laufwerke_Datum ON Laufwerke (Datum);
+-- The history of one drive: its rows by machine, letter and day.
+CREATE INDEX Laufwerke_ServerID_Laufwerk_Datum ON Laufwerke (ServerID, Laufwerk, Datum);

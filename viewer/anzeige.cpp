@@ -1,8 +1,10 @@
 #include "anzeige.h"
 
 #include "configuration.h"
+#include "dayalertmodel.h"
 #include "daymodel.h"
 #include "errorbox.h"
+#include "historywindow.h"
 #include "messageboxprovidernotice.h"
 
 #include <QDateEdit>
@@ -76,11 +78,17 @@ void Tfanzeige::createGrid()
     m_model = new DayModel(this);
     m_grid = new QTableView(centralWidget());
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
+    auto *alerts = new DayAlertModel(m_database, this);
+    alerts->setSourceModel(m_model);
+    m_grid->setModel(alerts);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     centralWidget()->layout()->addWidget(m_grid);
     applyColumnWidths();
+    // Double-click or Enter on a row.
+    connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &index) {
+        errorbox::run(this, [this, &index] { openHistory(index.row()); });
+    });
 }
 
 void Tfanzeige::createStatusBar()
@@ -133,6 +141,14 @@ void Tfanzeige::datumChange()
     // An error leaves the grid empty, as a closed query shows nothing.
     m_model->clear();
     m_model->setRows(m_query.run(m_datum->date()));
+}
+
+void Tfanzeige::openHistory(int row)
+{
+    const DayRow &dayRow = m_model->row(row);
+    auto *history = new HistoryWindow(m_database, dayRow.server, dayRow.laufwerk, m_datum->date(), this);
+    history->setAttribute(Qt::WA_DeleteOnClose);
+    history->show();
 }
 
 void Tfanzeige::showEvent(QShowEvent *event)

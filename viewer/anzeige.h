@@ -33,6 +33,7 @@ private:
     void FormCreate();
     void datumChange();
     void applyColumnWidths();
+    void openHistory(int row);
 
     QString m_iniPath;
     Database m_database;

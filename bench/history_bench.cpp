@@ -1,0 +1,136 @@
+// Times opening the history of one drive on a large SQLite database: the query of 365 days alone, and the
+// window "Verlauf" from its creation until it shows 365 days with the forecast, and drawn once.
+//
+//   history_bench [database file] [runs]
+//
+// Without an existing file it first builds one from schema/sqlite.sql: 1000 machines × 5 drives × 2000
+// days of daily recordings (10 million rows), inserted day by day as recorders would.
+
+#include "database.h"
+#include "drivehistory.h"
+#include "historywindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int machines = 1000;
+constexpr int days = 2000;
+const QDate firstDay(2019, 1, 1);
+const QDate lastDay = firstDay.addDays(days - 1);
+
+void check(bool ok, const QSqlQuery &query)
+{
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(query.lastError().text()));
+        std::exit(1);
+    }
+}
+
+void generate(const QString &path)
+{
+    QFile schemaFile(QStringLiteral(PLATTWART_SOURCE_DIR "/schema/sqlite.sql"));
+    if (!schemaFile.open(QIODevice::ReadOnly))
+        std::exit(1);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("generate"));
+    db.setDatabaseName(path);
+    db.open();
+    QSqlQuery query(db);
+    for (const QString &statement : QString::fromUtf8(schemaFile.readAll()).split(QLatin1Char(';'))) {
+        QString text;
+        for (const QString &line : statement.split(QLatin1Char('\n'))) {
+            if (!line.trimmed().startsWith(QLatin1String("--")))
+                text += line + QLatin1Char('\n');
+        }
+        if (!text.trimmed().isEmpty())
+            check(query.exec(text), query);
+    }
+    check(query.exec(QStringLiteral(
+              "WITH RECURSIVE m(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM m WHERE n < %1)"
+              " INSERT INTO Server (ID, Server) SELECT n, 'rechner' || n FROM m").arg(machines)),
+          query);
+    check(query.exec(QStringLiteral(
+              "WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < %1),"
+              " m(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM m WHERE n < %2),"
+              " l(x, k) AS (VALUES ('C', 0), ('D', 1), ('E', 2), ('F', 3), ('G', 4))"
+              " INSERT INTO Laufwerke (ServerID, Datum, Zeit, Laufwerk, Kapazitaet, Frei)"
+              " SELECT m.n, date('%3', '+' || d.n || ' days'), '06:00:00', l.x, 500000 + l.k * 100000,"
+              " 400000 - d.n * 150 - (m.n * 37 + d.n * 11) % 500 FROM d, m, l ORDER BY d.n, m.n, l.k")
+              .arg(days - 1).arg(machines).arg(firstDay.toString(Qt::ISODate))),
+          query);
+    check(query.exec(QStringLiteral("ANALYZE")), query);
+    query.finish();
+    db.close();
+}
+
+double medianMs(int runs, const std::function<void(int)> &run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run(i);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QString machine(int run)
+{
+    return QStringLiteral("rechner%1").arg(1 + (run * 97) % machines);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("history_bench.db");
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 31;
+    if (!QFileInfo::exists(path)) {
+        QElapsedTimer timer;
+        timer.start();
+        generate(path);
+        std::printf("generated %s in %.1f s\n", qPrintable(path), double(timer.elapsed()) / 1000.0);
+    }
+
+    Database database;
+    database.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + QFileInfo(path).absoluteFilePath());
+    database.open();
+    QSqlQuery count = database.exec(QStringLiteral("SELECT COUNT(*) FROM Laufwerke"));
+    count.next();
+    std::printf("%lld rows in Laufwerke\n", count.value(0).toLongLong());
+    count.finish();
+
+    std::size_t points = 0;
+    const double query = medianMs(runs, [&](int run) {
+        points = DriveHistory(database, machine(run), QStringLiteral("C")).days(lastDay.addDays(-364), lastDay).size();
+    });
+    const double window = medianMs(runs, [&](int run) {
+        HistoryWindow history(database, machine(run), QStringLiteral("D"), lastDay);
+        history.setRange(HistoryWindow::Range::Days365);
+    });
+    const double drawn = medianMs(runs, [&](int run) {
+        HistoryWindow history(database, machine(run), QStringLiteral("E"), lastDay);
+        history.setRange(HistoryWindow::Range::Days365);
+        history.grab();
+    });
+    std::printf("history of 365 days (%zu days read), median of %d runs:\n", points, runs);
+    std::printf("  query alone:                      %8.2f ms\n", query);
+    std::printf("  window opened, 365 days shown:    %8.2f ms\n", window);
+    std::printf("  the same, drawn once:             %8.2f ms\n", drawn);
+    return 0;
+}

@@ -1,0 +1,41 @@
+#include "recordings.h"
+
+#include "database.h"
+
+#include <QSqlQuery>
+
+Recordings::Recordings(Database &database)
+    : m_database(database)
+{
+}
+
+int Recordings::machine(const QString &name)
+{
+    const QString find = QStringLiteral("SELECT ID FROM Server WHERE Server = ?");
+    QSqlQuery query = m_database.exec(find, {name});
+    if (!query.next()) {
+        m_database.exec(QStringLiteral("INSERT INTO Server (Server) VALUES (?)"), {name});
+        query = m_database.exec(find, {name});
+        query.next();
+    }
+    return query.value(0).toInt();
+}
+
+void Recordings::add(const QString &machine, const QString &letter, const QDate &day, const QTime &time,
+                     std::optional<int> capacityMb, std::optional<int> freeMb)
+{
+    const auto megabytes = [](std::optional<int> value) { return value ? QVariant(*value) : QVariant(); };
+    m_database.exec(QStringLiteral("INSERT INTO Laufwerke (ServerID, Datum, Zeit, Laufwerk, Kapazitaet, Frei)"
+                                   " VALUES (?, ?, ?, ?, ?, ?)"),
+                    {this->machine(machine), day, time, letter, megabytes(capacityMb), megabytes(freeMb)});
+}
+
+void Recordings::addDaily(const QString &machine, const QString &letter, const QDate &from, const QDate &to,
+                          int capacityMb, int freeOnFrom, int perDay)
+{
+    QSqlDatabase handle = m_database.handle();
+    handle.transaction();
+    for (QDate day = from; day <= to; day = day.addDays(1))
+        add(machine, letter, day, QTime(6, 0), capacityMb, freeOnFrom + perDay * int(from.daysTo(day)));
+    handle.commit();
+}

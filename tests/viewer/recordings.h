@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+class Database;
+
+// Test rows in Server and Laufwerke, written with bound values as the recorder writes them.
+class Recordings
+{
+public:
+    explicit Recordings(Database &database);
+
+    // The ID of the machine's Server row, added when missing.
+    int machine(const QString &name);
+    void add(const QString &machine, const QString &letter, const QDate &day, const QTime &time,
+             std::optional<int> capacityMb, std::optional<int> freeMb);
+    // One recording a day at 06:00 on the days from..to, free space changing by perDay from freeOnFrom.
+    void addDaily(const QString &machine, const QString &letter, const QDate &from, const QDate &to,
+                  int capacityMb, int freeOnFrom, int perDay);
+
+private:
+    Database &m_database;
+};

@@ -1,0 +1,89 @@
+#include "anzeige.h"
+#include "dayalertmodel.h"
+#include "daymodel.h"
+#include "historywindow.h"
+#include "recordings.h"
+#include "testdatabase.h"
+
+#include <QChartView>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTableView>
+#include <QtTest>
+
+// The viewer's day grid and the window "Verlauf": low drives marked, a row opening its drive's history.
+class TestAnzeigeVerlauf : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setApplicationDisplayName(QStringLiteral("Plattwart Viewer")); }
+    void lowDrivesAndHistory_data() { TestDatabase::addEngineRows(); }
+    void lowDrivesAndHistory();
+};
+
+namespace {
+
+// The history windows open on window, by the title of their chart.
+QStringList openHistories(const Tfanzeige &window)
+{
+    QStringList titles;
+    for (const HistoryWindow *history : window.findChildren<HistoryWindow *>(QStringLiteral("Verlauf")))
+        titles << history->findChild<QChartView *>()->chart()->title();
+    return titles;
+}
+
+} // namespace
+
+void TestAnzeigeVerlauf::lowDrivesAndHistory()
+{
+    QFETCH(Database::Engine, engine);
+    TestDatabase fixture(engine);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    QTemporaryDir folder;
+    Database db;
+    db.setConnectionString(fixture.connectionString());
+    PLATTWART_NO_ERROR(db.open());
+
+    // Today's rows, sorted by drive: C 5 % free and falling, D 15 %, E 60 %.
+    const QDate today = QDate::currentDate();
+    Recordings recordings(db);
+    PLATTWART_NO_ERROR({
+        recordings.addDaily("alpha", "C", today.addDays(-9), today, 1000, 140, -10);
+        recordings.add("alpha", "D", today, QTime(6, 0), 1000, 150);
+        recordings.add("alpha", "E", today, QTime(6, 0), 1000, 600);
+    });
+
+    Tfanzeige window(fixture.writeIni(folder.path()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QAbstractItemModel *grid = window.grid()->model();
+    QCOMPARE(grid->rowCount(), 3);
+    QCOMPARE(grid->index(0, DayModel::Prozent).data(Qt::BackgroundRole), QVariant(DayAlertModel::criticalColour()));
+    QCOMPARE(grid->index(1, DayModel::Prozent).data(Qt::BackgroundRole), QVariant(DayAlertModel::lowColour()));
+    QVERIFY(!grid->index(2, DayModel::Prozent).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(grid->index(0, DayModel::Prozent).data().toString(), QStringLiteral("5,00 %"));
+    QCOMPARE(grid->index(0, DayModel::Frei).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Prognose: voraussichtlich voll am %1 (in 5 Tagen)")
+                 .arg(today.addDays(5).toString(QStringLiteral("dd.MM.yyyy"))));
+
+    // Enter on the first row.
+    window.grid()->setCurrentIndex(grid->index(0, DayModel::Server));
+    QTest::keyClick(window.grid(), Qt::Key_Return);
+    QCOMPARE(openHistories(window), QStringList{QStringLiteral("alpha, Laufwerk C:")});
+    auto *history = window.findChild<HistoryWindow *>(QStringLiteral("Verlauf"));
+    QVERIFY(history->isVisible());
+    QCOMPARE(history->findChild<QLabel *>(QStringLiteral("Prognose"))->text(),
+             grid->index(0, DayModel::Frei).data(Qt::ToolTipRole).toString().mid(int(qstrlen("Prognose: "))));
+    history->close();
+    QTRY_VERIFY(openHistories(window).isEmpty());
+
+    // A double-click on the second row.
+    const QRect cell = window.grid()->visualRect(grid->index(1, DayModel::Laufwerk));
+    QTest::mouseClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(openHistories(window), QStringList{QStringLiteral("alpha, Laufwerk D:")});
+}
+
+QTEST_MAIN(TestAnzeigeVerlauf)
+#include "tst_anzeigeverlauf.moc"

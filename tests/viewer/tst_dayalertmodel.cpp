@@ -1,0 +1,107 @@
+#include "dayalertmodel.h"
+#include "daymodel.h"
+#include "recordings.h"
+#include "testdatabase.h"
+
+#include <QColor>
+#include <QTest>
+
+namespace {
+
+const QDate picked(2024, 6, 30);
+
+DayRow row(const QString &machine, const QString &letter, std::optional<double> share)
+{
+    return DayRow{machine, picked, QTime(6, 0), letter, 1000, 100, share};
+}
+
+} // namespace
+
+class DayAlertModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lowShareColours_data();
+    void lowShareColours();
+    void forecastTooltip_data() { TestDatabase::addEngineRows(); }
+    void forecastTooltip();
+};
+
+void DayAlertModelTest::lowShareColours_data()
+{
+    QTest::addColumn<std::optional<double>>("share");
+    QTest::addColumn<QVariant>("colour");
+
+    const QVariant red = DayAlertModel::criticalColour();
+    const QVariant amber = DayAlertModel::lowColour();
+    QTest::newRow("nothing free") << std::optional<double>(0.0) << red;
+    QTest::newRow("just below 10 %") << std::optional<double>(9.99) << red;
+    QTest::newRow("exactly 10 %") << std::optional<double>(10.0) << amber;
+    QTest::newRow("just below 20 %") << std::optional<double>(19.99) << amber;
+    QTest::newRow("exactly 20 %") << std::optional<double>(20.0) << QVariant();
+    QTest::newRow("half free") << std::optional<double>(50.0) << QVariant();
+    QTest::newRow("no share (capacity 0 or NULL)") << std::optional<double>() << QVariant();
+}
+
+void DayAlertModelTest::lowShareColours()
+{
+    QFETCH(std::optional<double>, share);
+    QFETCH(QVariant, colour);
+
+    Database db;
+    DayModel day;
+    day.setRows({row("alpha", "C", share)});
+    DayAlertModel alerts(db);
+    alerts.setSourceModel(&day);
+
+    QCOMPARE(alerts.index(0, DayModel::Prozent).data(Qt::BackgroundRole), colour);
+    for (int column = 0; column < DayModel::ColumnCount; ++column) {
+        const QModelIndex index = alerts.index(0, column);
+        if (column != DayModel::Prozent)
+            QVERIFY(!index.data(Qt::BackgroundRole).isValid());
+        QCOMPARE(index.data(Qt::DisplayRole), day.index(0, column).data(Qt::DisplayRole));
+    }
+}
+
+void DayAlertModelTest::forecastTooltip()
+{
+    QFETCH(Database::Engine, engine);
+    TestDatabase fixture(engine);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    Database db;
+    db.setConnectionString(fixture.connectionString());
+    PLATTWART_NO_ERROR(db.open());
+
+    DayModel day;
+    day.setRows({row("alpha", "C", 10.0), row("alpha", "D", 50.0)});
+    DayAlertModel alerts(db);
+    alerts.setSourceModel(&day);
+
+    // Recorded after the rows were loaded: the tooltip asks the database only when it is shown.
+    Recordings recordings(db);
+    PLATTWART_NO_ERROR(recordings.addDaily("alpha", "C", picked.addDays(-9), picked, 1000, 190, -10));
+    PLATTWART_NO_ERROR(recordings.addDaily("alpha", "D", picked.addDays(-9), picked, 1000, 500, 0));
+
+    const QString fallingText = QStringLiteral("Prognose: voraussichtlich voll am 10.07.2024 (in 10 Tagen)");
+    QCOMPARE(alerts.index(0, DayModel::Server).data(Qt::ToolTipRole).toString(), fallingText);
+    QCOMPARE(alerts.index(0, DayModel::Prozent).data(Qt::ToolTipRole).toString(), fallingText);
+    QCOMPARE(alerts.index(1, DayModel::Frei).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Prognose: kein Rückgang"));
+
+    // New rows of the day: the forecast is formed again.
+    PLATTWART_NO_ERROR(recordings.add("alpha", "C", picked, QTime(23, 0), 1000, 0));
+    day.setRows({row("alpha", "C", 0.0)});
+    QCOMPARE(alerts.index(0, DayModel::Server).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Prognose: bereits voll"));
+
+    // A failing query shows its message in the tooltip, not a crash.
+    db.close();
+    day.setRows({row("beta", "C", 50.0)});
+    const QString failed = alerts.index(0, DayModel::Laufwerk).data(Qt::ToolTipRole).toString();
+    QVERIFY2(failed.startsWith("Prognose: ") && failed != QStringLiteral("Prognose: zu wenige Messungen"),
+             qPrintable(failed));
+}
+
+QTEST_GUILESS_MAIN(DayAlertModelTest)
+#include "tst_dayalertmodel.moc"

@@ -1,0 +1,52 @@
+#include "drivehistory.h"
+
+#include "database.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// The day's last recording by time; the index on (ServerID, Laufwerk, Datum) serves the range.
+const QString historyQuery = QStringLiteral(
+    "SELECT Datum, Kapazitaet, Frei FROM ("
+    " SELECT Laufwerke.Datum, Laufwerke.Kapazitaet, Laufwerke.Frei,"
+    " ROW_NUMBER() OVER (PARTITION BY Laufwerke.Datum ORDER BY Laufwerke.Zeit DESC) AS Rang"
+    " FROM Server INNER JOIN Laufwerke ON Server.ID = Laufwerke.ServerID"
+    " WHERE Server.Server = ? AND Laufwerke.Laufwerk = ? AND Laufwerke.Datum BETWEEN ? AND ?"
+    ") AS Tage WHERE Rang = 1 ORDER BY Datum");
+
+// Day zero of the system's date-time values: no recording lies before it.
+const QDate firstPossibleDay(1899, 12, 30);
+
+std::optional<qint64> megabytes(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+} // namespace
+
+DriveHistory::DriveHistory(Database &database, const QString &machine, const QString &letter)
+    : m_database(database), m_machine(machine), m_letter(letter)
+{
+}
+
+DriveDays DriveHistory::days(const QDate &from, const QDate &to) const
+{
+    QSqlQuery query = m_database.exec(historyQuery,
+                                      {m_machine, m_letter, from.isValid() ? from : firstPossibleDay, to},
+                                      QStringLiteral("Der Verlauf des Laufwerks konnte nicht gelesen werden"));
+    DriveDays days;
+    while (query.next()) {
+        days.append({Database::dateFromValue(query.value(0)), megabytes(query.value(1)),
+                     megabytes(query.value(2))});
+    }
+    query.finish();
+    return days;
+}
+
+Forecast DriveHistory::forecast(const QDate &pickedDay) const
+{
+    return Forecast::compute(days(pickedDay.addDays(-(Forecast::windowDays - 1)), pickedDay), pickedDay);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "drivehistory.h"
+
+#include <QDate>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QChartView;
+class QDateTimeAxis;
+class QLineSeries;
+class QValueAxis;
+
+// The window "Verlauf": capacity and free space of one drive per day as a chart, with the forecast
+// under it and as a dashed line down to zero. It only reads the database.
+class HistoryWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Range { Days30, Days90, Days365, Everything };
+
+    // Loads the last 90 days up to pickedDay; throws DatabaseError.
+    HistoryWindow(Database &database, const QString &machine, const QString &letter, const QDate &pickedDay,
+                  QWidget *parent = nullptr);
+
+    Range range() const;
+    // Shows the chosen range up to the picked day; throws DatabaseError.
+    void setRange(Range range);
+
+private:
+    void createControls();
+    void createChart();
+    void rangeChosen(int index);
+    void showDays(const DriveDays &days, const QDate &from);
+    void showForecast(const Forecast &forecast, qint64 shownDays);
+
+    DriveHistory m_history;
+    QDate m_pickedDay;
+    QComboBox *m_range = nullptr;
+    QChartView *m_chartView = nullptr;
+    QLabel *m_forecastText = nullptr;
+    QLineSeries *m_capacity = nullptr;
+    QLineSeries *m_free = nullptr;
+    QLineSeries *m_forecastLine = nullptr;
+    QDateTimeAxis *m_dayAxis = nullptr;
+    QValueAxis *m_megabyteAxis = nullptr;
+};
