@@ -158,8 +158,11 @@ QString mbText(qint64 mb)
     return mb == 0 ? QString() : QString::number(mb);
 }
 
-// Checks one run's rows (Laufwerk|Kapazitaet|Frei) against the disks measured before and after it;
-// free space moves while others write, so Frei lies between the two readings.
+// Free space moves while others write and delete files, even back and forth within a run, so Frei may
+// lie a little outside the readings before and after it; a wrong unit or block size is off by far more.
+constexpr qint64 freeSlackMb = 64;
+
+// Checks one run's rows (Laufwerk|Kapazitaet|Frei) against the disks measured before and after it.
 bool rowsMatchDisks(const QStringList &rows, const QList<DiskFigures> &before, const QList<DiskFigures> &after,
                     QString &problem)
 {
@@ -169,8 +172,8 @@ bool rowsMatchDisks(const QStringList &rows, const QList<DiskFigures> &before, c
     }
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList cells = rows[i].split(QLatin1Char('|'));
-        const qint64 low = qMin(before[i].free, after[i].free) - 2;
-        const qint64 high = qMax(before[i].free, after[i].free) + 2;
+        const qint64 low = qMin(before[i].free, after[i].free) - freeSlackMb;
+        const qint64 high = qMax(before[i].free, after[i].free) + freeSlackMb;
         const bool freeOk = cells.value(2).isEmpty() ? low <= 0 : (cells[2].toLongLong() >= low && cells[2].toLongLong() <= high);
         if (cells.value(0) != before[i].letter || cells.value(1) != mbText(before[i].capacity) || !freeOk) {
             problem = QStringLiteral("row %1 for %2 (%3, %4 MB, %5 MB free)")
