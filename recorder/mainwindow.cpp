@@ -17,6 +17,13 @@
 namespace {
 
 constexpr int rowHeight = 18;
+// The survey's window width is the outer width of a window with 3-pixel borders; here the window
+// manager adds its own frame around the window's area.
+constexpr int borderWidth = 3;
+// Fonts with the widths of MS Sans Serif, so that the designed column widths fit their titles.
+const QStringList fontFamilies = {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                                  QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                                  QStringLiteral("Nimbus Sans")};
 constexpr int statusPanelWidths[] = {115, 50};
 
 QAction *menuAction(QObject *parent, const char *objectName, const QString &text,
@@ -53,7 +60,8 @@ TFMain::TFMain(DrivePlatform &platform, const QString &firstArgument, const QStr
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Übersicht der Laufwerke"));
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font;
+    font.setFamilies(fontFamilies);
     font.setPixelSize(11);
     setFont(font);
 
@@ -201,8 +209,11 @@ void TFMain::applyLayout(const SurveyLayout &layout)
     for (int column = 0; column < m_model->columnCount(); ++column)
         Gitter->horizontalHeader()->resizeSection(column, SurveyTable::columnWidth(SurveyTableModel::tableColumn(column)));
     Gitter->setGeometry(0, 0, layout.gridWidth, layout.gridHeight);
-    // The window's own area; a window manager adds its frame around it. Only the survey changes it.
-    setFixedSize(layout.windowWidth, layout.windowHeight);
+    // The window's area holds menu bar, grid and status bar in the heights that this platform gives
+    // them (the survey's outer height counts them in the sizes of Windows). Only the survey changes the
+    // window's size; the user cannot.
+    const int barsHeight = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    setFixedSize(layout.windowWidth - 2 * borderWidth, layout.gridHeight + barsHeight);
 }
 
 void TFMain::centreOnScreen()

@@ -117,7 +117,7 @@ void TestMainWindow::startsWithBothOptionsAndTheFixedDisks()
     QCOMPARE(window.windowTitle(), SurveyCaption(tools::ComputerNameText()));
     QCOMPARE(gridRows(window), (QStringList{QStringLiteral("C:|Volume C|lokale Festplatte|102400|40960|40 %|012C-004D|ext4"),
                                             QStringLiteral("E:|Volume E|lokale Festplatte|20480|3| %|012C-004F|ext4")}));
-    QCOMPARE(window.font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(window.font().families().value(0), QStringLiteral("MS Sans Serif"));
     QCOMPARE(window.font().pixelSize(), 11);
 }
 
@@ -229,19 +229,24 @@ void TestMainWindow::refreshKeyPicksUpNewDriveAndResizes()
     TFMain window(platform, interactive);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.size(), QSize(580, 3 * 20 + 65));
+    const QSize threeRows = window.size();
+    QCOMPARE(threeRows.width(), 574);
 
     platform.setMeasured(QLatin1Char('G'), DriveType::Fixed, 8 * 1024 * MiB, 1024 * MiB);
     QTest::keyClick(&window, Qt::Key_F5);
     QCOMPARE(gridRows(window).size(), 3);
     QVERIFY(gridRows(window).last().startsWith(QLatin1String("G:|")));
-    QCOMPARE(window.size(), QSize(580, 4 * 20 + 65));
-    QCOMPARE(component<QTableView>(window, "Gitter")->geometry(), QRect(0, 0, 570, 80));
+    QCOMPARE(window.size(), threeRows + QSize(0, 20));
+    auto *grid = component<QTableView>(window, "Gitter");
+    QCOMPARE(grid->geometry(), QRect(0, 0, 570, 80));
+    // The whole grid stays visible between menu and status bar.
+    QVERIFY(grid->mapTo(&window, grid->rect().bottomRight()).y() < window.statusBar()->geometry().top());
+    QVERIFY(grid->mapTo(&window, grid->rect().bottomRight()).x() < window.width());
 
     // A machine without fixed disks: the header row alone.
     FakeDrivePlatform empty;
     TFMain bare(empty, interactive);
-    QCOMPARE(bare.size(), QSize(580, 85));
+    QCOMPARE(bare.size(), threeRows - QSize(0, 2 * 20));
 }
 
 void TestMainWindow::userCannotResize()
