@@ -150,7 +150,9 @@ void TFMain::connectHandlers()
 {
     // An error in a handler is shown in the error box; the window carries on.
     const auto handle = [this](QAction *action, void (TFMain::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { errorbox::run(this, [this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this, [this, handler] {
+            errorbox::run(this, [this, handler] { (this->*handler)(); });
+        });
     };
     handle(Aktualisieren1, &TFMain::Aktualisieren1Click);
     handle(Beenden1, &TFMain::Beenden1Click);
@@ -206,8 +208,9 @@ void TFMain::showSurvey()
 
 void TFMain::applyLayout(const SurveyLayout &layout)
 {
+    QHeaderView *fixedRow = Gitter->horizontalHeader();
     for (int column = 0; column < m_model->columnCount(); ++column)
-        Gitter->horizontalHeader()->resizeSection(column, SurveyTable::columnWidth(SurveyTableModel::tableColumn(column)));
+        fixedRow->resizeSection(column, SurveyTable::columnWidth(SurveyTableModel::tableColumn(column)));
     Gitter->setGeometry(0, 0, layout.gridWidth, layout.gridHeight);
     // The window's area holds menu bar, grid and status bar in the heights that this platform gives
     // them (the survey's outer height counts them in the sizes of Windows). Only the survey changes the

@@ -7,7 +7,6 @@
 #include <QMainWindow>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QTableView;
 class SurveyTableModel;
