@@ -2,7 +2,10 @@
 
 #include "console.h"
 
-#include <QString>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <dlfcn.h>
 
@@ -12,14 +15,23 @@ namespace {
 
 using WindowMain = int (*)(int, char **);
 
-// Called from the program itself, dlopen searches the program's run path ($ORIGIN and the build tree).
-constexpr const char *moduleName = "libplattwart_window.so";
+const QString moduleName = QStringLiteral("libplattwart_window.so");
 constexpr const char *entryName = "plattwart_window_main";
 
-int failed(const QString &what)
+// Beside the program first, then where the build put (or a package installed) the module.
+QStringList moduleCandidates()
 {
-    const char *reason = dlerror();
-    console::writeErrorLine(QStringLiteral("plattwart: %1: %2").arg(what, QString::fromLocal8Bit(reason ? reason : "")));
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    QStringList candidates;
+    if (!program.isEmpty())
+        candidates << QFileInfo(program).dir().filePath(moduleName);
+    candidates << QDir(QStringLiteral(PLATTWART_WINDOW_MODULE_DIR)).filePath(moduleName);
+    return candidates;
+}
+
+int failed(const QString &what, const QString &reason)
+{
+    console::writeErrorLine(QStringLiteral("plattwart: %1: %2").arg(what, reason));
     return 1;
 }
 
@@ -27,13 +39,20 @@ int failed(const QString &what)
 
 int run(int argc, char **argv)
 {
-    // The module stays loaded until the process ends: Qt's objects outlive the window's function.
-    void *module = dlopen(moduleName, RTLD_NOW | RTLD_LOCAL);
+    QStringList reasons;
+    void *module = nullptr;
+    for (const QString &candidate : moduleCandidates()) {
+        // The module stays loaded until the process ends: Qt's objects outlive the window's function.
+        module = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (module)
+            break;
+        reasons << QString::fromLocal8Bit(dlerror());
+    }
     if (!module)
-        return failed(QStringLiteral("Das Fenstermodul kann nicht geladen werden"));
+        return failed(QStringLiteral("Das Fenstermodul kann nicht geladen werden"), reasons.join(QStringLiteral("; ")));
     const auto windowMain = reinterpret_cast<WindowMain>(dlsym(module, entryName));
     if (!windowMain)
-        return failed(QStringLiteral("Das Fenstermodul ist unvollständig"));
+        return failed(QStringLiteral("Das Fenstermodul ist unvollständig"), QString::fromLocal8Bit(dlerror()));
     return windowMain(argc, argv);
 }
 
