@@ -8,7 +8,7 @@ export BUILD_DIR=${BUILD_DIR:-$top/build}
 "$top/scripts/build.sh" -DBUILD_TESTING=OFF
 bin="$BUILD_DIR/recorder"
 [ -f "$bin/plattwart.db" ] || sqlite3 "$bin/plattwart.db" < "$top/schema/sqlite.sql" >/dev/null
-[ -f "$bin/plattwart.ini" ] || printf '[DB]\nProvider=SQLite;Data Source=plattwart.db\n' > "$bin/plattwart.ini"
+[ -f "$bin/plattwart.ini" ] || printf '[DB]\nProvider=Provider=SQLite;Data Source=plattwart.db\n' > "$bin/plattwart.ini"
 "$bin/plattwart"
 echo "Recorded into $bin/plattwart.db:"
 sqlite3 -header -column "$bin/plattwart.db" \

@@ -3,6 +3,8 @@
 #include "database.h"
 #include "plattwarterror.h"
 
+#include <QSqlRecord>
+
 Table::Table(Database &database, const QString &name, const QStringList &columns)
     : m_database(database)
     , m_name(name)
@@ -13,11 +15,18 @@ Table::Table(Database &database, const QString &name, const QStringList &columns
 void Table::open()
 {
     close();
-    // Reads no row, but fails when the table or one of its columns is missing or not readable.
-    QSqlQuery probe = m_database.exec(
-        QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(m_columns.join(QStringLiteral(", ")), m_name), {},
-        QStringLiteral("Die Tabelle „%1“ kann nicht geöffnet werden").arg(m_name));
-    probe.finish();
+    // Looks the table up in the catalogue instead of reading from it, so that a table the connection may
+    // only append to (the recorder's role on a shared server) opens as well.
+    // PostgreSQL keeps unquoted names in lower case.
+    const bool folded = m_database.engine() == Database::Engine::PostgreSQL;
+    const QSqlRecord record = m_database.handle().record(folded ? m_name.toLower() : m_name);
+    const QString lead = QStringLiteral("Die Tabelle „%1“ kann nicht geöffnet werden").arg(m_name);
+    if (record.isEmpty())
+        throw DatabaseError(lead + QStringLiteral(": Sie fehlt in der Datenbank."));
+    for (const QString &column : std::as_const(m_columns)) {
+        if (!record.contains(column))
+            throw DatabaseError(lead + QStringLiteral(": Die Spalte „%1“ fehlt.").arg(column));
+    }
     m_open = true;
 }
 

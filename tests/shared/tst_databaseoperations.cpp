@@ -1,3 +1,4 @@
+#include "connectionstring.h"
 #include "database.h"
 #include "plattwarterror.h"
 #include "query.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void dayQueryWalksRowsInOrder();
     void failuresCarryTheEnginesMessage_data() { TestDatabase::addEngineRows(); }
     void failuresCarryTheEnginesMessage();
+    void appendOnlyTableOpens();
 };
 
 namespace {
@@ -326,6 +328,35 @@ void TestDatabaseOperations::failuresCarryTheEnginesMessage()
     QVERIFY2(message.contains(QStringLiteral("„ID“")), qPrintable(message));
     message = TestDatabase::thrownMessage([&] { query.intValue(QStringLiteral("Server")); });
     QVERIFY2(message.contains(QStringLiteral("keine ganze Zahl")), qPrintable(message));
+}
+
+// A login that may only add rows to Laufwerke, as a recorder's role on a shared server, opens and appends.
+void TestDatabaseOperations::appendOnlyTableOpens()
+{
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    const QString role = QStringLiteral("plattwart_append_%1").arg(QRandomGenerator::global()->generate());
+    const QString password = QStringLiteral("nur-anfuegen");
+    QString output;
+    QVERIFY2(fixture.runCli(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'; GRANT INSERT ON Laufwerke TO %1")
+                                .arg(role, password),
+                            output),
+             qPrintable(output));
+    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
+    settings.setValue(QStringLiteral("User ID"), role);
+    settings.setValue(QStringLiteral("Password"), password);
+    {
+        Database database;
+        database.setConnectionString(settings.toString());
+        Table drives(database, QStringLiteral("Laufwerke"), driveColumns);
+        PLATTWART_NO_ERROR(database.open());
+        PLATTWART_NO_ERROR(drives.open());
+        PLATTWART_NO_ERROR(drives.append({1, QDate(2008, 3, 7), QTime(8, 15), QStringLiteral("C"), 1000, 400}));
+    }
+    QVERIFY2(fixture.runCli(QStringLiteral("SELECT count(*) FROM Laufwerke"), output), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1Char('1')), qPrintable(output));
+    QVERIFY2(fixture.runCli(QStringLiteral("REVOKE ALL ON Laufwerke FROM %1; DROP ROLE %1").arg(role), output),
+             qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseOperations)

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The recorder's command line: only the first argument counts.
+namespace commandline {
+
+// The first argument, the empty text when there is none.
+QString firstArgument(int argc, char **argv);
+
+// "/gui", exactly so written, selects the interactive run; anything else records and ends.
+bool selectsWindow(const QString &firstArgument);
+
+} // namespace commandline

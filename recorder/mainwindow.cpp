@@ -1,0 +1,226 @@
+#include "mainwindow.h"
+
+#include "commandline.h"
+#include "errorbox.h"
+#include "gridlinedelegate.h"
+#include "surveytablemodel.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTableView>
+
+namespace {
+
+constexpr int rowHeight = 18;
+// The survey's window width is the outer width of a window with 3-pixel borders; here the window
+// manager adds its own frame around the window's area.
+constexpr int borderWidth = 3;
+// Fonts with the widths of MS Sans Serif, so that the designed column widths fit their titles.
+const QStringList fontFamilies = {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                                  QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                                  QStringLiteral("Nimbus Sans")};
+constexpr int statusPanelWidths[] = {115, 50};
+
+QAction *menuAction(QObject *parent, const char *objectName, const QString &text,
+                    const QKeySequence &shortcut = {})
+{
+    auto *action = new QAction(text, parent);
+    action->setObjectName(QLatin1String(objectName));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QAction *checkAction(QObject *parent, const char *objectName, const QString &text)
+{
+    QAction *action = menuAction(parent, objectName, text);
+    action->setCheckable(true);
+    return action;
+}
+
+QLabel *statusPanel(QWidget *parent, int width, const QString &text)
+{
+    auto *panel = new QLabel(text, parent);
+    panel->setFixedWidth(width);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return panel;
+}
+
+} // namespace
+
+TFMain::TFMain(DrivePlatform &platform, const QString &firstArgument, const QString &iniPath, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowCloseButtonHint)
+    , m_platform(platform)
+    , m_recorder(m_notice, iniPath)
+{
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QStringLiteral("Übersicht der Laufwerke"));
+    QFont font;
+    font.setFamilies(fontFamilies);
+    font.setPixelSize(11);
+    setFont(font);
+
+    createActions();
+    createMenus();
+    createGrid();
+    createStatusBar();
+    connectHandlers();
+    FormCreate(firstArgument);
+}
+
+const SurveyTable &TFMain::surveyTable() const
+{
+    return m_model->table();
+}
+
+void TFMain::RecordSurvey()
+{
+    m_recorder.RecordSurvey(surveyTable());
+}
+
+void TFMain::createActions()
+{
+    Aktualisieren1 = menuAction(this, "Aktualisieren1", QStringLiteral("&Aktualisieren"), QKeySequence(Qt::Key_F5));
+    N1 = new QAction(this);
+    N1->setObjectName(QStringLiteral("N1"));
+    N1->setSeparator(true);
+    Beenden1 = menuAction(this, "Beenden1", QStringLiteral("&Beenden"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    lokal = checkAction(this, "lokal", QStringLiteral("&Nur lokale Festplatten"));
+    Mbytes = checkAction(this, "Mbytes", QStringLiteral("Anzeige in &Mbytes"));
+}
+
+void TFMain::createMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    Datei1 = menuBar()->addMenu(QStringLiteral("&Datei"));
+    Datei1->setObjectName(QStringLiteral("Datei1"));
+    Datei1->addActions({Aktualisieren1, N1, Beenden1});
+    Optionen1 = menuBar()->addMenu(QStringLiteral("&Optionen"));
+    Optionen1->setObjectName(QStringLiteral("Optionen1"));
+    Optionen1->addActions({lokal, Mbytes});
+}
+
+void TFMain::createGrid()
+{
+    // The grid sits at the top-left corner with the size the survey gives it; it is not laid out.
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+    m_model = new SurveyTableModel(this);
+    Gitter = new QTableView(client);
+    Gitter->setObjectName(QStringLiteral("Gitter"));
+    Gitter->setModel(m_model);
+    Gitter->setItemDelegate(new GridLineDelegate(Gitter));
+    Gitter->setShowGrid(false);
+    Gitter->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Gitter->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Gitter->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Gitter->setCornerButtonEnabled(false);
+    Gitter->setWordWrap(false);
+
+    // The fixed row and column are the headers: title cells, left-aligned like the other cells.
+    QHeaderView *fixedRow = Gitter->horizontalHeader();
+    fixedRow->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fixedRow->setSectionResizeMode(QHeaderView::Fixed);
+    fixedRow->setHighlightSections(false);
+    fixedRow->setMinimumSectionSize(0);
+    fixedRow->setFixedHeight(rowHeight);
+    QHeaderView *fixedColumn = Gitter->verticalHeader();
+    fixedColumn->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fixedColumn->setSectionResizeMode(QHeaderView::Fixed);
+    fixedColumn->setHighlightSections(false);
+    fixedColumn->setMinimumSectionSize(0);
+    fixedColumn->setDefaultSectionSize(rowHeight);
+    fixedColumn->setFixedWidth(SurveyTable::columnWidth(SurveyTable::Letter));
+}
+
+void TFMain::createStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(statusPanel(statusBar(), statusPanelWidths[0], QStringLiteral("Plattwart")));
+    statusBar()->addWidget(statusPanel(statusBar(), statusPanelWidths[1], QString()));
+}
+
+void TFMain::connectHandlers()
+{
+    // An error in a handler is shown in the error box; the window carries on.
+    const auto handle = [this](QAction *action, void (TFMain::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] {
+            errorbox::run(this, [this, handler] { (this->*handler)(); });
+        });
+    };
+    handle(Aktualisieren1, &TFMain::Aktualisieren1Click);
+    handle(Beenden1, &TFMain::Beenden1Click);
+    handle(lokal, &TFMain::lokalClick);
+    handle(Mbytes, &TFMain::MbytesClick);
+}
+
+void TFMain::FormCreate(const QString &firstArgument)
+{
+    const bool ok = errorbox::run(this, [this, &firstArgument] {
+        lokal->setChecked(true);
+        Mbytes->setChecked(true);
+        showSurvey();
+        centreOnScreen();
+        if (commandline::selectsWindow(firstArgument))
+            return;
+        RecordSurvey();
+        m_batch = Batch::Recorded;
+    });
+    if (!ok)
+        m_batch = Batch::Failed;
+}
+
+void TFMain::Aktualisieren1Click()
+{
+    showSurvey();
+}
+
+// The check item has inverted its mark when it was triggered.
+void TFMain::lokalClick()
+{
+    showSurvey();
+}
+
+void TFMain::MbytesClick()
+{
+    showSurvey();
+}
+
+void TFMain::Beenden1Click()
+{
+    // Closing the last window ends the application's event loop.
+    close();
+}
+
+void TFMain::showSurvey()
+{
+    const SurveyResult survey = FillDriveGrid(m_platform, SurveyOptions{lokal->isChecked(), Mbytes->isChecked()});
+    m_model->setTable(survey.table);
+    setWindowTitle(survey.caption);
+    applyLayout(survey.layout);
+}
+
+void TFMain::applyLayout(const SurveyLayout &layout)
+{
+    QHeaderView *fixedRow = Gitter->horizontalHeader();
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        fixedRow->resizeSection(column, SurveyTable::columnWidth(SurveyTableModel::tableColumn(column)));
+    Gitter->setGeometry(0, 0, layout.gridWidth, layout.gridHeight);
+    // The window's area holds menu bar, grid and status bar in the heights that this platform gives
+    // them (the survey's outer height counts them in the sizes of Windows). Only the survey changes the
+    // window's size; the user cannot.
+    const int barsHeight = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    setFixedSize(layout.windowWidth - 2 * borderWidth, layout.gridHeight + barsHeight);
+}
+
+void TFMain::centreOnScreen()
+{
+    if (const QScreen *display = screen())
+        move(display->availableGeometry().center() - rect().center());
+}

@@ -1,0 +1,102 @@
+#include "surveyrecorder.h"
+
+#include "plattwarterror.h"
+#include "surveytable.h"
+#include "tools.h"
+
+namespace {
+
+// Kapazitaet and Frei come from the survey's texts: empty stores NULL, digits store their number.
+QVariant sizeValue(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok)
+        throw PlattwartError(QStringLiteral("„%1“ ist keine gültige ganze Zahl.").arg(text));
+    return value;
+}
+
+} // namespace
+
+SurveyRecorder::SurveyRecorder(ProviderNotice &notice, const QString &iniPath)
+    : m_notice(notice)
+    , m_iniPath(iniPath)
+    , m_clock(&QDateTime::currentDateTime)
+    , m_server(m_database, QStringLiteral("Server"), {QStringLiteral("Server")})
+    , m_laufwerke(m_database, QStringLiteral("Laufwerke"),
+                  {QStringLiteral("ServerID"), QStringLiteral("Datum"), QStringLiteral("Zeit"),
+                   QStringLiteral("Laufwerk"), QStringLiteral("Kapazitaet"), QStringLiteral("Frei")})
+    , m_query(m_database)
+{
+}
+
+void SurveyRecorder::setMachineName(const QString &name)
+{
+    m_machineName = name;
+}
+
+void SurveyRecorder::setClock(const std::function<QDateTime()> &clock)
+{
+    m_clock = clock;
+}
+
+void SurveyRecorder::RecordSurvey(const SurveyTable &table)
+{
+    configuration::OpenConfiguredConnection(m_database, m_notice, m_iniPath);
+    m_server.open();
+    m_laufwerke.open();
+    // Cut before the lookup, as the column stores it: a longer name would never be found again.
+    const QString name = (m_machineName.isNull() ? tools::ComputerNameText() : m_machineName).left(machineNameLength);
+    const int serverId = machineKey(name);
+    for (int row = 1; row < table.rowCount(); ++row)
+        appendDriveRow(serverId, table, row);
+    m_laufwerke.close();
+    m_server.close();
+    m_database.close();
+}
+
+int SurveyRecorder::machineKey(const QString &name)
+{
+    const std::optional<int> found = lookUpServer(name);
+    return found ? *found : addServerRow(name);
+}
+
+int SurveyRecorder::addServerRow(const QString &name)
+{
+    try {
+        return m_server.appendReturningId({name}, QStringLiteral("ID"));
+    } catch (const DuplicateKeyError &) {
+        // Another recorder of this machine added the row since the lookup.
+        const std::optional<int> found = lookUpServer(name);
+        if (!found)
+            throw;
+        return *found;
+    }
+}
+
+std::optional<int> SurveyRecorder::lookUpServer(const QString &name)
+{
+    m_query.clear();
+    m_query.addLine(QStringLiteral("SELECT id FROM Server WHERE Server = :name ORDER BY id"));
+    m_query.bindValue(QStringLiteral(":name"), name);
+    m_query.open();
+    // Several rows of one name are possible in a database without the unique key; the first one
+    // keeps the machine's history together.
+    std::optional<int> id;
+    if (m_query.recordCount() > 0 && m_query.first())
+        id = m_query.intValue(QStringLiteral("id"));
+    // Closed before any insertion: an open SQLite read would hold its snapshot.
+    m_query.close();
+    return id;
+}
+
+void SurveyRecorder::appendDriveRow(int serverId, const SurveyTable &table, int row)
+{
+    // One reading of the clock, so that a row recorded at midnight gets a matching day and time.
+    const QDateTime now = m_clock();
+    m_laufwerke.append({serverId, now.date(), now.time(), table.cell(row, SurveyTable::Letter).left(1),
+                        sizeValue(table.cell(row, SurveyTable::Capacity)),
+                        sizeValue(table.cell(row, SurveyTable::Free))});
+}

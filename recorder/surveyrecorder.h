@@ -1,0 +1,53 @@
+#pragma once
+
+#include "configuration.h"
+#include "database.h"
+#include "query.h"
+#include "table.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class SurveyTable;
+
+// The recording run: copies the drive rows of a survey into the tables Server and Laufwerke of the
+// configured database. Owns the connection and its tables and query for its whole life; after an
+// error the connection stays open and the rows already posted stay in the database.
+class SurveyRecorder
+{
+public:
+    // The longest machine name that the Server column holds.
+    static constexpr int machineNameLength = 50;
+
+    explicit SurveyRecorder(ProviderNotice &notice, const QString &iniPath = configuration::iniPath());
+
+    // The name under which the machine is recorded; the host's name (ComputerNameText) unless set.
+    void setMachineName(const QString &name);
+    // Where the date and time of each Laufwerke row come from; the local clock unless set.
+    void setClock(const std::function<QDateTime()> &clock);
+
+    // Connects, finds or adds the machine's Server row and adds one Laufwerke row per drive row of
+    // table. Throws PlattwartError (DatabaseError for the database's failures).
+    void RecordSurvey(const SurveyTable &table);
+
+    const Database &database() const { return m_database; }
+
+private:
+    int machineKey(const QString &name);
+    int addServerRow(const QString &name);
+    // The smallest ID of the Server rows with this name; none when there is no such row.
+    std::optional<int> lookUpServer(const QString &name);
+    void appendDriveRow(int serverId, const SurveyTable &table, int row);
+
+    ProviderNotice &m_notice;
+    QString m_iniPath;
+    QString m_machineName;
+    std::function<QDateTime()> m_clock;
+    // The connection first: tables and query must go before it.
+    Database m_database;
+    Table m_server;
+    Table m_laufwerke;
+    Query m_query;
+};

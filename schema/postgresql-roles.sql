@@ -1,0 +1,30 @@
+-- Least-privilege roles for a Plattwart database on PostgreSQL, after schema/postgresql.sql:
+--   psql -d plattwart -v ON_ERROR_STOP=1 -f schema/postgresql-roles.sql
+-- plattwart_recorder finds or adds its machine's Server row and adds Laufwerke rows;
+-- plattwart_viewer only reads. Neither may change or delete a row.
+-- Safe to run again: missing roles are created, and each role's table privileges are set anew.
+-- The script sets no passwords; give each role one with \password or ALTER ROLE ... PASSWORD.
+
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'plattwart_recorder') THEN
+        CREATE ROLE plattwart_recorder LOGIN;
+    END IF;
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'plattwart_viewer') THEN
+        CREATE ROLE plattwart_viewer LOGIN;
+    END IF;
+    EXECUTE format('GRANT CONNECT ON DATABASE %I TO plattwart_recorder, plattwart_viewer',
+                   current_database());
+    EXECUTE format('REVOKE ALL ON SEQUENCE %1$s FROM plattwart_recorder, plattwart_viewer;'
+                   'GRANT USAGE ON SEQUENCE %1$s TO plattwart_recorder',
+                   pg_get_serial_sequence('server', 'id'));
+END
+$$;
+
+GRANT USAGE ON SCHEMA public TO plattwart_recorder, plattwart_viewer;
+
+REVOKE ALL ON Server, Laufwerke FROM plattwart_recorder, plattwart_viewer;
+-- SELECT on Server: the recorder looks up its machine and reads the new ID (INSERT ... RETURNING).
+GRANT SELECT, INSERT ON Server TO plattwart_recorder;
+GRANT INSERT ON Laufwerke TO plattwart_recorder;
+GRANT SELECT ON Server, Laufwerke TO plattwart_viewer;

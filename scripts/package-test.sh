@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it on this machine and checks it end to end: the installed recorder
+# records into the default SQLite database and, as the recorder role, into a PostgreSQL server of its own
+# (port PLATTWART_PACKAGE_PG_PORT, default 55433); the roles are refused what they must not do; the units
+# and desktop entries validate; removing the package keeps the configuration and every database.
+# Needs root and a machine without Plattwart installed (a CI machine); works without systemd or a display.
+# Everything it installed or created is removed again at the end.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+export BUILD_DIR=${BUILD_DIR:-$top/build-package}
+port=${PLATTWART_PACKAGE_PG_PORT:-55433}
+
+prefix=/opt/plattwart
+ini=/etc/plattwart/plattwart.ini
+datadir=/var/lib/plattwart
+sqlite_db=$datadir/plattwart.db
+user=plattwart
+units=/lib/systemd/system
+host=$(uname -n | cut -c1-50)
+export DEBIAN_FRONTEND=noninteractive
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+ok() { echo "ok: $*"; }
+
+[ "$(id -u)" -eq 0 ] || fail "run as root"
+if dpkg-query -W -f='${Status}' plattwart 2>/dev/null | grep -qv 'not-installed' \
+    || [ -e /etc/plattwart ] || [ -e "$datadir" ] || [ -e "$prefix" ] || getent passwd "$user" >/dev/null; then
+    fail "Plattwart is (or was) installed here; this test only runs on a machine without it"
+fi
+
+cluster=""
+cleanup() {
+    [ -z "$cluster" ] || "$top/scripts/pg-test-server.sh" stop "$cluster"
+    dpkg --purge plattwart >/dev/null 2>&1 || true
+    rm -rf /etc/plattwart "$datadir" "$prefix"
+    if getent passwd "$user" >/dev/null; then deluser --system --quiet "$user" >/dev/null 2>&1 || true; fi
+    if getent group "$user" >/dev/null; then delgroup --system --quiet "$user" >/dev/null 2>&1 || true; fi
+}
+trap cleanup EXIT
+
+apt_get() { apt-get -y -qq -o DPkg::Lock::Timeout=300 "$@"; }
+sqlite_count() { sqlite3 "$sqlite_db" "$1"; }
+rows_of_host="SELECT count(*) FROM Laufwerke l JOIN Server s ON s.ID = l.ServerID WHERE s.Server = '$host'"
+
+# Runs the service's command line as its user with a clean environment and no display, as systemd does.
+run_service() {
+    local command
+    command=$(sed -n 's/^ExecStart=//p' "$units/plattwart.service")
+    # shellcheck disable=SC2086
+    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME="$datadir" USER="$user" LOGNAME="$user" \
+        runuser -u "$user" -- $command
+}
+
+# --- build and install ---------------------------------------------------------------------------
+"$top/scripts/build.sh" -DBUILD_TESTING=OFF
+(cd "$BUILD_DIR" && rm -f plattwart_*.deb && cpack -G DEB >/dev/null)
+deb=$(ls "$BUILD_DIR"/plattwart_*.deb)
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6core6' || fail "package lacks the Qt library dependencies"
+apt_get install "$deb" >/dev/null
+ok "installed $(basename "$deb")"
+
+for program in plattwart plattwartViewer; do
+    [ -x "$prefix/$program" ] || fail "$prefix/$program missing"
+    [ "$(readlink -f "/usr/bin/$program")" = "$prefix/$program" ] || fail "/usr/bin/$program does not lead to $prefix"
+    ! ldd "$prefix/$program" | grep -q 'not found' || fail "$program misses libraries"
+done
+[ "$(readlink -f "$prefix/plattwart.ini")" = "$ini" ] || fail "$prefix/plattwart.ini does not lead to $ini"
+dpkg-query --showformat='${Conffiles}' -W plattwart | grep -q "$ini" || fail "$ini is no conffile"
+getent passwd "$user" | grep -q ':/usr/sbin/nologin$' || fail "service user missing or has a login shell"
+[ "$(stat -c %U "$sqlite_db")" = "$user" ] || fail "$sqlite_db missing or not owned by $user"
+[ "$(sqlite_count 'PRAGMA journal_mode')" = wal ] || fail "$sqlite_db is not in WAL mode"
+[ -L /etc/systemd/system/timers.target.wants/plattwart.timer ] || fail "timer not enabled"
+ok "programs, links, conffile, service user, default database, timer enabled"
+
+systemd-analyze verify "$units/plattwart.service" "$units/plattwart.timer"
+desktop-file-validate /usr/share/applications/plattwart.desktop /usr/share/applications/plattwart-viewer.desktop
+ok "units and desktop entries validate"
+
+# Started from its desktop entry without a display, the viewer says so and ends with status 1.
+status=0
+viewer_message=$(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin runuser -u "$user" -- /usr/bin/plattwartViewer 2>&1) || status=$?
+if [ "$status" -ne 1 ] || [ -z "$viewer_message" ]; then
+    fail "the viewer without a display: status $status, '$viewer_message'"
+fi
+ok "the installed viewer starts: $viewer_message"
+
+# --- the installed recorder against SQLite ---------------------------------------------------------
+run_service || fail "the installed recorder failed against SQLite"
+[ "$(sqlite_count "$rows_of_host")" -gt 0 ] || fail "no rows for $host in $sqlite_db"
+sqlite_rows=$(sqlite_count 'SELECT count(*) FROM Laufwerke')
+ok "recorded $sqlite_rows drive rows into $sqlite_db"
+
+# --- the installed recorder against PostgreSQL, as the recorder role --------------------------------
+cluster=$(mktemp -d /tmp/plattwart-package-pg.XXXXXX)
+"$top/scripts/pg-test-server.sh" start "$cluster" "$port"
+# shellcheck disable=SC1091
+. "$cluster/env"
+superuser() { psql -X -q -v ON_ERROR_STOP=1 -h "$PLATTWART_TEST_PG_SOCKET_DIR" -p "$port" -U postgres "$@"; }
+superuser -d postgres -c 'CREATE DATABASE plattwart'
+superuser -d plattwart -f "$prefix/schema/postgresql.sql"
+superuser -d plattwart -f "$prefix/schema/postgresql-roles.sql"
+superuser -d plattwart -f "$prefix/schema/postgresql-roles.sql"   # may run again
+recorder_pw=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+viewer_pw=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+superuser -d postgres -v pw="$recorder_pw" <<<"ALTER ROLE plattwart_recorder PASSWORD :'pw';"
+superuser -d postgres -v pw="$viewer_pw" <<<"ALTER ROLE plattwart_viewer PASSWORD :'pw';"
+
+# The administrator's edit of the configuration; the password lives in the service user's ~/.pgpass.
+cat > "$ini" <<INI
+[DB]
+Provider=PostgreSQL;Host=127.0.0.1;Port=$port;Database=plattwart;User ID=plattwart_recorder
+INI
+install -o "$user" -g "$user" -m 600 /dev/null "$datadir/.pgpass"
+echo "127.0.0.1:$port:plattwart:plattwart_recorder:$recorder_pw" > "$datadir/.pgpass"
+run_service || fail "the installed recorder failed against PostgreSQL"
+pg_rows() { superuser -d plattwart -tA -c "$rows_of_host"; }
+[ "$(pg_rows)" -gt 0 ] || fail "no rows for $host in PostgreSQL"
+pg_rows_before=$(pg_rows)
+ok "recorded $pg_rows_before drive rows into PostgreSQL as plattwart_recorder"
+
+# A failed run reports status 1 and its reason on standard error, never the password.
+sed -i 's/Database=plattwart;/Database=fehlt;/' "$ini"
+status=0
+run_service 2> "$cluster/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "a failed run ended with status $status"
+[ -s "$cluster/stderr" ] || fail "a failed run wrote nothing to standard error"
+! grep -qF "$recorder_pw" "$cluster/stderr" || fail "a failed run showed the password"
+sed -i 's/Database=fehlt;/Database=plattwart;/' "$ini"
+ok "a failed run ends with status 1 and a message: $(head -n1 "$cluster/stderr")"
+
+# Each statement must be refused by the server for lack of privilege.
+refused() {
+    local role=$1 password=$2 statement=$3 output
+    if output=$(PGPASSWORD=$password psql -X -q -h 127.0.0.1 -p "$port" -U "$role" -d plattwart \
+            -v ON_ERROR_STOP=1 -c "$statement" 2>&1); then
+        fail "$role may: $statement"
+    fi
+    grep -q 'permission denied' <<<"$output" || fail "$role: $statement: $output"
+}
+refused plattwart_recorder "$recorder_pw" "UPDATE Server SET Server = 'x'"
+refused plattwart_recorder "$recorder_pw" "DELETE FROM Server"
+refused plattwart_recorder "$recorder_pw" "UPDATE Laufwerke SET Frei = 0"
+refused plattwart_recorder "$recorder_pw" "DELETE FROM Laufwerke"
+refused plattwart_recorder "$recorder_pw" "TRUNCATE Laufwerke"
+refused plattwart_viewer "$viewer_pw" "INSERT INTO Server (Server) VALUES ('x')"
+refused plattwart_viewer "$viewer_pw" "INSERT INTO Laufwerke VALUES (1, CURRENT_DATE, LOCALTIME(0), 'C', 1, 1)"
+refused plattwart_viewer "$viewer_pw" "UPDATE Laufwerke SET Frei = 0"
+viewer_rows=$(PGPASSWORD=$viewer_pw psql -X -tA -h 127.0.0.1 -p "$port" -U plattwart_viewer -d plattwart -c "$rows_of_host")
+[ "$viewer_rows" -eq "$pg_rows_before" ] || fail "plattwart_viewer reads $viewer_rows rows, not $pg_rows_before"
+ok "the roles may do only what they need"
+
+# --- removal keeps the configuration and the databases ----------------------------------------------
+cp "$ini" "$cluster/ini.admin"
+apt_get remove plattwart >/dev/null
+if [ -e "$prefix/plattwart" ] || [ -e /usr/bin/plattwart ]; then fail "programs left after removal"; fi
+cmp -s "$ini" "$cluster/ini.admin" || fail "removal changed or removed $ini"
+[ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -eq "$sqlite_rows" ] || fail "removal touched $sqlite_db"
+ok "removal kept $ini and $sqlite_db"
+
+apt_get install "$deb" >/dev/null
+cmp -s "$ini" "$cluster/ini.admin" || fail "reinstalling replaced the administrator's $ini"
+[ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -eq "$sqlite_rows" ] || fail "reinstalling touched $sqlite_db"
+run_service || fail "the reinstalled recorder failed"
+[ "$(pg_rows)" -gt "$pg_rows_before" ] || fail "no new rows in PostgreSQL after reinstalling"
+ok "reinstalling kept both and records again"
+
+apt_get purge plattwart >/dev/null
+[ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -eq "$sqlite_rows" ] || fail "purging touched $sqlite_db"
+[ ! -e /etc/systemd/system/timers.target.wants/plattwart.timer ] || fail "timer still enabled after purge"
+ok "purging kept $sqlite_db"
+echo "Package test passed."

@@ -1,0 +1,144 @@
+#include "testdatabase.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+// The roles of a shared PostgreSQL database: each may do what its program needs and the server refuses
+// everything else. Statements run as the role through SET ROLE on a fresh database.
+class TestPostgresqlRoles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void privileges_data();
+    void privileges();
+    void rerunRestoresTheRights();
+
+private:
+    bool runRolesScript(QString &output) const;
+    bool runAs(const QString &role, const QString &statement, QString &output) const;
+
+    std::unique_ptr<TestDatabase> m_fixture;
+};
+
+bool TestPostgresqlRoles::runRolesScript(QString &output) const
+{
+    QFile script(QStringLiteral(PLATTWART_ROLES_SCRIPT));
+    if (!script.open(QIODevice::ReadOnly)) {
+        output = script.errorString();
+        return false;
+    }
+    return m_fixture->runCli(QString::fromUtf8(script.readAll()), output);
+}
+
+// The statement runs in a transaction that is rolled back, so the rows stay as initTestCase made them.
+bool TestPostgresqlRoles::runAs(const QString &role, const QString &statement, QString &output) const
+{
+    return m_fixture->runCli(QStringLiteral("BEGIN; SET ROLE %1; %2; ROLLBACK;").arg(role, statement), output);
+}
+
+void TestPostgresqlRoles::initTestCase()
+{
+    m_fixture = std::make_unique<TestDatabase>(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(*m_fixture);
+    QString output;
+    QVERIFY2(runRolesScript(output), qPrintable(output));
+    QVERIFY2(m_fixture->runCli(QStringLiteral(
+                 "INSERT INTO Server (Server) VALUES ('pc1');"
+                 "INSERT INTO Laufwerke VALUES (1, DATE '2008-03-07', TIME '08:15:00', 'C', 1000, 400)"),
+                 output),
+             qPrintable(output));
+}
+
+void TestPostgresqlRoles::cleanupTestCase()
+{
+    m_fixture.reset();
+}
+
+void TestPostgresqlRoles::privileges_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("allowed");
+
+    const QString recorder = QStringLiteral("plattwart_recorder");
+    const QString viewer = QStringLiteral("plattwart_viewer");
+    const QString addDrive = QStringLiteral(
+        "INSERT INTO Laufwerke (ServerID, Datum, Zeit, Laufwerk, Kapazitaet, Frei) "
+        "VALUES (1, DATE '2008-03-08', TIME '08:15:00', 'C', 1000, 390)");
+
+    // What the recorder does on every run.
+    QTest::newRow("recorder looks up its machine")
+        << recorder << QStringLiteral("SELECT ID FROM Server WHERE Server = 'pc1'") << true;
+    QTest::newRow("recorder adds its machine")
+        << recorder << QStringLiteral("INSERT INTO Server (Server) VALUES ('pc2') RETURNING ID") << true;
+    QTest::newRow("recorder adds drive rows") << recorder << addDrive << true;
+    // Stored rows belong to the database.
+    QTest::newRow("recorder renames a machine")
+        << recorder << QStringLiteral("UPDATE Server SET Server = 'x'") << false;
+    QTest::newRow("recorder deletes a machine") << recorder << QStringLiteral("DELETE FROM Server") << false;
+    QTest::newRow("recorder changes drive rows")
+        << recorder << QStringLiteral("UPDATE Laufwerke SET Frei = 0") << false;
+    QTest::newRow("recorder deletes drive rows") << recorder << QStringLiteral("DELETE FROM Laufwerke") << false;
+    QTest::newRow("recorder empties the table") << recorder << QStringLiteral("TRUNCATE Laufwerke") << false;
+    QTest::newRow("recorder reads other machines' drives")
+        << recorder << QStringLiteral("SELECT count(*) FROM Laufwerke") << false;
+    QTest::newRow("recorder resets the ID counter")
+        << recorder << QStringLiteral("SELECT setval(pg_get_serial_sequence('server', 'id'), 1)") << false;
+    QTest::newRow("recorder creates a table") << recorder << QStringLiteral("CREATE TABLE t (x integer)") << false;
+    // The viewer's day query, and nothing that writes.
+    QTest::newRow("viewer reads a day")
+        << viewer
+        << QStringLiteral("SELECT s.Server, l.Laufwerk, l.Frei FROM Server s JOIN Laufwerke l ON l.ServerID = s.ID "
+                          "WHERE l.Datum = DATE '2008-03-07'")
+        << true;
+    QTest::newRow("viewer adds a machine")
+        << viewer << QStringLiteral("INSERT INTO Server (Server) VALUES ('pc2')") << false;
+    QTest::newRow("viewer adds drive rows") << viewer << addDrive << false;
+    QTest::newRow("viewer changes drive rows") << viewer << QStringLiteral("UPDATE Laufwerke SET Frei = 0") << false;
+    QTest::newRow("viewer deletes machines") << viewer << QStringLiteral("DELETE FROM Server") << false;
+}
+
+void TestPostgresqlRoles::privileges()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, statement);
+    QFETCH(bool, allowed);
+
+    QString output;
+    const bool ran = runAs(role, statement, output);
+    if (allowed) {
+        QVERIFY2(ran, qPrintable(output));
+    } else {
+        QVERIFY2(!ran, "the server allowed it");
+        QVERIFY2(output.contains(QLatin1String("permission denied")), qPrintable(output));
+    }
+}
+
+void TestPostgresqlRoles::rerunRestoresTheRights()
+{
+    QString output;
+    QVERIFY2(m_fixture->runCli(QStringLiteral("GRANT UPDATE, DELETE ON Laufwerke TO plattwart_recorder;"
+                                              "GRANT INSERT ON Server TO plattwart_viewer"),
+                               output),
+             qPrintable(output));
+
+    QVERIFY2(runRolesScript(output), qPrintable(output));
+
+    QVERIFY2(m_fixture->runCli(QStringLiteral(
+                 "SELECT has_table_privilege('plattwart_recorder', 'laufwerke', 'UPDATE'),"
+                 "       has_table_privilege('plattwart_recorder', 'laufwerke', 'DELETE'),"
+                 "       has_table_privilege('plattwart_viewer', 'server', 'INSERT'),"
+                 "       has_table_privilege('plattwart_recorder', 'laufwerke', 'INSERT'),"
+                 "       has_table_privilege('plattwart_viewer', 'laufwerke', 'SELECT')"),
+                 output),
+             qPrintable(output));
+    QCOMPARE(output, QStringLiteral("f|f|f|t|t"));
+}
+
+QTEST_GUILESS_MAIN(TestPostgresqlRoles)
+#include "tst_postgresqlroles.moc"

@@ -1,0 +1,316 @@
+#include "fakedriveplatform.h"
+#include "mainwindow.h"
+#include "recordingfixture.h"
+#include "surveytablemodel.h"
+#include "tools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+// The window FMain on the offscreen platform, with a fake machine.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void startsWithBothOptionsAndTheFixedDisks();
+    void menuTextsAndShortcuts();
+    void gridShowsTheSurvey();
+    void optionTogglesAndRefreshesAtOnce_data();
+    void optionTogglesAndRefreshesAtOnce();
+    void refreshKeyPicksUpNewDriveAndResizes();
+    void userCannotResize();
+    void endKeyClosesTheWindow();
+    void batchRecordsAndRequestsTheEnd();
+    void batchErrorIsShownAndWindowStays();
+};
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+const QString interactive = QStringLiteral("/gui");
+
+// Fixed disks C and E, a CD-ROM D and a network drive F.
+void layOutMachine(FakeDrivePlatform &platform)
+{
+    platform.setMeasured(QLatin1Char('C'), DriveType::Fixed, 100 * 1024 * MiB, 40 * 1024 * MiB);
+    platform.setDrive(QLatin1Char('D'), {DriveType::CdRom, {}, {}});
+    platform.setMeasured(QLatin1Char('E'), DriveType::Fixed, 20 * 1024 * MiB, 3 * MiB);
+    platform.setMeasured(QLatin1Char('F'), DriveType::Remote, 500 * 1024 * MiB, 100 * 1024 * MiB);
+}
+
+template<typename T>
+T *component(const QWidget &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning("no component %s", name);
+    return found;
+}
+
+QAction *action(const QWidget &window, const char *name)
+{
+    return component<QAction>(window, name);
+}
+
+// The grid's cells as the user sees them: letter from the fixed column, then the other columns.
+QStringList gridRows(const QWidget &window)
+{
+    const QAbstractItemModel *model = component<QTableView>(window, "Gitter")->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells{model->headerData(row, Qt::Vertical).toString()};
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// Closes every modal box that comes up and notes its caption and text.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen << box->windowTitle() + QStringLiteral(": ") + box->text();
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+void TestMainWindow::initTestCase()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Plattwart"));
+}
+
+void TestMainWindow::startsWithBothOptionsAndTheFixedDisks()
+{
+    FakeDrivePlatform platform;
+    layOutMachine(platform);
+    TFMain window(platform, interactive);
+    QCOMPARE(window.objectName(), QStringLiteral("FMain"));
+    QVERIFY(action(window, "lokal")->isChecked());
+    QVERIFY(action(window, "Mbytes")->isChecked());
+    QCOMPARE(window.batch(), TFMain::Batch::NotRun);
+    QCOMPARE(window.windowTitle(), SurveyCaption(tools::ComputerNameText()));
+    QCOMPARE(gridRows(window), (QStringList{QStringLiteral("C:|Volume C|lokale Festplatte|102400|40960|40 %|012C-004D|ext4"),
+                                            QStringLiteral("E:|Volume E|lokale Festplatte|20480|3| %|012C-004F|ext4")}));
+    QCOMPARE(window.font().families().value(0), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(window.font().pixelSize(), 11);
+}
+
+void TestMainWindow::menuTextsAndShortcuts()
+{
+    FakeDrivePlatform platform;
+    TFMain window(platform, interactive);
+    QCOMPARE(window.menuBar()->objectName(), QStringLiteral("MainMenu1"));
+    const QList<QAction *> menus = window.menuBar()->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->menu(), component<QMenu>(window, "Datei1"));
+    QCOMPARE(menus[0]->text(), QStringLiteral("&Datei"));
+    QCOMPARE(menus[1]->menu(), component<QMenu>(window, "Optionen1"));
+    QCOMPARE(menus[1]->text(), QStringLiteral("&Optionen"));
+
+    const QList<QAction *> file = menus[0]->menu()->actions();
+    QCOMPARE(file, (QList<QAction *>{action(window, "Aktualisieren1"), action(window, "N1"), action(window, "Beenden1")}));
+    QCOMPARE(file[0]->text(), QStringLiteral("&Aktualisieren"));
+    QCOMPARE(file[0]->shortcut(), QKeySequence(Qt::Key_F5));
+    QVERIFY(file[1]->isSeparator());
+    QCOMPARE(file[2]->text(), QStringLiteral("&Beenden"));
+    QCOMPARE(file[2]->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+
+    const QList<QAction *> options = menus[1]->menu()->actions();
+    QCOMPARE(options, (QList<QAction *>{action(window, "lokal"), action(window, "Mbytes")}));
+    QCOMPARE(options[0]->text(), QStringLiteral("&Nur lokale Festplatten"));
+    QCOMPARE(options[1]->text(), QStringLiteral("Anzeige in &Mbytes"));
+    for (QAction *option : options) {
+        QVERIFY(option->isCheckable());
+        QVERIFY(option->shortcut().isEmpty());
+    }
+
+    auto *status = component<QStatusBar>(window, "StatusBar1");
+    QVERIFY(status);
+    QCOMPARE(window.statusBar(), status);
+    const QList<QLabel *> panels = status->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(panels.size(), 2);
+    QCOMPARE(panels[0]->width(), 115);
+    QCOMPARE(panels[1]->width(), 50);
+    QVERIFY(!panels[0]->text().isEmpty());
+    QVERIFY(panels[1]->text().isEmpty());
+}
+
+void TestMainWindow::gridShowsTheSurvey()
+{
+    FakeDrivePlatform platform;
+    layOutMachine(platform);
+    TFMain window(platform, interactive);
+    auto *grid = component<QTableView>(window, "Gitter");
+    QVERIFY(grid);
+    // The fixed row holds the column titles, the fixed column the letters, 20 pixels wide.
+    QStringList titles;
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        titles << grid->model()->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(grid->columnWidth(column), SurveyTable::columnWidth(column + 1));
+    }
+    QCOMPARE(titles, (QStringList{"Name", "TYP", "Kapazität", "Frei", "Frei in %", "Serien-Nr", "Filesystem"}));
+    QCOMPARE(grid->verticalHeader()->width(), 20);
+    QCOMPARE(grid->horizontalHeader()->height(), 18);
+    QCOMPARE(grid->rowHeight(0), 18);
+    QCOMPARE(grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(grid->geometry(), QRect(0, 0, 570, 60));
+
+    // Whole rows, several at once, nothing editable.
+    QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(grid->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    const QModelIndex cell = grid->model()->index(0, 2);
+    QVERIFY(!(grid->model()->flags(cell) & Qt::ItemIsEditable));
+    QVERIFY(!grid->model()->setData(cell, QStringLiteral("1")));
+    grid->selectRow(0);
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 7);
+}
+
+void TestMainWindow::optionTogglesAndRefreshesAtOnce_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("changedRow");
+    QTest::newRow("lokal off lists every drive") << "lokal" << "D:||CD-Rom|||||";
+    QTest::newRow("Mbytes off shows KB") << "Mbytes" << "C:|Volume C|lokale Festplatte|104857600|41943040|40 %|012C-004D|ext4";
+}
+
+void TestMainWindow::optionTogglesAndRefreshesAtOnce()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, changedRow);
+    FakeDrivePlatform platform;
+    layOutMachine(platform);
+    TFMain window(platform, interactive);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList first = gridRows(window);
+    QAction *item = action(window, qPrintable(option));
+
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QVERIFY2(gridRows(window).contains(changedRow), qPrintable(gridRows(window).join(QLatin1Char('\n'))));
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QCOMPARE(gridRows(window), first);
+}
+
+void TestMainWindow::refreshKeyPicksUpNewDriveAndResizes()
+{
+    FakeDrivePlatform platform;
+    layOutMachine(platform);
+    TFMain window(platform, interactive);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize threeRows = window.size();
+    QCOMPARE(threeRows.width(), 574);
+
+    platform.setMeasured(QLatin1Char('G'), DriveType::Fixed, 8 * 1024 * MiB, 1024 * MiB);
+    QTest::keyClick(&window, Qt::Key_F5);
+    QCOMPARE(gridRows(window).size(), 3);
+    QVERIFY(gridRows(window).last().startsWith(QLatin1String("G:|")));
+    QCOMPARE(window.size(), threeRows + QSize(0, 20));
+    auto *grid = component<QTableView>(window, "Gitter");
+    QCOMPARE(grid->geometry(), QRect(0, 0, 570, 80));
+    // The whole grid stays visible between menu and status bar.
+    QVERIFY(grid->mapTo(&window, grid->rect().bottomRight()).y() < window.statusBar()->geometry().top());
+    QVERIFY(grid->mapTo(&window, grid->rect().bottomRight()).x() < window.width());
+
+    // A machine without fixed disks: the header row alone.
+    FakeDrivePlatform empty;
+    TFMain bare(empty, interactive);
+    QCOMPARE(bare.size(), threeRows - QSize(0, 2 * 20));
+}
+
+void TestMainWindow::userCannotResize()
+{
+    FakeDrivePlatform platform;
+    layOutMachine(platform);
+    TFMain window(platform, interactive);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.minimumSize(), window.size());
+    QCOMPARE(window.maximumSize(), window.size());
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!window.statusBar()->isSizeGripEnabled());
+    const QSize size = window.size();
+    window.resize(size + QSize(100, 100));
+    QCOMPARE(window.size(), size);
+}
+
+void TestMainWindow::endKeyClosesTheWindow()
+{
+    FakeDrivePlatform platform;
+    TFMain window(platform, interactive);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClick(&window, Qt::Key_F4, Qt::AltModifier);
+    QVERIFY(!window.isVisible());
+}
+
+void TestMainWindow::batchRecordsAndRequestsTheEnd()
+{
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    QTemporaryDir folder;
+    FakeDrivePlatform platform;
+    layOutMachine(platform);
+    // '/GUI' is no "/gui": the window records.
+    TFMain window(platform, QStringLiteral("/GUI"), fixture.writeIni(folder.path()));
+    QCOMPARE(window.batch(), TFMain::Batch::Recorded);
+    QCOMPARE(serverRows(fixture).size(), 1);
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet, Frei FROM Laufwerke ORDER BY Laufwerk")),
+             (QStringList{QStringLiteral("C|102400|40960"), QStringLiteral("E|20480|3")}));
+}
+
+void TestMainWindow::batchErrorIsShownAndWindowStays()
+{
+    QTemporaryDir folder;    // holds no "plattwart.ini"
+    FakeDrivePlatform platform;
+    layOutMachine(platform);
+    BoxCloser closer;
+    TFMain window(platform, QString(), folder.filePath(QStringLiteral("plattwart.ini")));
+    QCOMPARE(window.batch(), TFMain::Batch::Failed);
+    QCOMPARE(closer.seen.size(), 2);
+    QCOMPARE(closer.seen[0], QStringLiteral("Plattwart: Kein Provider"));
+    QVERIFY2(closer.seen[1].startsWith(QLatin1String("Plattwart: Die Verbindung zur Datenbank")), qPrintable(closer.seen[1]));
+    // The survey stays on show and the menu serves.
+    QCOMPARE(gridRows(window).size(), 2);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    action(window, "lokal")->trigger();
+    QCOMPARE(gridRows(window).size(), 4);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,394 @@
+#include "connectionstring.h"
+#include "linuxdriveplatform.h"
+#include "recordingfixture.h"
+#include "tools.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <sys/statvfs.h>
+
+#include <cmath>
+#include <memory>
+
+// The built plattwart, copied into a folder with its "plattwart.ini" and run as a user or cron would.
+class TestRecorderProgram : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void recordsTheFixedDisks_data() { TestDatabase::addEngineRows(); }
+    void recordsTheFixedDisks();
+    void firstArgument_data();
+    void firstArgument();
+    void brokenConfiguration_data();
+    void brokenConfiguration();
+    void passwordIsNeverShown();
+    void failingDatabaseKeepsPostedRows_data() { TestDatabase::addEngineRows(); }
+    void failingDatabaseKeepsPostedRows();
+    void twentyRecordersAtOnce_data() { TestDatabase::addEngineRows(); }
+    void twentyRecordersAtOnce();
+    void withDisplayBatchRecordsAndEnds();
+    void withDisplayGuiOpensTheWindow();
+};
+
+namespace {
+
+struct Finished
+{
+    int exitCode = -1;
+    QString errorOutput;
+};
+
+// Where no display exists: no DISPLAY, no Wayland, no platform chosen.
+QProcessEnvironment headless()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    return environment;
+}
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment environment = headless();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+// A folder that holds a copy of the program.
+class ProgramFolder
+{
+public:
+    ProgramFolder()
+    {
+        m_program = m_folder.filePath(QStringLiteral("plattwart"));
+        m_ready = QFile::copy(QStringLiteral(PLATTWART_PROGRAM), m_program);
+    }
+
+    bool isReady() const { return m_ready; }
+    QString path() const { return m_folder.path(); }
+    QString program() const { return m_program; }
+
+    void writeIni(const QByteArray &content) const
+    {
+        QFile file(m_folder.filePath(QStringLiteral("plattwart.ini")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+    }
+
+    void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &environment = headless()) const
+    {
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(QDir::tempPath());
+        process.start(m_program, arguments);
+    }
+
+    Finished run(const QStringList &arguments = {}, const QProcessEnvironment &environment = headless()) const
+    {
+        QProcess process;
+        start(process, arguments, environment);
+        return finish(process);
+    }
+
+    static Finished finish(QProcess &process)
+    {
+        Finished result;
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+            result.errorOutput = QStringLiteral("did not end normally: ") + process.errorString();
+            return result;
+        }
+        result.exitCode = process.exitCode();
+        result.errorOutput = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_program;
+    bool m_ready = false;
+};
+
+#define PROGRAM_FOLDER(folder)                                                     \
+    ProgramFolder folder;                                                          \
+    QVERIFY(folder.isReady())
+
+#define FIXTURE(fixture)                                                           \
+    QFETCH(Database::Engine, engine);                                              \
+    TestDatabase fixture(engine);                                                  \
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture)
+
+// A fixed disk as statvfs measures its mount point, in MB as the survey rounds them.
+struct DiskFigures
+{
+    QString letter;
+    QString mountPoint;
+    qint64 capacity = 0;
+    qint64 free = 0;
+};
+
+qint64 roundedMb(double bytes)
+{
+    return std::llround(bytes / 1024.0 / 1024.0);
+}
+
+QList<DiskFigures> fixedDisks()
+{
+    LinuxDrivePlatform platform;
+    platform.refresh();
+    QList<DiskFigures> disks;
+    for (const MountedDrive &drive : platform.driveMap().drives()) {
+        if (drive.type != DriveType::Fixed)
+            continue;
+        DiskFigures disk{drive.letter, drive.mount.mountPoint};
+        struct statvfs figures {};
+        if (::statvfs(QFile::encodeName(disk.mountPoint).constData(), &figures) == 0) {
+            disk.capacity = roundedMb(double(figures.f_blocks) * double(figures.f_frsize));
+            disk.free = roundedMb(double(figures.f_bavail) * double(figures.f_frsize));
+        }
+        disks << disk;
+    }
+    return disks;
+}
+
+QString mbText(qint64 mb)
+{
+    return mb == 0 ? QString() : QString::number(mb);
+}
+
+// Free space moves while others write and delete files, even back and forth within a run, so Frei may
+// lie a little outside the readings before and after it; a wrong unit or block size is off by far more.
+constexpr qint64 freeSlackMb = 64;
+
+// Checks one run's rows (Laufwerk|Kapazitaet|Frei) against the disks measured before and after it.
+bool rowsMatchDisks(const QStringList &rows, const QList<DiskFigures> &before, const QList<DiskFigures> &after,
+                    QString &problem)
+{
+    if (rows.size() != before.size() || before.size() != after.size()) {
+        problem = QStringLiteral("%1 rows for %2 fixed disks").arg(rows.size()).arg(before.size());
+        return false;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList cells = rows[i].split(QLatin1Char('|'));
+        const qint64 low = qMin(before[i].free, after[i].free) - freeSlackMb;
+        const qint64 high = qMax(before[i].free, after[i].free) + freeSlackMb;
+        const bool freeOk = cells.value(2).isEmpty() ? low <= 0 : (cells[2].toLongLong() >= low && cells[2].toLongLong() <= high);
+        if (cells.value(0) != before[i].letter || cells.value(1) != mbText(before[i].capacity) || !freeOk) {
+            problem = QStringLiteral("row %1 for %2 (%3, %4 MB, %5 MB free)")
+                          .arg(rows[i], before[i].letter, before[i].mountPoint).arg(before[i].capacity).arg(before[i].free);
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList driveFigures(const TestDatabase &fixture, const QString &where = QString())
+{
+    return cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet, Frei FROM Laufwerke %1 ORDER BY Laufwerk").arg(where));
+}
+
+QString machineName()
+{
+    return tools::ComputerNameText().left(50);
+}
+
+} // namespace
+
+void TestRecorderProgram::recordsTheFixedDisks()
+{
+    FIXTURE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    QVERIFY(!fixedDisks().isEmpty());
+
+    for (int run = 1; run <= 2; ++run) {
+        const QList<DiskFigures> before = fixedDisks();
+        const Finished finished = folder.run();
+        const QList<DiskFigures> after = fixedDisks();
+        QCOMPARE(finished.errorOutput, QString());
+        QCOMPARE(finished.exitCode, 0);
+        // One Server row for both runs, and both sets of rows under its ID.
+        QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + machineName()});
+        QCOMPARE(cliRows(fixture, QStringLiteral("SELECT DISTINCT ServerID FROM Laufwerke")), QStringList{QStringLiteral("1")});
+        const QStringList rows = cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet, Frei FROM Laufwerke "
+                                                                 "ORDER BY Datum DESC, Zeit DESC, Laufwerk"));
+        QCOMPARE(rows.size(), run * before.size());
+        QString problem;
+        QVERIFY2(rowsMatchDisks(rows.mid(0, before.size()), before, after, problem), qPrintable(problem));
+    }
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT count(DISTINCT Datum) FROM Laufwerke WHERE Datum = CURRENT_DATE")).value(0),
+             QStringLiteral("1"));
+}
+
+void TestRecorderProgram::firstArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("records");
+    QTest::newRow("none") << QStringList() << true;
+    QTest::newRow("/GUI counts not") << QStringList{"/GUI"} << true;
+    QTest::newRow("-gui counts not") << QStringList{"-gui"} << true;
+    QTest::newRow("only the first counts") << QStringList{"/GUI", "/gui"} << true;
+    QTest::newRow("/gui") << QStringList{"/gui"} << false;
+    QTest::newRow("/gui with more") << QStringList{"/gui", "weiter"} << false;
+}
+
+void TestRecorderProgram::firstArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, records);
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+
+    const Finished finished = folder.run(arguments);
+    if (records) {
+        QCOMPARE(finished.errorOutput, QString());
+        QCOMPARE(finished.exitCode, 0);
+        QCOMPARE(serverRows(fixture).size(), 1);
+        QCOMPARE(driveFigures(fixture).size(), fixedDisks().size());
+    } else {
+        // The window needs a display: one line on standard error, and nothing is written.
+        QCOMPARE(finished.exitCode, 1);
+        QCOMPARE(finished.errorOutput.count(QLatin1Char('\n')), 1);
+        QVERIFY2(finished.errorOutput.startsWith(QLatin1String("plattwart: Keine Anzeige")), qPrintable(finished.errorOutput));
+        QCOMPARE(serverRows(fixture), QStringList());
+        QCOMPARE(driveFigures(fixture), QStringList());
+    }
+}
+
+void TestRecorderProgram::brokenConfiguration_data()
+{
+    QTest::addColumn<QByteArray>("ini");        // null: no file
+    QTest::addColumn<bool>("noProvider");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("no file") << QByteArray() << true << "";
+    QTest::newRow("no section DB") << QByteArray("[Datenbank]\nProvider=Provider=SQLite;Data Source=x.db\n") << true << "";
+    QTest::newRow("explicit star") << QByteArray("[DB]\nProvider=*\n") << true << "";
+    QTest::newRow("empty value") << QByteArray("[DB]\nProvider=\n") << false << "";
+    QTest::newRow("Jet provider") << QByteArray("[DB]\nProvider=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\p.mdb\n")
+                                  << false << "Microsoft.Jet.OLEDB.4.0";
+    QTest::newRow("missing database file") << QByteArray("[DB]\nProvider=Provider=SQLite;Data Source=fehlt.db\n")
+                                           << false << "fehlt.db";
+    QTest::newRow("not a database") << QByteArray("[DB]\nProvider=Provider=SQLite;Data Source=plattwart.ini\n")
+                                    << false << "SQLite";
+}
+
+void TestRecorderProgram::brokenConfiguration()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, noProvider);
+    QFETCH(QString, detail);
+    PROGRAM_FOLDER(folder);
+    if (!ini.isNull())
+        folder.writeIni(ini);
+
+    const Finished finished = folder.run();
+    QCOMPARE(finished.exitCode, 1);
+    const QStringList lines = finished.errorOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), noProvider ? 2 : 1);
+    if (noProvider)
+        QCOMPARE(lines.first(), QStringLiteral("Kein Provider"));
+    QVERIFY2(lines.last().startsWith(QLatin1String("plattwart: Die Verbindung zur Datenbank konnte nicht hergestellt werden")),
+             qPrintable(lines.last()));
+    QVERIFY2(lines.last().contains(detail), qPrintable(lines.last()));
+    // Nothing was created beside the program.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), ini.isNull() ? 1 : 2);
+}
+
+void TestRecorderProgram::passwordIsNeverShown()
+{
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
+    const QString password = QStringLiteral("Geheim%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    settings.setValue(QStringLiteral("Password"), password);
+    folder.writeIni("[DB]\nProvider=" + settings.toString().toUtf8() + '\n');
+
+    const Finished finished = folder.run();
+    QCOMPARE(finished.exitCode, 1);
+    QVERIFY2(finished.errorOutput.startsWith(QLatin1String("plattwart: Die Verbindung zur Datenbank")),
+             qPrintable(finished.errorOutput));
+    QVERIFY2(!finished.errorOutput.contains(password), qPrintable(finished.errorOutput));
+}
+
+void TestRecorderProgram::failingDatabaseKeepsPostedRows()
+{
+    FIXTURE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    const QString failDriveRows = engine == Database::Engine::SQLite
+        ? QStringLiteral("CREATE TRIGGER voll BEFORE INSERT ON Laufwerke BEGIN SELECT RAISE(ABORT, 'Platte voll'); END;")
+        : QStringLiteral("CREATE FUNCTION voll() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         "RAISE EXCEPTION 'Platte voll'; END $$; "
+                         "CREATE TRIGGER voll BEFORE INSERT ON Laufwerke FOR EACH ROW EXECUTE FUNCTION voll();");
+    QString output;
+    QVERIFY2(fixture.runCli(failDriveRows, output), qPrintable(output));
+
+    const Finished finished = folder.run();
+    QCOMPARE(finished.exitCode, 1);
+    QVERIFY2(finished.errorOutput.startsWith(QStringLiteral("plattwart: Die Zeile konnte nicht in die Tabelle „Laufwerke“")),
+             qPrintable(finished.errorOutput));
+    QVERIFY2(finished.errorOutput.contains(QLatin1String("Platte voll")), qPrintable(finished.errorOutput));
+    // The Server row was posted before the failure and stays.
+    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + machineName()});
+    QCOMPARE(driveFigures(fixture), QStringList());
+}
+
+void TestRecorderProgram::twentyRecordersAtOnce()
+{
+    FIXTURE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    constexpr int recorders = 20;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int i = 0; i < recorders; ++i) {
+        processes.push_back(std::make_unique<QProcess>());
+        folder.start(*processes.back(), {});
+    }
+    for (const auto &process : processes) {
+        const Finished finished = ProgramFolder::finish(*process);
+        QCOMPARE(finished.errorOutput, QString());
+        QCOMPARE(finished.exitCode, 0);
+    }
+    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + machineName()});
+    const qsizetype disks = fixedDisks().size();
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT ServerID, count(*) FROM Laufwerke GROUP BY ServerID")),
+             QStringList{QStringLiteral("1|%1").arg(recorders * disks)});
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Laufwerk, count(*) FROM Laufwerke GROUP BY Laufwerk")).size(), disks);
+}
+
+void TestRecorderProgram::withDisplayBatchRecordsAndEnds()
+{
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    // With a display the batch runs from the window's creation; a recorded run ends by itself.
+    const Finished finished = folder.run({}, offscreen());
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(serverRows(fixture).size(), 1);
+    QCOMPARE(driveFigures(fixture).size(), fixedDisks().size());
+}
+
+void TestRecorderProgram::withDisplayGuiOpensTheWindow()
+{
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    QProcess process;
+    folder.start(process, {QStringLiteral("/gui")}, offscreen());
+    QVERIFY(process.waitForStarted());
+    // The window waits for its user; a program that could not open it would have ended.
+    QVERIFY2(!process.waitForFinished(3000), qPrintable(QString::fromUtf8(process.readAllStandardError())));
+    process.kill();
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(serverRows(fixture), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestRecorderProgram)
+#include "tst_recorderprogram.moc"

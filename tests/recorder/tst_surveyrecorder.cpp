@@ -1,0 +1,172 @@
+#include "drivesurvey.h"
+#include "fakedriveplatform.h"
+#include "plattwarterror.h"
+#include "recordingfixture.h"
+#include "surveyrecorder.h"
+
+#include <QtTest>
+
+// The recording run on both engines, fed by surveys of a fake machine.
+class TestSurveyRecorder : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runsAddServerOnceAndOneRowPerFixedDisk_data() { TestDatabase::addEngineRows(); }
+    void runsAddServerOnceAndOneRowPerFixedDisk();
+    void machineWithoutFixedDisksGetsServerRowOnly_data() { TestDatabase::addEngineRows(); }
+    void machineWithoutFixedDisksGetsServerRowOnly();
+    void longNameIsCutBeforeTheLookup_data() { TestDatabase::addEngineRows(); }
+    void longNameIsCutBeforeTheLookup();
+    void severalServerRowsUseTheSmallestId_data() { TestDatabase::addEngineRows(); }
+    void severalServerRowsUseTheSmallestId();
+    void failureInTheMiddleKeepsPostedRows_data() { TestDatabase::addEngineRows(); }
+    void failureInTheMiddleKeepsPostedRows();
+    void missingConfigurationNoticesAndFails();
+};
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+const QDateTime beforeMidnight(QDate(2008, 3, 7), QTime(23, 59, 58));
+
+// Fixed disks C and E (E with less than half a MB free), a CD-ROM D and a network drive F.
+SurveyTable surveyOfTestMachine()
+{
+    FakeDrivePlatform platform;
+    platform.setMeasured(QLatin1Char('C'), DriveType::Fixed, 100 * 1024 * MiB, 40960 * MiB + MiB / 2);
+    platform.setDrive(QLatin1Char('D'), {DriveType::CdRom, {}, {}});
+    platform.setMeasured(QLatin1Char('E'), DriveType::Fixed, 1536 * 1024 * MiB, MiB * 4 / 10);
+    platform.setMeasured(QLatin1Char('F'), DriveType::Remote, 10 * MiB, 5 * MiB);
+    return FillDriveGrid(platform, SurveyOptions{}).table;
+}
+
+// A recorder of the machine "name" that reads the fixture's database from its own "plattwart.ini".
+struct RecordingRun
+{
+    RecordingRun(const TestDatabase &fixture, const QString &name, CountingNotice &notice)
+        : recorder(notice, fixture.writeIni(folder.path()))
+    {
+        recorder.setMachineName(name);
+        recorder.setClock(SteppingClock(beforeMidnight));
+    }
+
+    QTemporaryDir folder;
+    SurveyRecorder recorder;
+};
+
+#define FIXTURE(fixture)                                                           \
+    QFETCH(Database::Engine, engine);                                              \
+    TestDatabase fixture(engine);                                                  \
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture)
+
+} // namespace
+
+void TestSurveyRecorder::runsAddServerOnceAndOneRowPerFixedDisk()
+{
+    FIXTURE(fixture);
+    CountingNotice notice;
+    const SurveyTable survey = surveyOfTestMachine();
+    RecordingRun run(fixture, QStringLiteral("prüfstand-01"), notice);
+    SurveyRecorder &recorder = run.recorder;
+
+    PLATTWART_NO_ERROR(recorder.RecordSurvey(survey));
+    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|prüfstand-01")});
+    // Each row reads the clock afresh; E has less than half a MB free and stores NULL.
+    QCOMPARE(driveRows(fixture), (QStringList{QStringLiteral("1|2008-03-07|23:59:58|C|102400|40961"),
+                                              QStringLiteral("1|2008-03-07|23:59:59|E|1572864|")}));
+    QVERIFY(!recorder.database().isOpen());
+
+    // The second run finds the Server row; its rows fall on the next day.
+    PLATTWART_NO_ERROR(recorder.RecordSurvey(survey));
+    QCOMPARE(serverRows(fixture).size(), 1);
+    QCOMPARE(driveRows(fixture).mid(2), (QStringList{QStringLiteral("1|2008-03-08|00:00:00|C|102400|40961"),
+                                                     QStringLiteral("1|2008-03-08|00:00:01|E|1572864|")}));
+    QCOMPARE(notice.count, 0);
+}
+
+void TestSurveyRecorder::machineWithoutFixedDisksGetsServerRowOnly()
+{
+    FIXTURE(fixture);
+    FakeDrivePlatform platform;
+    platform.setDrive(QLatin1Char('D'), {DriveType::CdRom, {}, {}});
+    platform.setMeasured(QLatin1Char('F'), DriveType::Remote, 10 * MiB, 5 * MiB);
+    CountingNotice notice;
+    RecordingRun run(fixture, QStringLiteral("leer"), notice);
+    PLATTWART_NO_ERROR(run.recorder.RecordSurvey(FillDriveGrid(platform, SurveyOptions{}).table));
+    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|leer")});
+    QCOMPARE(driveRows(fixture), QStringList());
+}
+
+void TestSurveyRecorder::longNameIsCutBeforeTheLookup()
+{
+    FIXTURE(fixture);
+    const QString name = QStringLiteral("sehr-langer-rechnername-").repeated(3);    // 72 characters
+    CountingNotice notice;
+    const SurveyTable survey = surveyOfTestMachine();
+    for (int run = 0; run < 2; ++run) {
+        RecordingRun recording(fixture, name, notice);
+        PLATTWART_NO_ERROR(recording.recorder.RecordSurvey(survey));
+    }
+    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + name.left(50)});
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT ServerID, count(*) FROM Laufwerke GROUP BY ServerID")),
+             QStringList{QStringLiteral("1|4")});
+}
+
+void TestSurveyRecorder::severalServerRowsUseTheSmallestId()
+{
+    FIXTURE(fixture);
+    // The schema's unique key prevents such rows; a database made without it may hold them.
+    const QString dropUniqueKey = engine == Database::Engine::SQLite
+        ? QStringLiteral("DROP TABLE Server; CREATE TABLE Server (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                         "Server VARCHAR(50) NOT NULL);")
+        : QStringLiteral("ALTER TABLE Server DROP CONSTRAINT server_server_key;");
+    QString output;
+    QVERIFY2(fixture.runCli(dropUniqueKey + QStringLiteral(" INSERT INTO Server (ID, Server) VALUES (7, 'doppelt'), "
+                                                           "(3, 'doppelt'), (2, 'anderer'), (9, 'doppelt');"),
+                            output),
+             qPrintable(output));
+    CountingNotice notice;
+    RecordingRun run(fixture, QStringLiteral("doppelt"), notice);
+    PLATTWART_NO_ERROR(run.recorder.RecordSurvey(surveyOfTestMachine()));
+    QCOMPARE(serverRows(fixture).size(), 4);
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT DISTINCT ServerID FROM Laufwerke")), QStringList{QStringLiteral("3")});
+}
+
+void TestSurveyRecorder::failureInTheMiddleKeepsPostedRows()
+{
+    FIXTURE(fixture);
+    // The second Laufwerke row fails inside the database.
+    const QString failSecondRow = engine == Database::Engine::SQLite
+        ? QStringLiteral("CREATE TRIGGER voll BEFORE INSERT ON Laufwerke WHEN (SELECT count(*) FROM Laufwerke) >= 1 "
+                         "BEGIN SELECT RAISE(ABORT, 'Platte voll'); END;")
+        : QStringLiteral("CREATE FUNCTION voll() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         "IF (SELECT count(*) FROM Laufwerke) >= 1 THEN RAISE EXCEPTION 'Platte voll'; END IF; "
+                         "RETURN NEW; END $$; "
+                         "CREATE TRIGGER voll BEFORE INSERT ON Laufwerke FOR EACH ROW EXECUTE FUNCTION voll();");
+    QString output;
+    QVERIFY2(fixture.runCli(failSecondRow, output), qPrintable(output));
+    CountingNotice notice;
+    RecordingRun run(fixture, QStringLiteral("voll"), notice);
+
+    const QString message = TestDatabase::thrownMessage([&] { run.recorder.RecordSurvey(surveyOfTestMachine()); });
+    QVERIFY2(message.contains(QLatin1String("Platte voll")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("Laufwerke")), qPrintable(message));
+    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|voll")});
+    QCOMPARE(driveRows(fixture), QStringList{QStringLiteral("1|2008-03-07|23:59:58|C|102400|40961")});
+    // No transaction to roll back, and the connection stays open.
+    QVERIFY(run.recorder.database().isOpen());
+}
+
+void TestSurveyRecorder::missingConfigurationNoticesAndFails()
+{
+    QTemporaryDir folder;
+    CountingNotice notice;
+    SurveyRecorder recorder(notice, folder.filePath(QStringLiteral("plattwart.ini")));
+    const QString message = TestDatabase::thrownMessage([&] { recorder.RecordSurvey(surveyOfTestMachine()); });
+    QCOMPARE(notice.count, 1);
+    QVERIFY2(message.contains(QLatin1String("Verbindung")), qPrintable(message));
+}
+
+QTEST_GUILESS_MAIN(TestSurveyRecorder)
+#include "tst_surveyrecorder.moc"
