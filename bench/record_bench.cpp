@@ -113,7 +113,7 @@ int main(int argc, char *argv[])
         QFile ini(folder.filePath(QStringLiteral("plattwart.ini")));
         if (!ini.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write plattwart.ini");
-        QTextStream(&ini) << "[DB]\nProvider=SQLite;Data Source=plattwart.db\n";
+        QTextStream(&ini) << "[DB]\nProvider=Provider=SQLite;Data Source=plattwart.db\n";
         ini.close();
         const QString recorderDatabase = folder.filePath(QStringLiteral("plattwart.db"));
         const QString scriptDatabase = folder.filePath(QStringLiteral("record.db"));

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints its figures, each against its raw counterpart:
+#   bench/run.sh [ci|small|full]
+#     ci     10 thousand rows, few runs: that the benchmarks still work (a minute or two)
+#     small  10 thousand and 1 million rows (a few minutes, the default)
+#     full   10 thousand, 1 million and 10 million rows (about 2 GB of data, generated once in about 2 minutes)
+# Builds into BENCH_BUILD_DIR (default build-bench/, RelWithDebInfo); the generated databases stay in
+# PLATTWART_BENCH_DATA (default BENCH_BUILD_DIR/bench-data) and on the PostgreSQL server of PLATTWART_TEST_PG,
+# or of a throwaway server started here when that is not set. Missed targets are reported, never fatal.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+size=${1:-small}
+case "$size" in
+ci)    fleets=(1000x5x2);                      runs=5;  pairs=5;  rss_fleet=1000x5x2 ;;
+small) fleets=(1000x5x2 1000x5x200);           runs=15; pairs=20; rss_fleet=1000x5x200 ;;
+full)  fleets=(1000x5x2 1000x5x200 1000x5x2000); runs=31; pairs=30; rss_fleet=1000x5x2000 ;;
+*)     echo "usage: $0 [ci|small|full]" >&2; exit 2 ;;
+esac
+
+"$top/scripts/install-deps.sh"
+build=${BENCH_BUILD_DIR:-$top/build-bench}
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench record_bench viewer_rss plattwart >/dev/null
+data=${PLATTWART_BENCH_DATA:-$build/bench-data}
+mkdir -p "$data"
+
+postgres=(--postgresql)
+if [ -z "${PLATTWART_TEST_PG:-}" ]; then
+    cluster=$(mktemp -d /tmp/plattwart-bench-pg.XXXXXX)
+    trap '"$top/scripts/pg-test-server.sh" stop "$cluster"' EXIT
+    if "$top/scripts/pg-test-server.sh" start "$cluster" "${PLATTWART_BENCH_PG_PORT:-55433}"; then
+        # shellcheck disable=SC1091
+        . "$cluster/env"
+    else
+        echo "No PostgreSQL server: the PostgreSQL figures are left out."
+        postgres=()
+    fi
+fi
+
+echo "Targets: day query with formatting <= 1.5x raw engine; 10 million rows <= 2x 10 thousand (same rows a day);"
+echo "         recording run <= 1.0x record.sh; viewer with a 5000-row day <= 100 MB resident."
+echo
+"$build/bench/generate" --reuse --sqlite "$data" "${postgres[@]}" "${fleets[@]}"
+"$build/bench/dayquery_bench" --runs "$runs" --sqlite "$data" "${postgres[@]}" "${fleets[@]}"
+"$build/bench/record_bench" "$build/recorder/plattwart" "$top/bench/record.sh" "$pairs"
+"$build/bench/viewer_rss" --sqlite "$data" "${postgres[@]}" "$rss_fleet"
