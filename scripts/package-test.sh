@@ -64,6 +64,9 @@ for program in plattwart plattwartViewer; do
     [ "$(readlink -f "/usr/bin/$program")" = "$prefix/$program" ] || fail "/usr/bin/$program does not lead to $prefix"
     ! ldd "$prefix/$program" | grep -q 'not found' || fail "$program misses libraries"
 done
+# The recorder's window module lies beside it, where the recorder looks for it.
+[ -f "$prefix/libplattwart_window.so" ] || fail "$prefix/libplattwart_window.so missing"
+! ldd "$prefix/libplattwart_window.so" | grep -q 'not found' || fail "the window module misses libraries"
 [ "$(readlink -f "$prefix/plattwart.ini")" = "$ini" ] || fail "$prefix/plattwart.ini does not lead to $ini"
 dpkg-query --showformat='${Conffiles}' -W plattwart | grep -q "$ini" || fail "$ini is no conffile"
 getent passwd "$user" | grep -q ':/usr/sbin/nologin$' || fail "service user missing or has a login shell"
@@ -108,7 +111,7 @@ superuser -d postgres -v pw="$viewer_pw" <<<"ALTER ROLE plattwart_viewer PASSWOR
 # The administrator's edit of the configuration; the password lives in the service user's ~/.pgpass.
 cat > "$ini" <<INI
 [DB]
-Provider=PostgreSQL;Host=127.0.0.1;Port=$port;Database=plattwart;User ID=plattwart_recorder
+Provider=Provider=PostgreSQL;Host=127.0.0.1;Port=$port;Database=plattwart;User ID=plattwart_recorder
 INI
 install -o "$user" -g "$user" -m 600 /dev/null "$datadir/.pgpass"
 echo "127.0.0.1:$port:plattwart:plattwart_recorder:$recorder_pw" > "$datadir/.pgpass"
