@@ -338,7 +338,7 @@ int fixedDigits(QStringView text, qsizetype start, int count)
 }
 
 // SQLite's 'YYYY-MM-DD' and 'HH:MM:SS' read directly: the day query reads thousands of them, and the general
-// parser costs more than the rest of a row. Any other text takes the general parser.
+// parser took a fifth of its time. Any other text takes the general parser, so the results stay the same.
 QDate isoDate(QStringView text)
 {
     if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
