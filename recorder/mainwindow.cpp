@@ -4,6 +4,7 @@
 #include "errorbox.h"
 #include "gridlinedelegate.h"
 #include "surveytablemodel.h"
+#include "windowfont.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -20,10 +21,6 @@ constexpr int rowHeight = 18;
 // The survey's window width is the outer width of a window with 3-pixel borders; here the window
 // manager adds its own frame around the window's area.
 constexpr int borderWidth = 3;
-// Fonts with the widths of MS Sans Serif, so that the designed column widths fit their titles.
-const QStringList fontFamilies = {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                                  QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                                  QStringLiteral("Nimbus Sans")};
 constexpr int statusPanelWidths[] = {115, 50};
 
 QAction *menuAction(QObject *parent, const char *objectName, const QString &text,
@@ -60,10 +57,7 @@ TFMain::TFMain(DrivePlatform &platform, const QString &firstArgument, const QStr
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Übersicht der Laufwerke"));
-    QFont font;
-    font.setFamilies(fontFamilies);
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(windowfont::designFont());
 
     createActions();
     createMenus();

@@ -6,6 +6,7 @@
 #include "errorbox.h"
 #include "historywindow.h"
 #include "messageboxprovidernotice.h"
+#include "windowfont.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -33,9 +34,7 @@ Tfanzeige::Tfanzeige(const QString &iniPath, QWidget *parent)
 {
     setObjectName(QStringLiteral("fanzeige"));
     setWindowTitle(QStringLiteral("Anzeige der Laufwerkskapazität"));
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(windowfont::designFont());
     move(windowPosition);
     resize(outerSize);
 
