@@ -89,6 +89,15 @@ Q_DECLARE_METATYPE(Database::Engine)
             QFAIL(qPrintable((fixture).problem()));                                \
     } while (false)
 
+// In a test over the rows of addEngineRows(): a fresh database of the row's engine and an open connection.
+#define PLATTWART_OPEN_TEST_DATABASE(fixture, database)                            \
+    QFETCH(Database::Engine, engine);                                              \
+    TestDatabase fixture(engine);                                                  \
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);                                      \
+    Database database;                                                             \
+    database.setConnectionString((fixture).connectionString());                    \
+    PLATTWART_NO_ERROR(database.open())
+
 // Runs a statement that must not throw; a PlattwartError fails the test with its message.
 #define PLATTWART_NO_ERROR(statement)                                              \
     do {                                                                           \

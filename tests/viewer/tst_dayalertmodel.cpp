@@ -66,12 +66,7 @@ void DayAlertModelTest::lowShareColours()
 
 void DayAlertModelTest::forecastTooltip()
 {
-    QFETCH(Database::Engine, engine);
-    TestDatabase fixture(engine);
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    Database db;
-    db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
+    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
 
     DayModel day;
     day.setRows({row("alpha", "C", 10.0), row("alpha", "D", 50.0)});

@@ -23,12 +23,7 @@ private Q_SLOTS:
 
 void DriveHistoryTest::daysOfOneDrive()
 {
-    QFETCH(Database::Engine, engine);
-    TestDatabase fixture(engine);
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    Database db;
-    db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
+    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
 
     Recordings recordings(db);
     PLATTWART_NO_ERROR({
@@ -72,12 +67,7 @@ void DriveHistoryTest::daysOfOneDrive()
 
 void DriveHistoryTest::forecastOfTheLastThirtyDays()
 {
-    QFETCH(Database::Engine, engine);
-    TestDatabase fixture(engine);
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    Database db;
-    db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
+    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
 
     // Rising long ago, falling by 100 MB a day for the last 20 days: only the fall counts.
     Recordings recordings(db);

@@ -138,12 +138,7 @@ void HistoryWindowTest::ranges()
 
 void HistoryWindowTest::forecast()
 {
-    QFETCH(Database::Engine, engine);
-    TestDatabase fixture(engine);
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    Database db;
-    db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
+    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     PLATTWART_NO_ERROR(fillFleet(db));
 
     std::unique_ptr<HistoryWindow> falling;
