@@ -117,19 +117,15 @@ void TFMain::createGrid()
     Gitter->setWordWrap(false);
 
     // The fixed row and column are the headers: title cells, left-aligned like the other cells.
-    QHeaderView *fixedRow = Gitter->horizontalHeader();
-    fixedRow->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fixedRow->setSectionResizeMode(QHeaderView::Fixed);
-    fixedRow->setHighlightSections(false);
-    fixedRow->setMinimumSectionSize(0);
-    fixedRow->setFixedHeight(rowHeight);
-    QHeaderView *fixedColumn = Gitter->verticalHeader();
-    fixedColumn->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fixedColumn->setSectionResizeMode(QHeaderView::Fixed);
-    fixedColumn->setHighlightSections(false);
-    fixedColumn->setMinimumSectionSize(0);
-    fixedColumn->setDefaultSectionSize(rowHeight);
-    fixedColumn->setFixedWidth(SurveyTable::columnWidth(SurveyTable::Letter));
+    for (QHeaderView *fixed : {Gitter->horizontalHeader(), Gitter->verticalHeader()}) {
+        fixed->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        fixed->setSectionResizeMode(QHeaderView::Fixed);
+        fixed->setHighlightSections(false);
+        fixed->setMinimumSectionSize(0);
+    }
+    Gitter->horizontalHeader()->setFixedHeight(rowHeight);
+    Gitter->verticalHeader()->setDefaultSectionSize(rowHeight);
+    Gitter->verticalHeader()->setFixedWidth(SurveyTable::columnWidth(SurveyTable::Letter));
 }
 
 void TFMain::createStatusBar()
