@@ -19,7 +19,7 @@ esac
 
 "$top/scripts/install-deps.sh"
 build=${BENCH_BUILD_DIR:-$top/build-bench}
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench record_bench viewer_rss plattwart >/dev/null
 data=${PLATTWART_BENCH_DATA:-$build/bench-data}
 mkdir -p "$data"

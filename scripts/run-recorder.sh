@@ -5,7 +5,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 export BUILD_DIR=${BUILD_DIR:-$top/build}
-"$top/scripts/build.sh" -DBUILD_TESTING=OFF
+"$top/scripts/build.sh" -DBUILD_TESTING=OFF -DPLATTWART_BENCH=OFF
 bin="$BUILD_DIR/recorder"
 [ -f "$bin/plattwart.db" ] || sqlite3 "$bin/plattwart.db" < "$top/schema/sqlite.sql" >/dev/null
 [ -f "$bin/plattwart.ini" ] || printf '[DB]\nProvider=Provider=SQLite;Data Source=plattwart.db\n' > "$bin/plattwart.ini"

@@ -5,7 +5,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 export BUILD_DIR=${BUILD_DIR:-$top/build}
-"$top/scripts/build.sh" "$@"
+"$top/scripts/build.sh" -DBUILD_TESTING=ON "$@"
 
 if [ -z "${PLATTWART_TEST_PG:-}" ]; then
     cluster=$(mktemp -d /tmp/plattwart-pg.XXXXXX)
