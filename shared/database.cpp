@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "isotext.h"
 #include "plattwarterror.h"
 
 #include <QDateTime>
@@ -287,7 +288,7 @@ QString Database::engineSql(const QString &text, Engine engine)
 QSqlQuery Database::exec(const QString &text, const QVariantList &values, const QString &failureLead)
 {
     requireOpen();
-    const QString lead = failureLead.isEmpty() ? QStringLiteral("Die Datenbankabfrage ist fehlgeschlagen") : failureLead;
+    const QString lead = failureLead.isEmpty() ? generalFailureLead() : failureLead;
     QSqlQuery query(handle());
     if (!query.prepare(engineSql(text)))
         fail(lead, query.lastError());
@@ -322,49 +323,6 @@ QVariant Database::bindable(const QVariant &value, Engine engine)
     }
 }
 
-namespace {
-
-// The number written by count ASCII digits of text from start; -1 when one of them is no digit.
-int fixedDigits(QStringView text, qsizetype start, int count)
-{
-    int number = 0;
-    for (qsizetype i = start; i < start + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        number = number * 10 + (c - u'0');
-    }
-    return number;
-}
-
-// SQLite's 'YYYY-MM-DD' and 'HH:MM:SS' read directly: the day query reads thousands of them, and the general
-// parser took a fifth of its time. Any other text takes the general parser, so the results stay the same.
-QDate isoDate(QStringView text)
-{
-    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
-        const int year = fixedDigits(text, 0, 4);
-        const int month = fixedDigits(text, 5, 2);
-        const int day = fixedDigits(text, 8, 2);
-        if (year >= 0 && month >= 0 && day >= 0 && QDate::isValid(year, month, day))
-            return QDate(year, month, day);
-    }
-    return QDate::fromString(text.left(10), Qt::ISODate);
-}
-
-QTime isoTime(QStringView text)
-{
-    if (text.size() >= 8 && text[2] == u':' && text[5] == u':') {
-        const int hour = fixedDigits(text, 0, 2);
-        const int minute = fixedDigits(text, 3, 2);
-        const int second = fixedDigits(text, 6, 2);
-        if (hour >= 0 && minute >= 0 && second >= 0 && QTime::isValid(hour, minute, second))
-            return QTime(hour, minute, second);
-    }
-    return QTime::fromString(text.left(8), Qt::ISODate);
-}
-
-} // namespace
-
 QDate Database::dateFromValue(const QVariant &value)
 {
     if (value.isNull())
@@ -375,7 +333,7 @@ QDate Database::dateFromValue(const QVariant &value)
     case QMetaType::QDateTime:
         return value.toDateTime().date();
     default:
-        return isoDate(value.toString());
+        return isotext::date(value.toString());
     }
 }
 
@@ -389,7 +347,7 @@ QTime Database::timeFromValue(const QVariant &value)
     case QMetaType::QDateTime:
         return value.toDateTime().time();
     default:
-        return isoTime(value.toString());
+        return isotext::time(value.toString());
     }
 }
 
@@ -405,6 +363,11 @@ void Database::requireOpen() const
 {
     if (!isOpen())
         throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+}
+
+QString Database::generalFailureLead()
+{
+    return QStringLiteral("Die Datenbankabfrage ist fehlgeschlagen");
 }
 
 QSqlDatabase Database::handle() const

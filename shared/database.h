@@ -10,7 +10,10 @@
 #include <QTime>
 #include <QVariant>
 
+#include <functional>
+
 class QSqlError;
+class ResultRow;
 
 // The connection component: a connection string in the ADO form of "plattwart.ini", opened on
 // SQLite (Provider=SQLite) or PostgreSQL (Provider=PostgreSQL) through Qt SQL.
@@ -48,6 +51,14 @@ public:
     // left open keeps its snapshot.
     QSqlQuery exec(const QString &text, const QVariantList &values = {}, const QString &failureLead = {});
 
+    // Runs text (after engineSql) with values bound to its '?' placeholders and hands every result row to
+    // onRow, in order. The rows are read through the engine's own library on this connection, without a
+    // QVariant per value: the path for large results. Failures throw as exec does. On PostgreSQL no other
+    // query may be reading rows on this connection at the same time (that throws DatabaseError).
+    using RowHandler = std::function<void(const ResultRow &)>;
+    void readRows(const QString &text, const QVariantList &values, const RowHandler &onRow,
+                  const QString &failureLead = {});
+
     // Converts a value for binding: QDate becomes 'YYYY-MM-DD' text on SQLite (a date on PostgreSQL),
     // QTime becomes 'HH:MM:SS' text on both engines.
     QVariant bindable(const QVariant &value) const;
@@ -69,6 +80,7 @@ private:
     void openPostgres(const ConnectionString &settings);
     QSqlDatabase addConnection(const QString &driver);
     void requireOpen() const;
+    static QString generalFailureLead();
 
     QString m_connectionName;
     QString m_connectionString;

@@ -1,31 +1,30 @@
 #include "dayquery.h"
 
 #include "database.h"
+#include "resultrow.h"
 #include "tools.h"
 
-#include <QSqlQuery>
+#include <limits>
 
 namespace {
 
 // Positions of the selected columns in the query's first line.
 enum SelectedColumn { ServerColumn, DatumColumn, ZeitColumn, LaufwerkColumn, KapazitaetColumn, FreiColumn };
 
-std::optional<qint32> optionalInt(const QVariant &value)
+// A stored megabyte count; empty for NULL and for a value that no 32-bit field holds.
+std::optional<qint32> megabytes(const ResultRow &row, int column)
 {
-    if (value.isNull())
+    const std::optional<qint64> number = row.integer(column);
+    if (!number || *number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
         return std::nullopt;
-    bool ok = false;
-    const qint32 number = value.toInt(&ok);
-    return ok ? std::optional<qint32>(number) : std::nullopt;
+    return qint32(*number);
 }
 
 } // namespace
 
 DayQuery::DayQuery(Database &database)
-    : m_query(database)
+    : m_database(database)
 {
-    // The rows are copied out as they come: the query needs to keep none of them, nor to count them first.
-    m_query.setForwardOnly(true);
 }
 
 QStringList DayQuery::lines(const QDate &day)
@@ -41,25 +40,19 @@ QStringList DayQuery::lines(const QDate &day)
 
 std::vector<DayRow> DayQuery::run(const QDate &day)
 {
-    m_query.close();
-    m_query.setLines(lines(day));
-    m_query.open();
-
+    // The rows are copied out as they come, straight from the engine; nothing is kept open afterwards.
     std::vector<DayRow> rows;
-    const QSqlQuery &result = m_query.sqlQuery();
-    while (m_query.next()) {
+    m_database.readRows(lines(day).join(QLatin1Char('\n')), {}, [&rows](const ResultRow &result) {
         DayRow row;
-        row.server = result.value(ServerColumn).toString();
-        row.datum = Database::dateFromValue(result.value(DatumColumn));
-        row.zeit = Database::timeFromValue(result.value(ZeitColumn));
-        row.laufwerk = result.value(LaufwerkColumn).toString();
-        row.kapazitaet = optionalInt(result.value(KapazitaetColumn));
-        row.frei = optionalInt(result.value(FreiColumn));
+        row.server = result.text(ServerColumn);
+        row.datum = result.date(DatumColumn);
+        row.zeit = result.time(ZeitColumn);
+        row.laufwerk = result.text(LaufwerkColumn);
+        row.kapazitaet = megabytes(result, KapazitaetColumn);
+        row.frei = megabytes(result, FreiColumn);
         queryCalcFields(row);
         rows.push_back(std::move(row));
-    }
-    // The rows are held; an open SQLite statement would keep its snapshot of the file.
-    m_query.close();
+    }, QStringLiteral("Die Abfrage ist fehlgeschlagen"));
     return rows;
 }
 

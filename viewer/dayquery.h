@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dayrow.h"
-#include "query.h"
 
 #include <QDate>
 #include <QStringList>
@@ -25,5 +24,5 @@ public:
     static void queryCalcFields(DayRow &row);
 
 private:
-    Query m_query;
+    Database &m_database;
 };

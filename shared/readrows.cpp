@@ -1,0 +1,22 @@
+// Database::readRows, apart from the rest of the connection so that a program that never calls it does not
+// link the engines' libraries.
+#include "database.h"
+
+#include "enginerows.h"
+
+void Database::readRows(const QString &text, const QVariantList &values, const RowHandler &onRow,
+                        const QString &failureLead)
+{
+    requireOpen();
+    const QString lead = failureLead.isEmpty() ? generalFailureLead() : failureLead;
+    const QByteArray sql = engineSql(text).toUtf8();
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QVariant &value : values)
+        bound.append(bindable(value));
+    const enginerows::Request request{*this, sql, bound, onRow, lead};
+    if (m_engine == Engine::PostgreSQL)
+        enginerows::readPostgres(request);
+    else
+        enginerows::readSqlite(request);
+}
