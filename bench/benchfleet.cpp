@@ -45,6 +45,28 @@ QString Fleet::sqliteFile(const QString &folder) const
     return QDir(folder).absoluteFilePath(name() + QStringLiteral(".db"));
 }
 
+std::optional<BenchOptions> BenchOptions::parse(const QStringList &arguments)
+{
+    BenchOptions options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("--sqlite") && hasValue)
+            options.sqliteFolder = arguments.at(++i);
+        else if (argument == QLatin1String("--postgresql"))
+            options.postgres = true;
+        else if (argument == QLatin1String("--reuse"))
+            options.reuse = true;
+        else if (argument == QLatin1String("--runs") && hasValue)
+            options.runs = std::max(1, arguments.at(++i).toInt());
+        else if (const std::optional<Fleet> fleet = Fleet::parse(argument))
+            options.fleets.push_back(*fleet);
+        else
+            return std::nullopt;
+    }
+    return options;
+}
+
 namespace bench {
 
 QString postgresAdminString()

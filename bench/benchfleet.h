@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,19 @@ struct Fleet
 
     QString name() const { return QStringLiteral("plattwart_bench_") + size(); }
     QString sqliteFile(const QString &folder) const;
+};
+
+// The command line the benchmark programs share: [--sqlite FOLDER] [--postgresql] [--reuse] [--runs N] FLEET...
+struct BenchOptions
+{
+    QString sqliteFolder;
+    bool postgres = false;
+    bool reuse = false;
+    int runs = 15;
+    std::vector<Fleet> fleets;
+
+    // The options of the program's arguments; nothing when one of them is not understood.
+    static std::optional<BenchOptions> parse(const QStringList &arguments);
 };
 
 namespace bench {

@@ -264,26 +264,15 @@ void report(const char *engine, const std::vector<Fleet> &fleets, const std::vec
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QString sqliteFolder;
-    bool postgres = false;
-    int runs = 15;
-    std::vector<Fleet> fleets;
-    QStringList arguments = QCoreApplication::arguments().mid(1);
-    while (!arguments.isEmpty()) {
-        const QString argument = arguments.takeFirst();
-        if (argument == QLatin1String("--sqlite") && !arguments.isEmpty())
-            sqliteFolder = arguments.takeFirst();
-        else if (argument == QLatin1String("--postgresql"))
-            postgres = true;
-        else if (argument == QLatin1String("--runs") && !arguments.isEmpty())
-            runs = std::max(1, arguments.takeFirst().toInt());
-        else if (const std::optional<Fleet> fleet = Fleet::parse(argument))
-            fleets.push_back(*fleet);
-        else {
-            std::fprintf(stderr, "usage: dayquery_bench [--sqlite FOLDER] [--postgresql] [--runs N] MACHINESxDISKSxDAYS...\n");
-            return 2;
-        }
+    const std::optional<BenchOptions> options = BenchOptions::parse(QCoreApplication::arguments().mid(1));
+    if (!options) {
+        std::fprintf(stderr, "usage: dayquery_bench [--sqlite FOLDER] [--postgresql] [--runs N] MACHINESxDISKSxDAYS...\n");
+        return 2;
     }
+    const QString &sqliteFolder = options->sqliteFolder;
+    const bool postgres = options->postgres;
+    const int runs = options->runs;
+    const std::vector<Fleet> &fleets = options->fleets;
     try {
         if (!sqliteFolder.isEmpty()) {
             std::vector<Figures> figures;

@@ -288,26 +288,15 @@ void ensure(const char *engine, const Fleet &fleet, bool reuse, Rows rows, Gener
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QString sqliteFolder;
-    bool postgres = false;
-    bool reuse = false;
-    std::vector<Fleet> fleets;
-    QStringList arguments = QCoreApplication::arguments().mid(1);
-    while (!arguments.isEmpty()) {
-        const QString argument = arguments.takeFirst();
-        if (argument == QLatin1String("--sqlite") && !arguments.isEmpty())
-            sqliteFolder = arguments.takeFirst();
-        else if (argument == QLatin1String("--postgresql"))
-            postgres = true;
-        else if (argument == QLatin1String("--reuse"))
-            reuse = true;
-        else if (const std::optional<Fleet> fleet = Fleet::parse(argument))
-            fleets.push_back(*fleet);
-        else {
-            std::fprintf(stderr, "usage: generate [--sqlite FOLDER] [--postgresql] [--reuse] MACHINESxDISKSxDAYS...\n");
-            return 2;
-        }
+    const std::optional<BenchOptions> options = BenchOptions::parse(QCoreApplication::arguments().mid(1));
+    if (!options) {
+        std::fprintf(stderr, "usage: generate [--sqlite FOLDER] [--postgresql] [--reuse] MACHINESxDISKSxDAYS...\n");
+        return 2;
     }
+    const QString &sqliteFolder = options->sqliteFolder;
+    const bool postgres = options->postgres;
+    const bool reuse = options->reuse;
+    const std::vector<Fleet> &fleets = options->fleets;
     if (postgres && bench::postgresAdminString().isEmpty()) {
         std::fprintf(stderr, "generate: --postgresql needs PLATTWART_TEST_PG\n");
         return 2;

@@ -104,27 +104,18 @@ int main(int argc, char *argv[])
         return showWindow(argc, argv);
 
     QCoreApplication app(argc, argv);
-    QString sqliteFolder;
-    bool postgres = false;
-    std::optional<Fleet> fleet;
-    QStringList arguments = QCoreApplication::arguments().mid(1);
-    while (!arguments.isEmpty()) {
-        const QString argument = arguments.takeFirst();
-        if (argument == QLatin1String("--sqlite") && !arguments.isEmpty())
-            sqliteFolder = arguments.takeFirst();
-        else if (argument == QLatin1String("--postgresql"))
-            postgres = true;
-        else if (!fleet)
-            fleet = Fleet::parse(argument);
-    }
-    if (!fleet) {
+    const std::optional<BenchOptions> options = BenchOptions::parse(QCoreApplication::arguments().mid(1));
+    if (!options || options->fleets.size() != 1) {
         std::fprintf(stderr, "usage: viewer_rss [--sqlite FOLDER] [--postgresql] MACHINESxDISKSxDAYS\n");
         return 2;
     }
+    const QString &sqliteFolder = options->sqliteFolder;
+    const bool postgres = options->postgres;
+    const Fleet &fleet = options->fleets.front();
     int status = 0;
     if (!sqliteFolder.isEmpty())
-        status |= report("sqlite", sqliteFolder, *fleet);
+        status |= report("sqlite", sqliteFolder, fleet);
     if (postgres)
-        status |= report("postgresql", QStringLiteral("-"), *fleet);
+        status |= report("postgresql", QStringLiteral("-"), fleet);
     return status;
 }
