@@ -6,6 +6,8 @@
 #include "sysfsblockdevices.h"
 #include "volumeserial.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
@@ -77,4 +79,11 @@ VolumeData LinuxDrivePlatform::volumeData(QChar letter) const
         data.serial = serialFromVolumeId(id.id);
     }
     return data;
+}
+
+std::unique_ptr<DrivePlatform> createSystemDrivePlatform()
+{
+    LinuxDrivePaths paths;
+    paths.pinFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("laufwerke.ini"));
+    return std::make_unique<LinuxDrivePlatform>(paths);
 }
