@@ -17,7 +17,7 @@ full)  fleets=(1000x5x2 1000x5x200 1000x5x2000); runs=31; pairs=30; rss_fleet=10
 *)     echo "usage: $0 [ci|small|full]" >&2; exit 2 ;;
 esac
 
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" run build test
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench record_bench viewer_rss plattwart >/dev/null
