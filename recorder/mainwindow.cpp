@@ -193,7 +193,18 @@ void TFMain::showSurvey()
     const SurveyResult survey = FillDriveGrid(m_platform, SurveyOptions{lokal->isChecked(), Mbytes->isChecked()});
     m_model->setTable(survey.table);
     setWindowTitle(survey.caption);
+    showSettingProblems();
     applyLayout(survey.layout);
+}
+
+void TFMain::showSettingProblems()
+{
+    const QStringList problems = m_platform.settingProblems();
+    statusBar()->setToolTip(problems.join(QLatin1Char('\n')));
+    if (problems.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(problems.join(QLatin1Char(' ')));
 }
 
 void TFMain::applyLayout(const SurveyLayout &layout)

@@ -50,6 +50,8 @@ private:
     // Runs the survey with the menu's options and fits grid and window to it.
     void showSurvey();
     void applyLayout(const SurveyLayout &layout);
+    // The platform's setting problems in the status bar, all of them in its tooltip.
+    void showSettingProblems();
     void centreOnScreen();
 
     DrivePlatform &m_platform;

@@ -4,6 +4,7 @@
 #include "driveplatform.h"
 #include "drivesurvey.h"
 #include "plattwarterror.h"
+#include "settingproblems.h"
 #include "stderrprovidernotice.h"
 #include "surveyrecorder.h"
 
@@ -26,6 +27,7 @@ int runUnattended(int argc, char **argv)
         const std::unique_ptr<DrivePlatform> platform = createSystemDrivePlatform();
         // The options the window starts with: fixed disks only, sizes in MB.
         const SurveyResult survey = FillDriveGrid(*platform, SurveyOptions{true, true});
+        writeSettingProblems(*platform);
         StderrProviderNotice notice;
         SurveyRecorder recorder(notice);
         recorder.RecordSurvey(survey.table);

@@ -2,6 +2,7 @@
 #include "commandline.h"
 #include "driveplatform.h"
 #include "mainwindow.h"
+#include "settingproblems.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ extern "C" Q_DECL_EXPORT int plattwart_window_main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Plattwart"));
     const std::unique_ptr<DrivePlatform> platform = createSystemDrivePlatform();
     TFMain FMain(*platform, commandline::firstArgument(argc, argv));
+    writeSettingProblems(*platform);
     if (FMain.batch() == TFMain::Batch::Recorded)
         return 0;
     FMain.show();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <utility>
 
@@ -20,9 +21,14 @@ struct MountedDrive
 // Letters given a mount point for good: upper-case letter D to Z -> mount point.
 using DrivePins = QMap<QChar, QString>;
 
-// The pins of the key=value lines of "laufwerke.ini"; keys that are no letter D to Z and values that are no
-// absolute path are skipped, and the first line of a letter counts.
-DrivePins drivePinsFromEntries(const QList<std::pair<QString, QString>> &entries);
+// The pins of the key=value lines of "laufwerke.ini", and a German sentence naming each line that gives
+// none: keys that are no letter D to Z, values that are no absolute path, a letter's later lines.
+struct PinLines
+{
+    DrivePins pins;
+    QStringList problems;
+};
+PinLines readPinLines(const QList<std::pair<QString, QString>> &entries);
 
 // The drive letters C to Z of a machine, worked out from its mount table alone.
 class DriveMap
@@ -43,7 +49,10 @@ public:
     const MountedDrive *drive(QChar letter) const;
     // The listed drives in letter order.
     const QList<MountedDrive> &drives() const { return m_drives; }
+    // Pins that gave no drive one would record: a path where no drive is mounted, a RAM disk.
+    const QStringList &pinProblems() const { return m_pinProblems; }
 
 private:
     QList<MountedDrive> m_drives;
+    QStringList m_pinProblems;
 };

@@ -1,13 +1,12 @@
 #include "linuxdriveplatform.h"
 
 #include "blockvolumeid.h"
+#include "configuration.h"
 #include "diskspace.h"
 #include "inifile.h"
 #include "sysfsblockdevices.h"
 #include "volumeserial.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
@@ -28,11 +27,11 @@ bool isDirectoryMountPoint(const QString &path)
     return S_ISDIR(info.stx_mode);
 }
 
-DrivePins readPins(const QString &pinFile)
+PinLines readPins(const QString &pinFile)
 {
     if (pinFile.isEmpty())
         return {};
-    return drivePinsFromEntries(IniFile(pinFile).entries(QStringLiteral("Laufwerke")));
+    return readPinLines(IniFile(pinFile).entries(QStringLiteral("Laufwerke")));
 }
 
 } // namespace
@@ -46,12 +45,14 @@ LinuxDrivePlatform::LinuxDrivePlatform(LinuxDrivePaths paths)
 void LinuxDrivePlatform::refresh()
 {
     const SysfsBlockDevices blockDevices(m_paths.sysfsRoot);
+    const PinLines pins = readPins(m_paths.pinFile);
+    m_pinLineProblems = pins.problems;
     m_map = DriveMap::fromMounts(
         readMountInfo(m_paths.mountInfo),
         [&blockDevices](const MountEntry &mount, const QList<MountEntry> &mounts) {
             return blockDevices.isRemovable(mount, mounts);
         },
-        isDirectoryMountPoint, readPins(m_paths.pinFile));
+        isDirectoryMountPoint, pins.pins);
 }
 
 int LinuxDrivePlatform::driveType(QChar letter) const
@@ -81,9 +82,14 @@ VolumeData LinuxDrivePlatform::volumeData(QChar letter) const
     return data;
 }
 
+QStringList LinuxDrivePlatform::settingProblems() const
+{
+    return m_pinLineProblems + m_map.pinProblems();
+}
+
 std::unique_ptr<DrivePlatform> createSystemDrivePlatform()
 {
     LinuxDrivePaths paths;
-    paths.pinFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("laufwerke.ini"));
+    paths.pinFile = configuration::pinFilePath();
     return std::make_unique<LinuxDrivePlatform>(paths);
 }

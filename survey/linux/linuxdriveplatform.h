@@ -26,6 +26,7 @@ public:
     int driveType(QChar letter) const override;
     DiskSpace diskSpace(QChar letter) const override;
     VolumeData volumeData(QChar letter) const override;
+    QStringList settingProblems() const override;
 
     // The letters as the latest refresh found them.
     const DriveMap &driveMap() const { return m_map; }
@@ -33,5 +34,6 @@ public:
 private:
     LinuxDrivePaths m_paths;
     DriveMap m_map;
+    QStringList m_pinLineProblems;
     SpaceMeter m_meter;
 };

@@ -20,14 +20,19 @@ public:
     // Adds a measured drive with the given byte counts and volume data derived from the letter.
     void setMeasured(QChar letter, int type, qint64 capacity, qint64 free);
 
+    // What settingProblems() reports from now on.
+    void setSettingProblems(const QStringList &problems) { m_settingProblems = problems; }
+
     void refresh() override { ++m_refreshCount; }
     int driveType(QChar letter) const override;
     DiskSpace diskSpace(QChar letter) const override;
     VolumeData volumeData(QChar letter) const override;
+    QStringList settingProblems() const override { return m_settingProblems; }
 
     int refreshCount() const { return m_refreshCount; }
 
 private:
     QMap<QChar, Drive> m_drives;
+    QStringList m_settingProblems;
     int m_refreshCount = 0;
 };
