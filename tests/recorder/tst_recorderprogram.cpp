@@ -216,8 +216,8 @@ void TestRecorderProgram::recordsTheFixedDisks_data()
     QTest::addColumn<int>("extraDisks");
     for (const Database::Engine engine : {Database::Engine::SQLite, Database::Engine::PostgreSQL}) {
         const QByteArray name = TestDatabase::engineName(engine);
-        QTest::newRow(name + " this machine's disks") << engine << 0;
-        QTest::newRow(name + " with three disks more") << engine << 3;
+        QTest::newRow(QByteArray(name + " this machine's disks").constData()) << engine << 0;
+        QTest::newRow(QByteArray(name + " with three disks more").constData()) << engine << 3;
     }
 }
 

@@ -318,12 +318,9 @@ void DriveMapTest::pinProblemsNameTheLine()
 {
     QFETCH(QString, lines);
     QFETCH(QStringList, problems);
-    const QByteArray mountInfo = QByteArray(rootLine) + "26 25 8:1 / /srv/daten rw - ext4 /dev/sda1 rw
-"
-                                                        "27 25 8:2 / /home rw - ext4 /dev/sda2 rw
-"
-                                                        "28 25 0:40 / /run/cache rw - tmpfs tmpfs rw
-";
+    const QByteArray mountInfo = QByteArray(rootLine) + "26 25 8:1 / /srv/daten rw - ext4 /dev/sda1 rw\n"
+                                                        "27 25 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+                                                        "28 25 0:40 / /run/cache rw - tmpfs tmpfs rw\n";
     const PinLines read = pinLinesOf(lines);
     const DriveMap map = mapOf(mountInfo, read.pins);
     QCOMPARE(read.problems + map.pinProblems(), problems);
