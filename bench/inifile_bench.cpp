@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -38,13 +39,17 @@ int main(int argc, char **argv)
     }
     file.close();
     QString value;
+    const std::clock_t cpuStart = std::clock();
     const double ms = bench::medianMs(runs, [&](int) {
         value = IniFile(path).value(QStringLiteral("db"), QStringLiteral("PROVIDER"), QStringLiteral("*"));
     });
+    // On a busy machine the wall-clock time is mostly waiting for a core; the processor time is the work.
+    const double cpuMs = double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC / runs;
     if (value != QLatin1String("Provider=SQLite;Data Source=plattwart.db")) {
         std::fprintf(stderr, "inifile_bench: read the wrong value\n");
         return 1;
     }
-    std::printf("INI file of %d keys: %.1f ms per read (median of %d; target < 1000 ms)\n", keys, ms, runs);
+    std::printf("INI file of %d keys: %.1f ms per read (median of %d), %.1f ms of processor time (mean); "
+                "target < 1000 ms\n", keys, ms, runs, cpuMs);
     return 0;
 }
