@@ -2,6 +2,7 @@
 #include "commandline.h"
 #include "driveplatform.h"
 #include "mainwindow.h"
+#include "recordedrun.h"
 #include "settingproblems.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ extern "C" Q_DECL_EXPORT int plattwart_window_main(int argc, char **argv)
     TFMain FMain(*platform, commandline::firstArgument(argc, argv));
     writeSettingProblems(*platform);
     if (FMain.batch() == TFMain::Batch::Recorded)
-        return 0;
+        return recordedRunStatus(FMain.unmeasuredDrives());
     FMain.show();
     const int status = QApplication::exec();
     return FMain.batch() == TFMain::Batch::Failed ? 1 : status;
