@@ -354,10 +354,15 @@ void TestRecorderProgram::twentyRecordersAtOnce()
         QCOMPARE(finished.errorOutput, QString());
         QCOMPARE(finished.exitCode, 0);
     }
-    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + machineName()});
+    // One Server row; its ID need not be 1, since on PostgreSQL a recorder that lost the race for the
+    // row has used up an identity value.
+    const QStringList servers = serverRows(fixture);
+    QCOMPARE(servers.size(), 1);
+    const QString id = servers.first().section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(servers.first(), id + QLatin1Char('|') + machineName());
     const qsizetype disks = fixedDisks().size();
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT ServerID, count(*) FROM Laufwerke GROUP BY ServerID")),
-             QStringList{QStringLiteral("1|%1").arg(recorders * disks)});
+             QStringList{QStringLiteral("%1|%2").arg(id).arg(recorders * disks)});
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Laufwerk, count(*) FROM Laufwerke GROUP BY Laufwerk")).size(), disks);
 }
 
