@@ -26,8 +26,10 @@ private Q_SLOTS:
     void brokenConfiguration_data();
     void brokenConfiguration();
     void passwordIsNeverShown();
-    void failingDatabaseKeepsPostedRows_data() { TestDatabase::addEngineRows(); }
-    void failingDatabaseKeepsPostedRows();
+    void failingDatabaseStoresNothing_data() { TestDatabase::addEngineRows(); }
+    void failingDatabaseStoresNothing();
+    void hostName_data();
+    void hostName();
     void twentyRecordersAtOnce_data() { TestDatabase::addEngineRows(); }
     void twentyRecordersAtOnce();
     void withDisplayBatchRecordsAndEnds();
@@ -84,6 +86,18 @@ public:
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QDir::tempPath());
         process.start(m_program, arguments);
+    }
+
+    // Runs the program in a UTS namespace of its own whose host name is hostName.
+    Finished runAs(const QByteArray &hostName) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(headless());
+        process.start(QStringLiteral("unshare"),
+                      {QStringLiteral("--uts"), QStringLiteral("sh"), QStringLiteral("-c"),
+                       QStringLiteral("printf '%s\\n' \"$1\" > /proc/sys/kernel/hostname && exec \"$2\""),
+                       QStringLiteral("sh"), QString::fromUtf8(hostName), m_program});
+        return finish(process);
     }
 
     Finished run(const QStringList &arguments = {}, const QProcessEnvironment &environment = headless()) const
@@ -315,7 +329,7 @@ void TestRecorderProgram::passwordIsNeverShown()
     QVERIFY2(!finished.errorOutput.contains(password), qPrintable(finished.errorOutput));
 }
 
-void TestRecorderProgram::failingDatabaseKeepsPostedRows()
+void TestRecorderProgram::failingDatabaseStoresNothing()
 {
     FIXTURE(fixture);
     PROGRAM_FOLDER(folder);
@@ -333,9 +347,59 @@ void TestRecorderProgram::failingDatabaseKeepsPostedRows()
     QVERIFY2(finished.errorOutput.startsWith(QStringLiteral("plattwart: Die Zeile konnte nicht in die Tabelle „Laufwerke“")),
              qPrintable(finished.errorOutput));
     QVERIFY2(finished.errorOutput.contains(QLatin1String("Platte voll")), qPrintable(finished.errorOutput));
-    // The Server row was posted before the failure and stays.
-    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + machineName()});
+    // The run's Server row goes with its drive rows.
+    QCOMPARE(serverRows(fixture), QStringList());
     QCOMPARE(driveFigures(fixture), QStringList());
+}
+
+void TestRecorderProgram::hostName_data()
+{
+    QTest::addColumn<QByteArrayList>("names");      // one run for each, in order
+    QTest::addColumn<QStringList>("servers");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errorOutput");       // of the last run
+    const QByteArray fortyNine(49, 'a');
+    // U+1F5A5 is one character of two UTF-16 units; as the 50th character it fits, a cut never halves it.
+    const QByteArray computer = "\xF0\x9F\x96\xA5";
+    QTest::newRow("short name as it is") << QByteArrayList{"prüfstand-01"} << QStringList{"1|prüfstand-01"} << 0 << "";
+    QTest::newRow("cut at a character") << QByteArrayList{fortyNine + computer + "bc"}
+                                        << QStringList{QStringLiteral("1|") + QString::fromUtf8(fortyNine + computer)} << 0
+                                        << QStringLiteral("plattwart: Der Rechnername „%1“ ist länger als 50 Zeichen; "
+                                                          "aufgezeichnet wird unter „%2“.\n")
+                                               .arg(QString::fromUtf8(fortyNine + computer + "bc"),
+                                                    QString::fromUtf8(fortyNine + computer));
+    QTest::newRow("names alike share a row") << QByteArrayList{fortyNine + "x-eins", fortyNine + "x-zwei"}
+                                             << QStringList{QStringLiteral("1|") + QString::fromUtf8(fortyNine + "x")} << 0
+                                             << QStringLiteral("plattwart: Der Rechnername „%1“ ist länger als 50 Zeichen; "
+                                                               "aufgezeichnet wird unter „%2“.\n")
+                                                    .arg(QString::fromUtf8(fortyNine + "x-zwei"),
+                                                         QString::fromUtf8(fortyNine + "x"));
+    QTest::newRow("empty name") << QByteArrayList{""} << QStringList() << 1
+                                << "plattwart: Der Rechner hat keinen Namen, unter dem seine Laufwerke aufgezeichnet "
+                                   "werden könnten.\n";
+}
+
+void TestRecorderProgram::hostName()
+{
+    QFETCH(QByteArrayList, names);
+    QFETCH(QStringList, servers);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errorOutput);
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--uts"), QStringLiteral("true")}) != 0)
+        QSKIP("This machine gives no process a host name of its own (unshare --uts needs root).");
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+
+    Finished finished;
+    for (const QByteArray &name : std::as_const(names))
+        finished = folder.runAs(name);
+    QCOMPARE(finished.errorOutput, errorOutput);
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(serverRows(fixture), servers);
+    const QString drives = cliRows(fixture, QStringLiteral("SELECT count(*) FROM Laufwerke")).value(0);
+    QCOMPARE(drives, QString::number(servers.isEmpty() ? 0 : names.size() * fixedDisks().size()));
 }
 
 void TestRecorderProgram::twentyRecordersAtOnce()
