@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "enginehandle.h"
+#include "failurecause.h"
 #include "isotext.h"
 #include "plattwarterror.h"
 
@@ -24,6 +26,18 @@ const QString supportedProviders =
 constexpr int sqliteBusyTimeoutMs = 30000;
 // A PostgreSQL server that does not answer fails the connection after this many seconds.
 constexpr int defaultConnectTimeoutSeconds = 10;
+
+// Bounds that let no statement, lock wait or half-done transaction keep a run waiting for more than
+// about half a minute, and notice a peer that the network has lost. Each one holds unless the
+// connection string gives its own libpq setting (a later "-c" in Options overrides these).
+const char *const serverLimits = "-c statement_timeout=30s -c lock_timeout=15s "
+                                 "-c idle_in_transaction_session_timeout=30s";
+// How long past its statement_timeout a server that does not answer is waited for.
+constexpr std::chrono::seconds answerGrace(5);
+const std::pair<const char *, const char *> keepAliveDefaults[] = {
+    {"keepalives", "1"}, {"keepalives_idle", "10"}, {"keepalives_interval", "5"}, {"keepalives_count", "3"},
+    {"tcp_user_timeout", "30000"},
+};
 
 QString normalizedSetting(const QString &key)
 {
@@ -163,7 +177,9 @@ void Database::openSqlite(const ConnectionString &settings)
         throw openError(QStringLiteral("Die Verbindungszeichenfolge nennt keine Datenbankdatei (Data Source=<Datei>)."));
     }
     const QDir base(m_baseDirectory.isEmpty() ? QDir::currentPath() : m_baseDirectory);
-    const QString path = QDir::cleanPath(base.absoluteFilePath(dataSource));
+    // Qt would take a name that starts with ':' for one of its resources.
+    const QString fileName = dataSource.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + dataSource : dataSource;
+    const QString path = QDir::cleanPath(base.absoluteFilePath(fileName));
     const QFileInfo file(path);
     if (!file.exists())
         throw openError(QStringLiteral("Die Datenbankdatei „%1“ gibt es nicht.").arg(path));
@@ -184,8 +200,13 @@ void Database::openSqlite(const ConnectionString &settings)
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         const QSqlError error = probe.lastError();
         probe = QSqlQuery();
-        close();
-        fail(QStringLiteral("%1: „%2“ ist keine lesbare SQLite-Datenbank").arg(openFailedLead, path), error);
+        // The cause is read from the connection, which is closed afterwards.
+        try {
+            fail(QStringLiteral("%1: „%2“ ist keine lesbare SQLite-Datenbank").arg(openFailedLead, path), error);
+        } catch (const DatabaseError &) {
+            close();
+            throw;
+        }
     }
 }
 
@@ -218,6 +239,12 @@ void Database::openPostgres(const ConnectionString &settings)
     }
     if (!values.contains(QStringLiteral("connect_timeout")))
         values.insert(QStringLiteral("connect_timeout"), QString::number(defaultConnectTimeoutSeconds));
+    for (const auto &[keyword, value] : keepAliveDefaults) {
+        if (!values.contains(QLatin1String(keyword)))
+            values.insert(QLatin1String(keyword), QLatin1String(value));
+    }
+    const QString givenOptions = values.value(QStringLiteral("options"));
+    values.insert(QStringLiteral("options"), QString(QLatin1String(serverLimits) + QLatin1Char(' ') + givenOptions).trimmed());
 
     QStringList options;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -232,6 +259,33 @@ void Database::openPostgres(const ConnectionString &settings)
     if (!db.open())
         fail(openFailedLead, db.lastError());
     m_engine = Engine::PostgreSQL;
+    m_watchdog = std::make_unique<ServerWatchdog>();
+    readAnswerLimit();
+}
+
+// The statement_timeout in force (the server's, the role's or the connection string's) decides how
+// long an answer is waited for.
+void Database::readAnswerLimit()
+{
+    m_answerLimit = std::chrono::seconds(defaultConnectTimeoutSeconds);
+    qlonglong statementTimeoutMs = -1;
+    QSqlError error;
+    {
+        const ServerWatchdog::Scope answer = boundedWait();
+        QSqlQuery query(handle());
+        if (query.exec(QStringLiteral("SELECT setting::bigint FROM pg_settings WHERE name = 'statement_timeout'"))
+            && query.next()) {
+            statementTimeoutMs = query.value(0).toLongLong();
+        } else {
+            error = query.lastError();
+        }
+    }
+    if (statementTimeoutMs < 0) {
+        close();
+        fail(openFailedLead, error);
+    }
+    m_answerLimit = statementTimeoutMs > 0 ? std::chrono::milliseconds(statementTimeoutMs) + answerGrace
+                                           : std::chrono::milliseconds(0);
 }
 
 void Database::close()
@@ -240,6 +294,7 @@ void Database::close()
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
     }
+    m_watchdog.reset();
 }
 
 bool Database::isOpen() const
@@ -290,6 +345,7 @@ QSqlQuery Database::exec(const QString &text, const QVariantList &values, const 
     requireOpen();
     const QString lead = failureLead.isEmpty() ? generalFailureLead() : failureLead;
     QSqlQuery query(handle());
+    const ServerWatchdog::Scope answer = boundedWait();
     if (!query.prepare(engineSql(text)))
         fail(lead, query.lastError());
     for (const QVariant &value : values)
@@ -353,7 +409,13 @@ QTime Database::timeFromValue(const QVariant &value)
 
 void Database::fail(const QString &lead, const QSqlError &error) const
 {
-    const QString message = m_settings.hideSecrets(lead + QStringLiteral(": ") + engineMessage(error));
+    const QString cause = m_watchdog && m_watchdog->hasFired()
+        ? QStringLiteral("Der Datenbankserver hat %1 Sekunden lang nicht geantwortet; die Verbindung wurde "
+                         "aufgegeben.").arg(std::chrono::duration_cast<std::chrono::seconds>(m_answerLimit).count())
+        : failurecause::describe(error, handle());
+    const QString detail = cause.isEmpty() ? engineMessage(error)
+                                           : cause + QStringLiteral(" Die Datenbank meldet: ") + engineMessage(error);
+    const QString message = m_settings.hideSecrets(lead + QStringLiteral(": ") + detail);
     if (isUniqueViolation(error))
         throw DuplicateKeyError(message);
     throw DatabaseError(message);
@@ -373,4 +435,10 @@ QString Database::generalFailureLead()
 QSqlDatabase Database::handle() const
 {
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+ServerWatchdog::Scope Database::boundedWait() const
+{
+    ServerWatchdog *watchdog = m_answerLimit.count() > 0 ? m_watchdog.get() : nullptr;
+    return ServerWatchdog::Scope(watchdog, watchdog ? enginehandle::postgresSocket(handle()) : -1, m_answerLimit);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectionstring.h"
+#include "serverwatchdog.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -10,7 +11,9 @@
 #include <QTime>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QSqlError;
 class ResultRow;
@@ -75,10 +78,16 @@ public:
 
     QSqlDatabase handle() const;
 
+    // Held around every call that waits for the server's answer: on PostgreSQL a server that has not
+    // answered within its statement_timeout and a few seconds more is given up, and the call fails
+    // as with a lost connection. Nothing happens on SQLite.
+    ServerWatchdog::Scope boundedWait() const;
+
 private:
     void openSqlite(const ConnectionString &settings);
     void openPostgres(const ConnectionString &settings);
     QSqlDatabase addConnection(const QString &driver);
+    void readAnswerLimit();
     void requireOpen() const;
     static QString generalFailureLead();
 
@@ -87,4 +96,6 @@ private:
     QString m_baseDirectory;
     ConnectionString m_settings;    // parsed at open; its passwords are hidden from every message
     Engine m_engine = Engine::None;
+    std::unique_ptr<ServerWatchdog> m_watchdog;     // PostgreSQL only
+    std::chrono::milliseconds m_answerLimit{0};      // 0: wait as long as the server takes
 };

@@ -1,6 +1,8 @@
 // Database::readRows on PostgreSQL: PQexecParams with text results on Qt's connection.
 #include "enginerows.h"
 
+#include "enginehandle.h"
+
 #include "plattwarterror.h"
 #include "resultrow.h"
 
@@ -22,16 +24,11 @@ constexpr Oid float4Oid = 700;
 constexpr Oid float8Oid = 701;
 constexpr Oid numericOid = 1700;
 
-// The handle of Qt's QPSQL connection, which uses this same system library.
 PGconn *connectionOf(const Database &database)
 {
-    const QVariant handle = database.handle().driver()->handle();
-    // Qt names the type by the struct behind libpq's typedef.
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
-        throw DatabaseError(QStringLiteral("Der PostgreSQL-Treiber gibt seine Verbindung nicht heraus."));
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *connection = enginehandle::postgres(database.handle());
     if (!connection)
-        throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+        throw DatabaseError(QStringLiteral("Der PostgreSQL-Treiber gibt seine Verbindung nicht heraus."));
     return connection;
 }
 
@@ -178,6 +175,7 @@ void readPostgres(const Request &request)
     }
     const Parameters parameters(request.values);
     const QByteArray sql = parameters.count() > 0 ? numberedPlaceholders(request.sql) : request.sql;
+    const ServerWatchdog::Scope answer = request.database.boundedWait();
     const Result result(PQexecParams(connection, sql.constData(), parameters.count(), nullptr, parameters.values(),
                                      parameters.lengths(), parameters.formats(), 0));
     const ExecStatusType status = PQresultStatus(result.get());

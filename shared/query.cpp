@@ -70,6 +70,7 @@ void Query::open()
     const QString lead = QStringLiteral("Die Abfrage ist fehlgeschlagen");
     QSqlQuery query(m_database.handle());
     query.setForwardOnly(m_forwardOnly);
+    const ServerWatchdog::Scope answer = m_database.boundedWait();
     if (!query.prepare(m_database.engineSql(text())))
         m_database.fail(lead, query.lastError());
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)

@@ -27,6 +27,7 @@ Transaction::~Transaction()
     if (!m_open)
         return;
     // The connection may be lost, which has undone the transaction anyway.
+    const ServerWatchdog::Scope answer = m_database.boundedWait();
     QSqlQuery(m_database.handle()).exec(QStringLiteral("ROLLBACK"));
 }
 
@@ -57,6 +58,7 @@ void Transaction::run(const QString &statement, const QString &failureLead)
     if (!m_database.isOpen())
         throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     QSqlQuery query(m_database.handle());
+    const ServerWatchdog::Scope answer = m_database.boundedWait();
     if (!query.exec(statement))
         m_database.fail(failureLead, query.lastError());
 }

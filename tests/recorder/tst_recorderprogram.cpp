@@ -3,11 +3,14 @@
 #include "recordingfixture.h"
 #include "tools.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <signal.h>
 #include <sys/statvfs.h>
 
 #include <cmath>
@@ -30,6 +33,8 @@ private Q_SLOTS:
     void failingDatabaseStoresNothing();
     void hostName_data();
     void hostName();
+    void lockHeldByAnotherSession();
+    void serverStopsAnswering();
     void twentyRecordersAtOnce_data() { TestDatabase::addEngineRows(); }
     void twentyRecordersAtOnce();
     void withDisplayBatchRecordsAndEnds();
@@ -400,6 +405,111 @@ void TestRecorderProgram::hostName()
     QCOMPARE(serverRows(fixture), servers);
     const QString drives = cliRows(fixture, QStringLiteral("SELECT count(*) FROM Laufwerke")).value(0);
     QCOMPARE(drives, QString::number(servers.isEmpty() ? 0 : names.size() * fixedDisks().size()));
+}
+
+namespace {
+
+// A second session on the fixture's database that holds Laufwerke locked until it ends.
+struct LockingSession
+{
+    explicit LockingSession(const TestDatabase &fixture)
+    {
+        database.setConnectionString(fixture.connectionString());
+        database.open();
+        QSqlQuery lock(database.handle());
+        locked = lock.exec(QStringLiteral("BEGIN")) && lock.exec(QStringLiteral("LOCK TABLE Laufwerke IN ACCESS EXCLUSIVE MODE"));
+    }
+
+    // The server process of the session that waits for the lock; 0 when none waits within 10 seconds.
+    qint64 waitingBackend()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            QSqlQuery query(database.handle());
+            // Inside this session's transaction the server's view of its sessions stays as first read.
+            if (query.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"))
+                && query.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND wait_event_type = 'Lock'"))
+                && query.next()) {
+                return query.value(0).toLongLong();
+            }
+            QTest::qWait(20);
+        }
+        return 0;
+    }
+
+    Database database;
+    bool locked = false;
+};
+
+// The fixture's connection string with Options for the server.
+QByteArray iniWithOptions(const TestDatabase &fixture, const QString &options)
+{
+    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
+    settings.setValue(QStringLiteral("Options"), options);
+    return "[DB]\nProvider=" + settings.toString().toUtf8() + '\n';
+}
+
+} // namespace
+
+// A lock that another session holds ends the run after lock_timeout, which the connection string can set.
+void TestRecorderProgram::lockHeldByAnotherSession()
+{
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    folder.writeIni(iniWithOptions(fixture, QStringLiteral("-c lock_timeout=1s")));
+    LockingSession holder(fixture);
+    QVERIFY(holder.locked);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const Finished finished = folder.run();
+    qInfo("lock held: the run ended after %lld ms", elapsed.elapsed());
+    QCOMPARE(finished.exitCode, 1);
+    QVERIFY2(finished.errorOutput.startsWith(QLatin1String("plattwart: ")), qPrintable(finished.errorOutput));
+    QVERIFY2(finished.errorOutput.contains(QStringLiteral("Eine andere Sitzung hält eine Sperre länger, als gewartet wird "
+                                                          "(lock_timeout).")),
+             qPrintable(finished.errorOutput));
+    QVERIFY2(finished.errorOutput.contains(QLatin1String("lock timeout")), qPrintable(finished.errorOutput));
+    holder.database.close();
+    QCOMPARE(serverRows(fixture), QStringList());
+}
+
+// A server process that stops in the middle of a statement (SIGSTOP) is given up a few seconds after
+// its statement_timeout, which the connection string sets here.
+void TestRecorderProgram::serverStopsAnswering()
+{
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    folder.writeIni(iniWithOptions(fixture, QStringLiteral("-c statement_timeout=3s -c lock_timeout=0")));
+    LockingSession holder(fixture);
+    QVERIFY(holder.locked);
+
+    QProcess recorder;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    folder.start(recorder, {});
+    const qint64 backend = holder.waitingBackend();
+    QVERIFY2(backend > 0, "the recorder never waited for the lock");
+    if (::kill(pid_t(backend), SIGSTOP) != 0) {
+        recorder.kill();
+        recorder.waitForFinished();
+        QSKIP("The PostgreSQL server is not one that this test may stop (a server of another user or machine).");
+    }
+    const Finished finished = ProgramFolder::finish(recorder);
+    const qint64 ms = elapsed.elapsed();
+    ::kill(pid_t(backend), SIGCONT);
+    qInfo("stopped server: the run ended after %lld ms", ms);
+    QCOMPARE(finished.exitCode, 1);
+    QVERIFY2(finished.errorOutput.startsWith(QLatin1String("plattwart: ")), qPrintable(finished.errorOutput));
+    QVERIFY2(finished.errorOutput.contains(QStringLiteral("Der Datenbankserver hat 8 Sekunden lang nicht geantwortet; "
+                                                          "die Verbindung wurde aufgegeben.")),
+             qPrintable(finished.errorOutput));
+    holder.database.close();
+    QCOMPARE(serverRows(fixture), QStringList());
 }
 
 void TestRecorderProgram::twentyRecordersAtOnce()
