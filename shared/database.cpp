@@ -3,6 +3,7 @@
 #include "enginehandle.h"
 #include "failurecause.h"
 #include "plattwarterror.h"
+#include "sqlitevfs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -185,7 +186,9 @@ void Database::openSqlite(const ConnectionString &settings)
 
     QSqlDatabase db = addConnection(QStringLiteral("QSQLITE"));
     // mode=rw: opening never creates a database file, even if the file vanishes after the check above.
-    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    const QString vfs = sqlitevfs::name();
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw")
+                       + (vfs.isEmpty() ? QString() : QStringLiteral("&vfs=") + vfs));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs));
     if (!db.open())
         fail(QStringLiteral("%1: „%2“").arg(openFailedLead, path), db.lastError());

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void failingDatabaseStoresNothing();
     void hostName_data();
     void hostName();
+    void fullDisk_data();
+    void fullDisk();
     void lockHeldByAnotherSession();
     void serverStopsAnswering();
     void twentyRecordersAtOnce_data() { TestDatabase::addEngineRows(); }
@@ -405,6 +407,70 @@ void TestRecorderProgram::hostName()
     QCOMPARE(serverRows(fixture), servers);
     const QString drives = cliRows(fixture, QStringLiteral("SELECT count(*) FROM Laufwerke")).value(0);
     QCOMPARE(drives, QString::number(servers.isEmpty() ? 0 : names.size() * fixedDisks().size()));
+}
+
+void TestRecorderProgram::fullDisk_data()
+{
+    QTest::addColumn<int>("freeKb");     // left free on the file system before the run
+    // Each amount runs short at another step: the WAL index, its first page, the WAL, the commit.
+    for (int kb : {0, 4, 8, 10, 12, 16, 24, 30, 40, 60, 100})
+        QTest::addRow("%d KB free", kb) << kb;
+}
+
+// An 8 MB ext4 with 1 KB blocks, nearly full: the run is stored whole, or it ends with status 1 and
+// the German message, never by a signal, and the database stays intact.
+void TestRecorderProgram::fullDisk()
+{
+    QFETCH(int, freeKb);
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    QTemporaryDir disk;
+    const QString image = disk.filePath(QStringLiteral("platte.img"));
+    const QString mountPoint = disk.filePath(QStringLiteral("platte"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(8 * 1024 * 1024));
+    }
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"),
+                                                             QStringLiteral("1024"), QStringLiteral("-m"), QStringLiteral("0"), image}),
+             0);
+    folder.writeIni("[DB]\nProvider=Provider=SQLite;Data Source=" + mountPoint.toUtf8() + "/plattwart.db\n");
+    // In a mount namespace of its own, so that no other program sees the small disk while it exists.
+    const QString script = QStringLiteral(
+        "mount -o loop \"$1\" \"$2\" 2>/dev/null || exit 77\n"
+        "cp \"$3\" \"$2/plattwart.db\" && sync\n"
+        "avail=$(df -k --output=avail \"$2\" | tail -n 1)\n"
+        "if [ \"$avail\" -gt \"$5\" ]; then dd if=/dev/zero of=\"$2/voll\" bs=1024 count=$((avail - $5)) 2>/dev/null; fi\n"
+        "sync\n"
+        "\"$4\"\n"
+        "echo \"status=$?\"\n"
+        "rm -f \"$2/voll\"\n"
+        "sqlite3 \"$2/plattwart.db\" 'PRAGMA integrity_check; SELECT count(*) FROM Server; SELECT count(*) FROM Laufwerke;'\n");
+    QProcess run;
+    run.setProcessEnvironment(headless());
+    run.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                          QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), image,
+                                          mountPoint, fixture.sqliteFile(), folder.program(), QString::number(freeKb)});
+    QVERIFY(run.waitForFinished(120000));
+    if (run.exitCode() == 77)
+        QSKIP("This machine cannot mount a loop image here (that needs root, loop devices and a mount namespace).");
+    const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString errorOutput = QString::fromUtf8(run.readAllStandardError());
+    QCOMPARE(lines.value(1), QStringLiteral("ok"));
+    if (lines.value(0) == QLatin1String("status=0")) {
+        QCOMPARE(errorOutput, QString());
+        QCOMPARE(lines.value(2), QStringLiteral("1"));
+        QVERIFY(lines.value(3).toInt() > 0);
+    } else {
+        QCOMPARE(lines.value(0), QStringLiteral("status=1"));
+        QVERIFY2(errorOutput.startsWith(QLatin1String("plattwart: ")), qPrintable(errorOutput));
+        QVERIFY2(errorOutput.contains(QStringLiteral("Auf dem Datenträger der Datenbank ist kein Platz mehr.")),
+                 qPrintable(errorOutput));
+        QCOMPARE(lines.mid(2), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    }
 }
 
 namespace {
