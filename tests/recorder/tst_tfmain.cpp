@@ -1,5 +1,5 @@
 #include "fakedriveplatform.h"
-#include "mainwindow.h"
+#include "tfmain.h"
 #include "recordingfixture.h"
 #include "surveytablemodel.h"
 #include "tools.h"
@@ -313,4 +313,4 @@ void TestMainWindow::batchErrorIsShownAndWindowStays()
 }
 
 QTEST_MAIN(TestMainWindow)
-#include "tst_mainwindow.moc"
+#include "tst_tfmain.moc"

@@ -1,4 +1,4 @@
-#include "anzeige.h"
+#include "tfanzeige.h"
 #include "daymodel.h"
 #include "table.h"
 #include "testdatabase.h"
@@ -416,4 +416,4 @@ void TestAnzeige::errorAtCreationOpensEmptyGrid()
 }
 
 QTEST_MAIN(TestAnzeige)
-#include "tst_anzeige.moc"
+#include "tst_tfanzeige.moc"

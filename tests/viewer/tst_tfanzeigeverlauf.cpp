@@ -1,4 +1,4 @@
-#include "anzeige.h"
+#include "tfanzeige.h"
 #include "dayalertmodel.h"
 #include "daymodel.h"
 #include "historywindow.h"
@@ -86,4 +86,4 @@ void TestAnzeigeVerlauf::lowDrivesAndHistory()
 }
 
 QTEST_MAIN(TestAnzeigeVerlauf)
-#include "tst_anzeigeverlauf.moc"
+#include "tst_tfanzeigeverlauf.moc"
