@@ -17,7 +17,7 @@
 #include <QtTest>
 
 // The window FMain on the offscreen platform, with a fake machine.
-class TestMainWindow : public QObject
+class TestTFMain : public QObject
 {
     Q_OBJECT
 
@@ -100,12 +100,12 @@ private:
 
 } // namespace
 
-void TestMainWindow::initTestCase()
+void TestTFMain::initTestCase()
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Plattwart"));
 }
 
-void TestMainWindow::startsWithBothOptionsAndTheFixedDisks()
+void TestTFMain::startsWithBothOptionsAndTheFixedDisks()
 {
     FakeDrivePlatform platform;
     layOutMachine(platform);
@@ -121,7 +121,7 @@ void TestMainWindow::startsWithBothOptionsAndTheFixedDisks()
     QCOMPARE(window.font().pixelSize(), 11);
 }
 
-void TestMainWindow::menuTextsAndShortcuts()
+void TestTFMain::menuTextsAndShortcuts()
 {
     FakeDrivePlatform platform;
     TFMain window(platform, interactive);
@@ -161,7 +161,7 @@ void TestMainWindow::menuTextsAndShortcuts()
     QVERIFY(panels[1]->text().isEmpty());
 }
 
-void TestMainWindow::gridShowsTheSurvey()
+void TestTFMain::gridShowsTheSurvey()
 {
     FakeDrivePlatform platform;
     layOutMachine(platform);
@@ -194,7 +194,7 @@ void TestMainWindow::gridShowsTheSurvey()
     QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 7);
 }
 
-void TestMainWindow::optionTogglesAndRefreshesAtOnce_data()
+void TestTFMain::optionTogglesAndRefreshesAtOnce_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("changedRow");
@@ -202,7 +202,7 @@ void TestMainWindow::optionTogglesAndRefreshesAtOnce_data()
     QTest::newRow("Mbytes off shows KB") << "Mbytes" << "C:|Volume C|lokale Festplatte|104857600|41943040|40 %|012C-004D|ext4";
 }
 
-void TestMainWindow::optionTogglesAndRefreshesAtOnce()
+void TestTFMain::optionTogglesAndRefreshesAtOnce()
 {
     QFETCH(QString, option);
     QFETCH(QString, changedRow);
@@ -222,7 +222,7 @@ void TestMainWindow::optionTogglesAndRefreshesAtOnce()
     QCOMPARE(gridRows(window), first);
 }
 
-void TestMainWindow::refreshKeyPicksUpNewDriveAndResizes()
+void TestTFMain::refreshKeyPicksUpNewDriveAndResizes()
 {
     FakeDrivePlatform platform;
     layOutMachine(platform);
@@ -249,7 +249,7 @@ void TestMainWindow::refreshKeyPicksUpNewDriveAndResizes()
     QCOMPARE(bare.size(), threeRows - QSize(0, 2 * 20));
 }
 
-void TestMainWindow::userCannotResize()
+void TestTFMain::userCannotResize()
 {
     FakeDrivePlatform platform;
     layOutMachine(platform);
@@ -268,7 +268,7 @@ void TestMainWindow::userCannotResize()
     QCOMPARE(window.size(), size);
 }
 
-void TestMainWindow::endKeyClosesTheWindow()
+void TestTFMain::endKeyClosesTheWindow()
 {
     FakeDrivePlatform platform;
     TFMain window(platform, interactive);
@@ -278,7 +278,7 @@ void TestMainWindow::endKeyClosesTheWindow()
     QVERIFY(!window.isVisible());
 }
 
-void TestMainWindow::batchRecordsAndRequestsTheEnd()
+void TestTFMain::batchRecordsAndRequestsTheEnd()
 {
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
@@ -293,7 +293,7 @@ void TestMainWindow::batchRecordsAndRequestsTheEnd()
              (QStringList{QStringLiteral("C|102400|40960"), QStringLiteral("E|20480|3")}));
 }
 
-void TestMainWindow::batchErrorIsShownAndWindowStays()
+void TestTFMain::batchErrorIsShownAndWindowStays()
 {
     QTemporaryDir folder;    // holds no "plattwart.ini"
     FakeDrivePlatform platform;
@@ -312,5 +312,5 @@ void TestMainWindow::batchErrorIsShownAndWindowStays()
     QCOMPARE(gridRows(window).size(), 4);
 }
 
-QTEST_MAIN(TestMainWindow)
+QTEST_MAIN(TestTFMain)
 #include "tst_tfmain.moc"

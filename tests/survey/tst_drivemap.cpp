@@ -61,7 +61,7 @@ const char rootLine[] = "25 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1
 
 } // namespace
 
-class DriveMapTest : public QObject
+class TestDriveMap : public QObject
 {
     Q_OBJECT
 
@@ -78,13 +78,13 @@ private:
     FakeSysfs m_sysfs;
 };
 
-void DriveMapTest::initTestCase()
+void TestDriveMap::initTestCase()
 {
     QVERIFY(QDir(m_sysfs.root()).exists());
     buildMachine(m_sysfs);
 }
 
-void DriveMapTest::classification_data()
+void TestDriveMap::classification_data()
 {
     QTest::addColumn<QByteArray>("mountInfo");
     QTest::addColumn<QString>("pins");
@@ -202,7 +202,7 @@ this line is no mount
 )") << QString() << QStringList{"C 3 /", "D 6 /tmp"};
 }
 
-void DriveMapTest::classification()
+void TestDriveMap::classification()
 {
     QFETCH(QByteArray, mountInfo);
     QFETCH(QString, pins);
@@ -218,7 +218,7 @@ void DriveMapTest::classification()
     QCOMPARE(describe(map), drives);
 }
 
-void DriveMapTest::lettersEndAtZ()
+void TestDriveMap::lettersEndAtZ()
 {
     QByteArray mountInfo(rootLine);
     for (int n = 1; n <= 30; ++n)
@@ -231,7 +231,7 @@ void DriveMapTest::lettersEndAtZ()
     QVERIFY(!map.drive(QLatin1Char('A')));
 }
 
-void DriveMapTest::decodesMountFields_data()
+void TestDriveMap::decodesMountFields_data()
 {
     QTest::addColumn<QByteArray>("field");
     QTest::addColumn<QString>("decoded");
@@ -243,14 +243,14 @@ void DriveMapTest::decodesMountFields_data()
     QTest::newRow("lone backslash kept") << QByteArray(R"(/mnt/a\b\04)") << "/mnt/a\\b\\04";
 }
 
-void DriveMapTest::decodesMountFields()
+void TestDriveMap::decodesMountFields()
 {
     QFETCH(QByteArray, field);
     QFETCH(QString, decoded);
     QCOMPARE(decodeMountField(field), decoded);
 }
 
-void DriveMapTest::pinsFromIniEntries()
+void TestDriveMap::pinsFromIniEntries()
 {
     const DrivePins pins = drivePinsFromEntries({{"d", "/srv/daten/"},
                                                  {"D", "/srv/other"},
@@ -261,5 +261,5 @@ void DriveMapTest::pinsFromIniEntries()
     QCOMPARE(pins, (DrivePins{{QLatin1Char('D'), "/srv/daten"}, {QLatin1Char('G'), "/mnt/g"}}));
 }
 
-QTEST_GUILESS_MAIN(DriveMapTest)
+QTEST_GUILESS_MAIN(TestDriveMap)
 #include "tst_drivemap.moc"

@@ -36,7 +36,7 @@ SurveyOptions options(bool lokal, bool Mbytes = true)
 
 } // namespace
 
-class DriveSurveyTest : public QObject
+class TestDriveSurvey : public QObject
 {
     Q_OBJECT
 
@@ -55,7 +55,7 @@ private Q_SLOTS:
     void numberTexts();
 };
 
-void DriveSurveyTest::headerRowAndWidths()
+void TestDriveSurvey::headerRowAndWidths()
 {
     FakeDrivePlatform platform;
     const SurveyResult result = FillDriveGrid(platform, options(true));
@@ -75,7 +75,7 @@ void DriveSurveyTest::headerRowAndWidths()
     QCOMPARE(platform.refreshCount(), 1);
 }
 
-void DriveSurveyTest::listedDrives_data()
+void TestDriveSurvey::listedDrives_data()
 {
     QTest::addColumn<QString>("drives");
     QTest::addColumn<bool>("lokal");
@@ -99,7 +99,7 @@ void DriveSurveyTest::listedDrives_data()
     QTest::newRow("no listed drive") << "D=5 E=2" << true << QStringList{} << QStringList{};
 }
 
-void DriveSurveyTest::listedDrives()
+void TestDriveSurvey::listedDrives()
 {
     QFETCH(QString, drives);
     QFETCH(bool, lokal);
@@ -114,7 +114,7 @@ void DriveSurveyTest::listedDrives()
     QCOMPARE(column(result.table, SurveyTable::Type), kinds);
 }
 
-void DriveSurveyTest::unmeasuredRowsStayEmpty_data()
+void TestDriveSurvey::unmeasuredRowsStayEmpty_data()
 {
     QTest::addColumn<int>("type");
     QTest::newRow("removable") << int(DriveType::Removable);
@@ -122,7 +122,7 @@ void DriveSurveyTest::unmeasuredRowsStayEmpty_data()
     QTest::newRow("RAM disk") << int(DriveType::RamDisk);
 }
 
-void DriveSurveyTest::unmeasuredRowsStayEmpty()
+void TestDriveSurvey::unmeasuredRowsStayEmpty()
 {
     QFETCH(int, type);
     FakeDrivePlatform platform;
@@ -140,7 +140,7 @@ void DriveSurveyTest::unmeasuredRowsStayEmpty()
     QCOMPARE(table.cell(3, SurveyTable::Capacity), QStringLiteral("102400"));
 }
 
-void DriveSurveyTest::measuredTexts_data()
+void TestDriveSurvey::measuredTexts_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<qint64>("capacity");
@@ -171,7 +171,7 @@ void DriveSurveyTest::measuredTexts_data()
         << fixed << (1LL << 62) << (1LL << 61) << true << "4398046511104" << "2199023255552" << "50 %";
 }
 
-void DriveSurveyTest::measuredTexts()
+void TestDriveSurvey::measuredTexts()
 {
     QFETCH(int, type);
     QFETCH(qint64, capacity);
@@ -195,7 +195,7 @@ void DriveSurveyTest::measuredTexts()
     QCOMPARE(table.cell(1, SurveyTable::FileSystem), QStringLiteral("ntfs"));
 }
 
-void DriveSurveyTest::layoutFollowsRowCount_data()
+void TestDriveSurvey::layoutFollowsRowCount_data()
 {
     QTest::addColumn<QString>("drives");
     QTest::addColumn<int>("rowCount");
@@ -206,7 +206,7 @@ void DriveSurveyTest::layoutFollowsRowCount_data()
     QTest::newRow("three drives") << "C=3 D=3 G=3" << 4 << 80 << 145;
 }
 
-void DriveSurveyTest::layoutFollowsRowCount()
+void TestDriveSurvey::layoutFollowsRowCount()
 {
     QFETCH(QString, drives);
     QFETCH(int, rowCount);
@@ -223,7 +223,7 @@ void DriveSurveyTest::layoutFollowsRowCount()
     QCOMPARE(result.layout.windowHeight, windowHeight);
 }
 
-void DriveSurveyTest::captionNamesTheMachine()
+void TestDriveSurvey::captionNamesTheMachine()
 {
     FakeDrivePlatform platform;
     QCOMPARE(FillDriveGrid(platform, options(true)).caption,
@@ -231,7 +231,7 @@ void DriveSurveyTest::captionNamesTheMachine()
     QCOMPARE(SurveyCaption(QStringLiteral("SRV-%1")), QStringLiteral("SRV-%1: Übersicht der Laufwerke"));
 }
 
-void DriveSurveyTest::numberTexts_data()
+void TestDriveSurvey::numberTexts_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("whole");
@@ -247,7 +247,7 @@ void DriveSurveyTest::numberTexts_data()
     QTest::newRow("no thousands separator") << 1234567.0 << "1234567" << "1234567 %";
 }
 
-void DriveSurveyTest::numberTexts()
+void TestDriveSurvey::numberTexts()
 {
     QFETCH(double, value);
     QFETCH(QString, whole);
@@ -256,5 +256,5 @@ void DriveSurveyTest::numberTexts()
     QCOMPARE(PercentText(value), percent);
 }
 
-QTEST_GUILESS_MAIN(DriveSurveyTest)
+QTEST_GUILESS_MAIN(TestDriveSurvey)
 #include "tst_drivesurvey.moc"

@@ -43,7 +43,7 @@ void writeFile(const QString &path, const QByteArray &contents)
 
 } // namespace
 
-class LinuxDrivePlatformTest : public QObject
+class TestLinuxDrivePlatform : public QObject
 {
     Q_OBJECT
 
@@ -53,7 +53,7 @@ private Q_SLOTS:
     void pinFileBesideTheProgram();
 };
 
-void LinuxDrivePlatformTest::rootIsFixedDiskC()
+void TestLinuxDrivePlatform::rootIsFixedDiskC()
 {
     LinuxDrivePlatform platform;
     platform.refresh();
@@ -67,7 +67,7 @@ void LinuxDrivePlatformTest::rootIsFixedDiskC()
              QString::fromUtf8(findmnt.readAllStandardOutput().trimmed()));
 }
 
-void LinuxDrivePlatformTest::rootFiguresMatchDf()
+void TestLinuxDrivePlatform::rootFiguresMatchDf()
 {
     LinuxDrivePlatform platform;
     // Free space moves while others write; compare a survey taken between two equal df readings.
@@ -86,7 +86,7 @@ void LinuxDrivePlatformTest::rootFiguresMatchDf()
     QFAIL("the free space of / did not hold still between two df readings");
 }
 
-void LinuxDrivePlatformTest::pinFileBesideTheProgram()
+void TestLinuxDrivePlatform::pinFileBesideTheProgram()
 {
     QTemporaryDir dir;
     LinuxDrivePaths paths;
@@ -111,5 +111,5 @@ void LinuxDrivePlatformTest::pinFileBesideTheProgram()
     QVERIFY(platform.diskSpace(QLatin1Char('Y')).failed());
 }
 
-QTEST_GUILESS_MAIN(LinuxDrivePlatformTest)
+QTEST_GUILESS_MAIN(TestLinuxDrivePlatform)
 #include "tst_linuxdriveplatform.moc"

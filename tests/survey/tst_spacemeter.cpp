@@ -6,7 +6,7 @@
 
 using namespace std::chrono_literals;
 
-class SpaceMeterTest : public QObject
+class TestSpaceMeter : public QObject
 {
     Q_OBJECT
 
@@ -15,7 +15,7 @@ private Q_SLOTS:
     void hangingQueryFailsWithoutHoldingTheCaller();
 };
 
-void SpaceMeterTest::givesTheAnswer()
+void TestSpaceMeter::givesTheAnswer()
 {
     const SpaceMeter meter([](const QString &path) { return DiskSpace{path.size() * 1000LL, 250}; }, 60s);
     const DiskSpace space = meter.measure(QStringLiteral("/mnt/a"));
@@ -24,7 +24,7 @@ void SpaceMeterTest::givesTheAnswer()
     QCOMPARE(meter.measure(QStringLiteral("/mnt/a")).capacity, 6000);
 }
 
-void SpaceMeterTest::hangingQueryFailsWithoutHoldingTheCaller()
+void TestSpaceMeter::hangingQueryFailsWithoutHoldingTheCaller()
 {
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
@@ -47,5 +47,5 @@ void SpaceMeterTest::hangingQueryFailsWithoutHoldingTheCaller()
     QVERIFY(calls->load() >= 2);
 }
 
-QTEST_GUILESS_MAIN(SpaceMeterTest)
+QTEST_GUILESS_MAIN(TestSpaceMeter)
 #include "tst_spacemeter.moc"

@@ -12,7 +12,7 @@
 #include <QtTest>
 
 // The viewer's day grid and the window "Verlauf": low drives marked, a row opening its drive's history.
-class TestAnzeigeVerlauf : public QObject
+class TestTfanzeigeVerlauf : public QObject
 {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ QStringList openHistories(const Tfanzeige &window)
 
 } // namespace
 
-void TestAnzeigeVerlauf::lowDrivesAndHistory()
+void TestTfanzeigeVerlauf::lowDrivesAndHistory()
 {
     QFETCH(Database::Engine, engine);
     TestDatabase fixture(engine);
@@ -85,5 +85,5 @@ void TestAnzeigeVerlauf::lowDrivesAndHistory()
     QCOMPARE(openHistories(window), QStringList{QStringLiteral("alpha, Laufwerk D:")});
 }
 
-QTEST_MAIN(TestAnzeigeVerlauf)
+QTEST_MAIN(TestTfanzeigeVerlauf)
 #include "tst_tfanzeigeverlauf.moc"
