@@ -112,7 +112,7 @@ QString DayModel::displayText(const DayRow &row, Column column) const
     case Server:
         return row.server;
     case Datum:
-        return row.datum.isValid() ? tools::ShortDateText(row.datum) : QString();
+        return row.datum.isValid() ? tools::shortDateText(row.datum) : QString();
     case Zeit:
         return row.zeit.isValid() ? row.zeit.toString(QStringLiteral("hh:mm")) : QString();
     case Laufwerk:

@@ -114,7 +114,7 @@ void TestTFMain::startsWithBothOptionsAndTheFixedDisks()
     QVERIFY(action(window, "lokal")->isChecked());
     QVERIFY(action(window, "Mbytes")->isChecked());
     QCOMPARE(window.batch(), TFMain::Batch::NotRun);
-    QCOMPARE(window.windowTitle(), SurveyCaption(tools::ComputerNameText()));
+    QCOMPARE(window.windowTitle(), surveyCaption(tools::ComputerNameText()));
     QCOMPARE(gridRows(window), (QStringList{QStringLiteral("C:|Volume C|lokale Festplatte|102400|40960|40 %|012C-004D|ext4"),
                                             QStringLiteral("E:|Volume E|lokale Festplatte|20480|3| %|012C-004F|ext4")}));
     QCOMPARE(window.font().families().value(0), QStringLiteral("MS Sans Serif"));

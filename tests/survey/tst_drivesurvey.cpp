@@ -228,7 +228,7 @@ void TestDriveSurvey::captionNamesTheMachine()
     FakeDrivePlatform platform;
     QCOMPARE(FillDriveGrid(platform, options(true)).caption,
              tools::ComputerNameText() + QStringLiteral(": Übersicht der Laufwerke"));
-    QCOMPARE(SurveyCaption(QStringLiteral("SRV-%1")), QStringLiteral("SRV-%1: Übersicht der Laufwerke"));
+    QCOMPARE(surveyCaption(QStringLiteral("SRV-%1")), QStringLiteral("SRV-%1: Übersicht der Laufwerke"));
 }
 
 void TestDriveSurvey::numberTexts_data()
@@ -252,8 +252,8 @@ void TestDriveSurvey::numberTexts()
     QFETCH(double, value);
     QFETCH(QString, whole);
     QFETCH(QString, percent);
-    QCOMPARE(WholeNumberText(value), whole);
-    QCOMPARE(PercentText(value), percent);
+    QCOMPARE(wholeNumberText(value), whole);
+    QCOMPARE(percentText(value), percent);
 }
 
 QTEST_GUILESS_MAIN(TestDriveSurvey)

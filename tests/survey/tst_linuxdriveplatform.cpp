@@ -31,7 +31,7 @@ DfFigures dfOfRoot()
 
 QString megabytesText(qint64 bytes)
 {
-    return WholeNumberText(double(bytes) / 1024.0 / 1024.0);
+    return wholeNumberText(double(bytes) / 1024.0 / 1024.0);
 }
 
 void writeFile(const QString &path, const QByteArray &contents)

@@ -39,7 +39,7 @@ void TestVolumeData::serialFromId()
     QFETCH(QString, id);
     QFETCH(QString, serial);
     const std::optional<quint32> value = serialFromVolumeId(id);
-    QCOMPARE(value ? tools::SerialText(*value) : QString(), serial);
+    QCOMPARE(value ? tools::serialText(*value) : QString(), serial);
 }
 
 void TestVolumeData::probesFileSystemImage()

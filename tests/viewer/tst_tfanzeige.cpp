@@ -222,7 +222,7 @@ void TestTfanzeige::todaysRowsAtStart()
     times.sort();
     QCOMPARE(times, QStringList({"08:00", "20:15"}));
     QCOMPARE(shownColumn(*window, DayModel::Server), QStringList({"alpha", "alpha"}));
-    QCOMPARE(shownColumn(*window, DayModel::Datum).value(0), tools::ShortDateText(today));
+    QCOMPARE(shownColumn(*window, DayModel::Datum).value(0), tools::shortDateText(today));
 }
 
 void TestTfanzeige::dayWithoutRowsShowsTitles()
