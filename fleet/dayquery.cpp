@@ -4,21 +4,10 @@
 #include "resultrow.h"
 #include "tools.h"
 
-#include <limits>
-
 namespace {
 
 // Positions of the selected columns in the query's first line.
 enum SelectedColumn { ServerColumn, DatumColumn, ZeitColumn, LaufwerkColumn, KapazitaetColumn, FreiColumn };
-
-// A stored megabyte count; empty for NULL and for a value that no 32-bit field holds.
-std::optional<qint32> megabytes(const ResultRow &row, int column)
-{
-    const std::optional<qint64> number = row.integer(column);
-    if (!number || *number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(*number);
-}
 
 } // namespace
 
@@ -48,8 +37,8 @@ std::vector<DayRow> DayQuery::run(const QDate &day)
         row.datum = result.date(DatumColumn);
         row.zeit = result.time(ZeitColumn);
         row.laufwerk = result.text(LaufwerkColumn);
-        row.kapazitaet = megabytes(result, KapazitaetColumn);
-        row.frei = megabytes(result, FreiColumn);
+        row.kapazitaet = result.integer(KapazitaetColumn);
+        row.frei = result.integer(FreiColumn);
         queryCalcFields(row);
         rows.push_back(std::move(row));
     }, QStringLiteral("Die Abfrage ist fehlgeschlagen"));
@@ -58,12 +47,11 @@ std::vector<DayRow> DayQuery::run(const QDate &day)
 
 void DayQuery::queryCalcFields(DayRow &row)
 {
-    // The product is formed in 64 bits: Frei × 100 leaves the 32-bit range above 21474836 MB.
+    // The product is formed in floating point: Frei × 100 leaves the 32-bit range above 21474836 MB.
     // Without a capacity there is no share to show.
     if (!row.kapazitaet || *row.kapazitaet == 0) {
         row.prozent.reset();
         return;
     }
-    const qint64 freeTimesHundred = qint64(row.frei.value_or(0)) * 100;
-    row.prozent = double(freeTimesHundred) / double(*row.kapazitaet);
+    row.prozent = double(row.frei.value_or(0)) * 100.0 / double(*row.kapazitaet);
 }
