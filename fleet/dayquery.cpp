@@ -45,6 +45,14 @@ std::vector<DayRow> DayQuery::run(const QDate &day)
     return rows;
 }
 
+std::optional<qint32> DayQuery::megabytes(const ResultRow &row, int column)
+{
+    const std::optional<qint64> number = row.integer(column);
+    if (!number || *number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(*number);
+}
+
 void DayQuery::queryCalcFields(DayRow &row)
 {
     // The product is formed in floating point: Frei × 100 leaves the 32-bit range above 21474836 MB.
