@@ -37,20 +37,17 @@ std::vector<DayRow> DayQuery::run(const QDate &day)
         row.datum = result.date(DatumColumn);
         row.zeit = result.time(ZeitColumn);
         row.laufwerk = result.text(LaufwerkColumn);
-        row.kapazitaet = result.integer(KapazitaetColumn);
-        row.frei = result.integer(FreiColumn);
+        row.kapazitaet = megabytes(result, KapazitaetColumn);
+        row.frei = megabytes(result, FreiColumn);
         queryCalcFields(row);
         rows.push_back(std::move(row));
     }, QStringLiteral("Die Abfrage ist fehlgeschlagen"));
     return rows;
 }
 
-std::optional<qint32> DayQuery::megabytes(const ResultRow &row, int column)
+Megabytes DayQuery::megabytes(const ResultRow &row, int column)
 {
-    const std::optional<qint64> number = row.integer(column);
-    if (!number || *number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(*number);
+    return row.integer(column);
 }
 
 void DayQuery::queryCalcFields(DayRow &row)
