@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <sys/statvfs.h>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void twentyRecordersAtOnce();
     void withDisplayBatchRecordsAndEnds();
     void withDisplayGuiOpensTheWindow();
+    void linksNoWidgetOrGuiLibrary();
 };
 
 namespace {
@@ -388,6 +390,25 @@ void TestRecorderProgram::withDisplayGuiOpensTheWindow()
     process.kill();
     QVERIFY(process.waitForFinished());
     QCOMPARE(serverRows(fixture), QStringList());
+}
+
+// The unattended run must start where no widget or GUI library can be loaded: the program names none.
+void TestRecorderProgram::linksNoWidgetOrGuiLibrary()
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(PLATTWART_PROGRAM)});
+    QVERIFY2(readelf.waitForFinished(60000), qPrintable(readelf.errorString()));
+    QCOMPARE(readelf.exitCode(), 0);
+    QStringList needed;
+    static const QRegularExpression entry(QStringLiteral("\\(NEEDED\\).*\\[(.+)\\]"));
+    for (const QString &line : QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (match.hasMatch())
+            needed << match.captured(1);
+    }
+    QVERIFY2(needed.filter(QStringLiteral("libQt6Core")).size() == 1, qPrintable(needed.join(QLatin1Char(' '))));
+    QCOMPARE(needed.filter(QStringLiteral("libQt6Widgets")), QStringList());
+    QCOMPARE(needed.filter(QStringLiteral("libQt6Gui")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRecorderProgram)
