@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class DayModel;
+class HistoryWindow;
 class QDateEdit;
 class QTableView;
 
@@ -34,6 +35,7 @@ private:
     void datumChange();
     void applyColumnWidths();
     void openHistory(int row);
+    HistoryWindow *openHistoryOf(const QString &machine, const QString &letter) const;
 
     QString m_iniPath;
     Database m_database;

@@ -1,4 +1,5 @@
 #include "fakedriveplatform.h"
+#include "gridlinedelegate.h"
 #include "tfmain.h"
 #include "recordingfixture.h"
 #include "surveytablemodel.h"
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void startsWithBothOptionsAndTheFixedDisks();
     void menuTextsAndShortcuts();
     void gridShowsTheSurvey();
+    void cellsShowTheirWholeText();
     void optionTogglesAndRefreshesAtOnce_data();
     void optionTogglesAndRefreshesAtOnce();
     void refreshKeyPicksUpNewDriveAndResizes();
@@ -192,6 +194,46 @@ void TestTFMain::gridShowsTheSurvey()
     grid->selectRow(0);
     QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 7);
+}
+
+// The widths that the survey sets hold the widest texts of their columns with the grid's inner margin.
+void TestTFMain::cellsShowTheirWholeText()
+{
+    FakeDrivePlatform platform;
+    platform.setDrive(QLatin1Char('C'), {DriveType::Fixed, DiskSpace{1000 * 1024 * MiB, 1000 * 1024 * MiB},
+                                         {QStringLiteral("System"), 0x9A8B7C6Du, QStringLiteral("fuseblk")}});
+    TFMain window(platform, interactive);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(gridRows(window), QStringList{QStringLiteral("C:|System|lokale Festplatte|1000|1000|100 %|9A8B-7C6D|fuseblk")});
+
+    auto *grid = component<QTableView>(window, "Gitter");
+    QVERIFY(qobject_cast<GridLineDelegate *>(grid->itemDelegate()));
+    const QFontMetrics metrics(grid->font());
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        const QModelIndex cell = grid->model()->index(0, column);
+        const QRect text = GridLineDelegate::textRect(grid->visualRect(cell));
+        QCOMPARE(text.left() - grid->visualRect(cell).left(), 2);
+        const QString shown = cell.data().toString();
+        QVERIFY2(metrics.horizontalAdvance(shown) <= text.width(),
+                 qPrintable(QStringLiteral("%1: %2 px in %3 px").arg(shown).arg(metrics.horizontalAdvance(shown)).arg(text.width())));
+    }
+
+    // The serial as drawn: its ink starts at the margin and runs as far as the whole text does.
+    const QRect serial = grid->visualRect(grid->model()->index(0, SurveyTable::Serial - 1));
+    const QImage image = grid->viewport()->grab(serial).toImage();
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width() - 1; ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+    }
+    QVERIFY2(first >= 2 && first <= 3, qPrintable(QString::number(first)));
+    QVERIFY2(last >= 2 + metrics.horizontalAdvance(QStringLiteral("9A8B-7C6D")) - 3, qPrintable(QString::number(last)));
 }
 
 void TestTFMain::optionTogglesAndRefreshesAtOnce_data()
