@@ -79,7 +79,7 @@ QVariant DayModel::data(const QModelIndex &index, int role) const
     const auto column = Column(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(dayRow, column);
+        return displayText(dayRow, column, m_locale);
     case Qt::EditRole:
         return rawValue(dayRow, column);
     case Qt::TextAlignmentRole:
@@ -104,7 +104,7 @@ Qt::ItemFlags DayModel::flags(const QModelIndex &index) const
     return QAbstractTableModel::flags(index) & ~Qt::ItemIsEditable;
 }
 
-QString DayModel::displayText(const DayRow &row, Column column) const
+QString DayModel::displayText(const DayRow &row, Column column, const QLocale &locale)
 {
     static const QString megabytes = QStringLiteral(" MB");
     static const QString percent = QStringLiteral(" %");
@@ -118,11 +118,11 @@ QString DayModel::displayText(const DayRow &row, Column column) const
     case Laufwerk:
         return row.laufwerk;
     case Kapazitaet:
-        return row.kapazitaet ? m_locale.toString(*row.kapazitaet) % megabytes : QString();
+        return row.kapazitaet ? locale.toString(*row.kapazitaet) % megabytes : QString();
     case Frei:
-        return row.frei ? m_locale.toString(*row.frei) % megabytes : QString();
+        return row.frei ? locale.toString(*row.frei) % megabytes : QString();
     case Prozent:
-        return row.prozent ? m_locale.toString(*row.prozent, 'f', 2) % percent : QString();
+        return row.prozent ? locale.toString(*row.prozent, 'f', 2) % percent : QString();
     case ColumnCount:
         break;
     }
