@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The command line of plattwart-report: a command, then its options and arguments. Options take their
+// value as the next argument or, long ones, after '=' (--tage=5). Every mistake throws UsageError.
+class ReportCommandLine
+{
+public:
+    enum class Command { None, Tag, Uebersicht, Pruefen, Metriken };
+
+    // arguments without the program's name.
+    explicit ReportCommandLine(const QStringList &arguments);
+
+    // The command that the first argument names; None for none or an unknown one.
+    static Command commandOf(const QStringList &arguments);
+    // The exit status of a usage error: 3 (UNKNOWN) for the check, as monitoring systems expect, 2 else.
+    static int usageExitStatus(Command command);
+    // The help of a command, or of the program for None.
+    static QString helpText(Command command);
+
+    Command command() const { return m_command; }
+    bool helpRequested() const { return m_help; }
+    bool isSet(const QString &option) const { return m_values.contains(option); }
+    QString value(const QString &option) const { return m_values.value(option); }
+    QStringList arguments() const { return m_arguments; }
+
+    // The option's value as a count of days (0 or more); fallback when the option is not given.
+    int days(const QString &option, int fallback) const;
+    // A day written TT.MM.JJJJ or JJJJ-MM-TT.
+    static QDate date(const QString &text);
+
+private:
+    void parseOptions(const QStringList &arguments);
+    void takeArgument(const QString &argument);
+
+    Command m_command = Command::None;
+    bool m_help = false;
+    QHash<QString, QString> m_values;
+    QStringList m_arguments;
+};
