@@ -28,12 +28,31 @@ struct CommandInfo
     std::vector<OptionInfo> options;
 };
 
-const std::array<CommandInfo, 1> &commands()
+const std::array<CommandInfo, 4> &commands()
 {
-    static const std::array<CommandInfo, 1> table = {{
+    static const std::array<CommandInfo, 4> table = {{
         {Command::Tag, "tag", "[DATUM] [--csv]",
          "Alle Laufwerke aller Rechner an einem Tag (Vorgabe: heute), wie die Tagesansicht des Viewers.", 1,
          {{"--csv", nullptr, "als CSV (RFC 4180) mit Kopfzeile, ISO-Daten und Dezimalpunkt"}}},
+        {Command::Uebersicht, "uebersicht", "[--stichtag DATUM] [--nur-probleme] [--csv]",
+         "Der letzte Stand jedes Laufwerks mit Trend, Vorhersage und Status, die dringendsten zuerst.", 0,
+         {{"--stichtag", "DATUM", "der Bezugstag (Vorgabe: heute)"},
+          {"--nur-probleme", nullptr, "nur Laufwerke, die nicht OK sind"},
+          {"--csv", nullptr, "als CSV (RFC 4180) mit Kopfzeile, ISO-Daten und Dezimalpunkt"}}},
+        {Command::Pruefen, "pruefen", "[-w SCHWELLE] [-c SCHWELLE] [--tage N] [--tage-kritisch N] [--alter N] "
+                                      "[--server NAME]",
+         "Eine Prüfung für Nagios, Icinga und andere: Status OK, WARNING, CRITICAL oder UNKNOWN als erste Zeile "
+         "und als Exit-Status 0, 1, 2 oder 3, mit Leistungsdaten je Laufwerk.", 0,
+         {{"-w", "SCHWELLE", "Warnung unter diesem freien Anteil, etwa 20% oder 20%,50000MB"},
+          {"-c", "SCHWELLE", "kritisch unter diesem freien Anteil, etwa 10% oder 10%,20000MB"},
+          {"--tage", "N", "Warnung, wenn die Vorhersage in N Tagen voll ist"},
+          {"--tage-kritisch", "N", "kritisch, wenn die Vorhersage in N Tagen voll ist"},
+          {"--alter", "N", "veraltet, wenn die letzte Aufzeichnung mehr als N Tage zurückliegt"},
+          {"--server", "NAME", "nur dieser Rechner"}}},
+        {Command::Metriken, "metriken", "[--ausgabe DATEI]",
+         "Der letzte Stand jedes Laufwerks als Prometheus-Metriken, etwa für den Textfile-Collector von "
+         "prometheus-node-exporter.", 0,
+         {{"--ausgabe", "DATEI", "in diese Datei statt auf die Standardausgabe, ersetzt in einem Schritt"}}},
     }};
     return table;
 }
@@ -88,7 +107,8 @@ QString commandHelp(const CommandInfo &info)
 ReportCommandLine::ReportCommandLine(const QStringList &arguments)
 {
     if (arguments.isEmpty())
-        throw UsageError(QStringLiteral("Es fehlt ein Befehl; plattwart-report --help zeigt alle."));
+        throw UsageError(QStringLiteral("Es fehlt ein Befehl (tag, uebersicht, pruefen oder metriken); "
+                                        "plattwart-report --help zeigt alle."));
     if (isHelp(arguments.first())) {
         m_help = true;
         return;
@@ -162,16 +182,30 @@ void ReportCommandLine::takeArgument(const QString &argument)
     m_arguments << argument;
 }
 
-int ReportCommandLine::days(const QString &option, int fallback) const
+std::optional<int> ReportCommandLine::days(const QString &option) const
 {
     if (!isSet(option))
-        return fallback;
-    bool ok = false;
-    const int count = value(option).toInt(&ok);
-    if (!ok || count < 0)
-        throw UsageError(QStringLiteral("Der Wert „%1“ der Option „%2“ ist keine Zahl von Tagen (0 oder mehr).")
-                             .arg(value(option), option));
+        return std::nullopt;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    const QString text = value(option);
+    const int count = digits.match(text).hasMatch() ? text.toInt() : -1;
+    if (count < 0 || count > Forecast::horizonDays)
+        throw UsageError(QStringLiteral("Der Wert „%1“ der Option „%2“ ist keine Zahl von Tagen wie 14.").arg(text, option));
     return count;
+}
+
+std::optional<Thresholds::SpaceLimit> ReportCommandLine::spaceLimit(const QString &option) const
+{
+    if (!isSet(option))
+        return std::nullopt;
+    // The monitoring plugins' "20%,50000MB" is the INI's "20 %; 50000 MB".
+    static const QRegularExpression comma(QStringLiteral("%\\s*,"));
+    const QString text = value(option);
+    const std::optional<Thresholds::SpaceLimit> limit = Thresholds::SpaceLimit::parse(QString(text).replace(comma, QStringLiteral("%;")));
+    if (!limit)
+        throw UsageError(QStringLiteral("Der Wert „%1“ der Option „%2“ ist keine Schwelle wie 20% oder 20%,50000MB.")
+                             .arg(text, option));
+    return limit;
 }
 
 QDate ReportCommandLine::date(const QString &text)

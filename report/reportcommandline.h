@@ -1,9 +1,12 @@
 #pragma once
 
+#include "thresholds.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The command line of plattwart-report: a command, then its options and arguments. Options take their
 // value as the next argument or, long ones, after '=' (--tage=5). Every mistake throws UsageError.
@@ -28,8 +31,11 @@ public:
     QString value(const QString &option) const { return m_values.value(option); }
     QStringList arguments() const { return m_arguments; }
 
-    // The option's value as a count of days (0 or more); fallback when the option is not given.
-    int days(const QString &option, int fallback) const;
+    // The option's value as a count of days (0 to a hundred years); nothing when the option is not given.
+    std::optional<int> days(const QString &option) const;
+    // The option's value as a free-space limit, "20%" or "20%,50000MB" (or as in "plattwart.ini",
+    // "20 %; 50000 MB"); nothing when the option is not given.
+    std::optional<Thresholds::SpaceLimit> spaceLimit(const QString &option) const;
     // A day written TT.MM.JJJJ or JJJJ-MM-TT.
     static QDate date(const QString &text);
 

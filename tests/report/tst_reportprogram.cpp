@@ -1,3 +1,4 @@
+#include "overviewfleet.h"
 #include "recordings.h"
 #include "reportrun.h"
 #include "testdatabase.h"
@@ -23,6 +24,10 @@ private Q_SLOTS:
     void dayAsText();
     void dayAsCsv_data() { TestDatabase::addEngineRows(); }
     void dayAsCsv();
+    void overviewAsText_data() { TestDatabase::addEngineRows(); }
+    void overviewAsText();
+    void overviewAsCsv_data() { TestDatabase::addEngineRows(); }
+    void overviewAsCsv();
 };
 
 namespace {
@@ -76,6 +81,9 @@ void TestReportProgram::helpGoesToStandardOutput_data()
     QTest::newRow("program") << QStringList{"--help"} << "Aufruf: plattwart-report BEFEHL";
     QTest::newRow("program, short") << QStringList{"-h"} << "Aufruf: plattwart-report BEFEHL";
     QTest::newRow("tag") << QStringList{"tag", "--help"} << "Aufruf: plattwart-report tag [DATUM] [--csv]";
+    QTest::newRow("uebersicht") << QStringList{"uebersicht", "-h"} << "Aufruf: plattwart-report uebersicht [--stichtag";
+    QTest::newRow("pruefen") << QStringList{"pruefen", "--help"} << "Aufruf: plattwart-report pruefen [-w SCHWELLE]";
+    QTest::newRow("metriken") << QStringList{"metriken", "--help"} << "Aufruf: plattwart-report metriken [--ausgabe";
 }
 
 void TestReportProgram::helpGoesToStandardOutput()
@@ -100,6 +108,10 @@ void TestReportProgram::refusedCommandLines_data()
     QTest::newRow("unknown command") << QStringList{"woche"} << 2 << "„woche“";
     QTest::newRow("unknown option") << QStringList{"tag", "--xml"} << 2 << "„--xml“";
     QTest::newRow("bad date") << QStringList{"tag", "31.02.2008"} << 2 << "„31.02.2008“";
+    QTest::newRow("bad reference day") << QStringList{"uebersicht", "--stichtag=2008-3-7"} << 2 << "„2008-3-7“";
+    QTest::newRow("reference day missing") << QStringList{"uebersicht", "--stichtag"} << 2 << "„--stichtag“";
+    QTest::newRow("an argument too many") << QStringList{"metriken", "datei.prom"} << 2 << "„datei.prom“";
+    QTest::newRow("option of another command") << QStringList{"metriken", "--csv"} << 2 << "„--csv“";
 }
 
 void TestReportProgram::refusedCommandLines()
@@ -176,6 +188,55 @@ void TestReportProgram::dayAsCsv()
         {awkwardName, "2008-03-07", "10:00:00", "C", "500", "250", "50.00"},
         {"pc-buero", "2008-03-07", "09:05:30", "C", "2000000", "500000", "25.00"},
         {"pc-buero", "2008-03-07", "09:05:30", "D", "1000", "", "0.00"},
+    };
+    QCOMPARE(parsedCsv(result.output), expected);
+}
+
+void TestReportProgram::overviewAsText()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, database);
+    overviewfleet::add(database);
+    REPORT_RUN(report);
+    report.writeIni(fixture);
+
+    const QStringList arguments = {QStringLiteral("uebersicht"), QStringLiteral("--stichtag"), QStringLiteral("30.06.2024")};
+    const ReportResult all = report.run(arguments);
+    QCOMPARE(all.errorOutput, QString());
+    QCOMPARE(all.exitCode, 0);
+    const QString expected = QStringLiteral(
+        "Server   Laufwerk  Datum        Kapazität        Frei  Prozent            Trend  voll am              Tage  Status\n"
+        "beta     D         30.06.2024   10.000 MB    3.000 MB  30,00 %  -1.000,0 MB/Tag  03.07.2024              3  kritisch\n"
+        "beta     C         30.06.2024  200.000 MB   10.000 MB   5,00 %       0,0 MB/Tag  kein Rückgang              kritisch\n"
+        "alpha    C         30.06.2024  200.000 MB   60.000 MB  30,00 %  -5.000,0 MB/Tag  12.07.2024             12  Warnung\n"
+        "gamma    C         20.06.2024   80.000 MB   40.000 MB  50,00 %       0,0 MB/Tag  kein Rückgang              veraltet\n"
+        "delta    E         30.06.2024  200.000 MB  141.000 MB  70,50 %  -1.000,0 MB/Tag  18.11.2024            141  OK\n"
+        "alpha    D         30.06.2024   50.000 MB   23.000 MB  46,00 %    +100,0 MB/Tag  kein Rückgang              OK\n"
+        "epsilon  C         30.06.2024  100.000 MB   50.000 MB  50,00 %                   zu wenige Messungen        OK\n");
+    QCOMPARE(all.outputText(), expected);
+
+    const ReportResult problems = report.run(arguments + QStringList{QStringLiteral("--nur-probleme")});
+    QCOMPARE(problems.exitCode, 0);
+    QCOMPARE(problems.outputText().split(QLatin1Char('\n')).size(), 1 + 4 + 1);
+    QVERIFY2(!problems.outputText().contains(QStringLiteral("  OK\n")), problems.output.constData());
+}
+
+void TestReportProgram::overviewAsCsv()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, database);
+    overviewfleet::add(database);
+    REPORT_RUN(report);
+    report.writeIni(fixture);
+
+    const ReportResult result = report.run({QStringLiteral("uebersicht"), QStringLiteral("--csv"), QStringLiteral("--nur-probleme"),
+                                            QStringLiteral("--stichtag=2024-06-30")});
+    QCOMPARE(result.errorOutput, QString());
+    QCOMPARE(result.exitCode, 0);
+    const Rows expected = {
+        {"Server", "Laufwerk", "Datum", "Kapazitaet", "Frei", "Prozent", "TrendMBProTag", "VollAm", "Tage", "Status"},
+        {"beta", "D", "2024-06-30", "10000", "3000", "30.00", "-1000.0", "2024-07-03", "3", "kritisch"},
+        {"beta", "C", "2024-06-30", "200000", "10000", "5.00", "0.0", "", "", "kritisch"},
+        {"alpha", "C", "2024-06-30", "200000", "60000", "30.00", "-5000.0", "2024-07-12", "12", "Warnung"},
+        {"gamma", "C", "2024-06-20", "80000", "40000", "50.00", "0.0", "", "", "veraltet"},
     };
     QCOMPARE(parsedCsv(result.output), expected);
 }
