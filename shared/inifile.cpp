@@ -178,3 +178,11 @@ QList<std::pair<QString, QString>> IniFile::entries(const QString &section) cons
     }
     return result;
 }
+
+QStringList IniFile::sectionNames() const
+{
+    QStringList names;
+    for (const Section &section : m_sections)
+        names.append(section.name);
+    return names;
+}

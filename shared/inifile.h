@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -25,6 +26,9 @@ public:
     // The key=value lines of the first section of that name, in file order (first of each key only).
     // A key whose first line has no '=' is left out, as value() gives its default.
     QList<std::pair<QString, QString>> entries(const QString &section) const;
+
+    // The names of the sections as written, in file order (first of each name only).
+    QStringList sectionNames() const;
 
 private:
     // A key line; value is empty when the line has no '='.

@@ -205,6 +205,8 @@ void TestIniFile::entriesOfFirstSection()
                            {QStringLiteral("H"), QString()}};
     QCOMPARE(ini.entries(QStringLiteral("laufwerke")), expected);
     QCOMPARE(ini.entries(QStringLiteral("Fehlt")), Entries());
+    // A repeated section counts once, under the name it had first.
+    QCOMPARE(ini.sectionNames(), QStringList({QStringLiteral("Laufwerke"), QStringLiteral("Anderes")}));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
