@@ -1,8 +1,10 @@
 #include "dayquery.h"
 #include "drivehistory.h"
+#include "overviewquery.h"
 #include "pgbouncer.h"
 #include "recordings.h"
 #include "testdatabase.h"
+#include "thresholds.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,7 +38,7 @@ bool plantStatements(const QString &connectionString, QString &problem)
 
 } // namespace
 
-// The viewer's reads through PgBouncer with one server connection that every client shares.
+// The viewer's reads (the day, a drive's history, the overview) through PgBouncer with one server connection that every client shares.
 class PooledReadsTest : public QObject
 {
     Q_OBJECT
@@ -91,6 +93,9 @@ void PooledReadsTest::dayAndHistory()
         QCOMPARE(days.first().freeMb, std::optional<qint64>(450));
         QCOMPARE(days.last().freeMb, std::optional<qint64>(410));
     }
+    std::vector<OverviewRow> overview;
+    PLATTWART_NO_ERROR(overview = OverviewQuery(db).run(picked, Thresholds()));
+    QCOMPARE(overview.size(), std::size_t(2));
 }
 
 QTEST_GUILESS_MAIN(PooledReadsTest)
