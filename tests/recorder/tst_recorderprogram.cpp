@@ -2,11 +2,14 @@
 #include "linuxdriveplatform.h"
 #include "pgbouncer.h"
 #include "recordingfixture.h"
+#include "testfsmount.h"
 #include "tools.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <sys/statvfs.h>
@@ -20,6 +23,7 @@ class TestRecorderProgram : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void recordsTheFixedDisks_data() { TestDatabase::addEngineRows(); }
     void recordsTheFixedDisks();
     void firstArgument_data();
@@ -35,6 +39,13 @@ private Q_SLOTS:
     void recordersAtOnceThroughPooler();
     void withDisplayBatchRecordsAndEnds();
     void withDisplayGuiOpensTheWindow();
+    void hungDriveEndsTheRunWithItsName_data();
+    void hungDriveEndsTheRunWithItsName();
+    void windowEndsWithAHungDrive();
+    void measuresAMountPointThatIsNoUtf8();
+
+private:
+    QString m_cannotMount;
 };
 
 namespace {
@@ -197,7 +208,26 @@ QString machineName()
     return tools::ComputerNameText().left(50);
 }
 
+// The fixed disks as the program will list them; none of them is measured.
+qsizetype fixedDiskCount()
+{
+    LinuxDrivePlatform platform;
+    platform.refresh();
+    const QList<MountedDrive> &drives = platform.driveMap().drives();
+    return std::count_if(drives.begin(), drives.end(), [](const MountedDrive &drive) { return drive.type == DriveType::Fixed; });
+}
+
+#define REQUIRE_MOUNTING()                                                         \
+    if (!m_cannotMount.isEmpty())                                                  \
+    QSKIP(qPrintable(m_cannotMount))
+
 } // namespace
+
+void TestRecorderProgram::initTestCase()
+{
+    // The tests' own mounts stay in a mount table of this process and the programs it starts.
+    m_cannotMount = TestFsMount::enterPrivateMountNamespace();
+}
 
 void TestRecorderProgram::recordsTheFixedDisks()
 {
@@ -426,6 +456,85 @@ void TestRecorderProgram::withDisplayGuiOpensTheWindow()
     process.kill();
     QVERIFY(process.waitForFinished());
     QCOMPARE(serverRows(fixture), QStringList());
+}
+
+void TestRecorderProgram::hungDriveEndsTheRunWithItsName_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::newRow("no display") << false;
+    QTest::newRow("with display") << true;
+}
+
+void TestRecorderProgram::hungDriveEndsTheRunWithItsName()
+{
+    QFETCH(bool, display);
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    QTemporaryDir mounts;
+    const QString mountPoint = mounts.filePath(QStringLiteral("haengt"));
+    TESTFS_MOUNT(mount, QFile::encodeName(mountPoint), TestFsMount::Space::Hangs);
+    const qsizetype disks = fixedDiskCount();
+
+    QElapsedTimer timer;
+    timer.start();
+    const Finished finished = folder.run({}, display ? offscreen() : headless());
+    qInfo("run with a hung drive ended after %lld ms", timer.elapsed());
+    QCOMPARE(finished.exitCode, 1);
+    // One line of the program's own names the drive (Qt may add its notes with a display).
+    QCOMPARE(finished.errorOutput.count(QStringLiteral("plattwart: ")), 1);
+    const QRegularExpression named(QStringLiteral("^plattwart: Laufwerk ([D-Z]): wurde nicht gemessen: „%1“ hat nicht "
+                                                  "innerhalb von 3 Sekunden geantwortet\\.$")
+                                       .arg(QRegularExpression::escape(mountPoint)),
+                                   QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = named.match(finished.errorOutput);
+    QVERIFY2(match.hasMatch(), qPrintable(finished.errorOutput));
+    // The other drives are recorded with their figures, the hung one without.
+    QCOMPARE(driveFigures(fixture).size(), disks);
+    QCOMPARE(driveFigures(fixture, QStringLiteral("WHERE Kapazitaet IS NULL")), QStringList{match.captured(1) + QStringLiteral("||")});
+}
+
+void TestRecorderProgram::windowEndsWithAHungDrive()
+{
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    QTemporaryDir mounts;
+    TESTFS_MOUNT(mount, QFile::encodeName(mounts.filePath(QStringLiteral("haengt"))), TestFsMount::Space::Hangs);
+
+    QProcess process;
+    folder.start(process, {QStringLiteral("/gui")}, offscreen());
+    QVERIFY(process.waitForStarted());
+    // The window has surveyed the drives, given up the hung one and waits for its user.
+    QVERIFY2(!process.waitForFinished(6000), qPrintable(QString::fromUtf8(process.readAllStandardError())));
+    QElapsedTimer timer;
+    timer.start();
+    process.terminate();
+    // No measurement stuck in the kernel holds the process.
+    QVERIFY(process.waitForFinished(10000));
+    qInfo("window with a hung drive ended %lld ms after it was asked to", timer.elapsed());
+}
+
+void TestRecorderProgram::measuresAMountPointThatIsNoUtf8()
+{
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    QTemporaryDir mounts;
+    TESTFS_MOUNT(mount, QFile::encodeName(mounts.path()) + "/Daten \xFF\xFE", TestFsMount::Space::Answers);
+
+    const Finished finished = folder.run();
+    QCOMPARE(finished.errorOutput, QString());
+    QCOMPARE(finished.exitCode, 0);
+    // testfs holds 100 MB with 25 MB free.
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Kapazitaet, Frei FROM Laufwerke WHERE Kapazitaet = 100")),
+             QStringList{QStringLiteral("100|25")});
 }
 
 QTEST_GUILESS_MAIN(TestRecorderProgram)

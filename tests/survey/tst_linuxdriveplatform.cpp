@@ -1,6 +1,8 @@
 #include "drivesurvey.h"
 #include "linuxdriveplatform.h"
+#include "testfsmount.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -41,6 +43,20 @@ void writeFile(const QString &path, const QByteArray &contents)
     file.write(contents);
 }
 
+// The survey row of the drive mounted there; 0 when it is not listed.
+int surveyRowOf(const LinuxDrivePlatform &platform, const SurveyTable &table, const QByteArray &mountPoint)
+{
+    for (const MountedDrive &drive : platform.driveMap().drives()) {
+        if (drive.mount.mountPointBytes != mountPoint)
+            continue;
+        for (int row = 1; row < table.rowCount(); ++row) {
+            if (table.cell(row, SurveyTable::Letter) == drive.letter + QLatin1Char(':'))
+                return row;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 class LinuxDrivePlatformTest : public QObject
@@ -48,10 +64,21 @@ class LinuxDrivePlatformTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void rootIsFixedDiskC();
     void rootFiguresMatchDf();
     void pinFileBesideTheProgram();
+    void mountPointThatIsNoUtf8IsMeasured();
+    void hungMountIsGivenUp();
+
+private:
+    QString m_cannotMount;
 };
+
+void LinuxDrivePlatformTest::initTestCase()
+{
+    m_cannotMount = TestFsMount::enterPrivateMountNamespace();
+}
 
 void LinuxDrivePlatformTest::rootIsFixedDiskC()
 {
@@ -109,6 +136,54 @@ void LinuxDrivePlatformTest::pinFileBesideTheProgram()
     // The fixture's mount points do not exist here: the space query fails.
     QVERIFY(platform.diskSpace(QLatin1Char('F')).failed());
     QVERIFY(platform.diskSpace(QLatin1Char('Y')).failed());
+}
+
+void LinuxDrivePlatformTest::mountPointThatIsNoUtf8IsMeasured()
+{
+    if (!m_cannotMount.isEmpty())
+        QSKIP(qPrintable(m_cannotMount));
+    QTemporaryDir folder;
+    const QByteArray mountPoint = QFile::encodeName(folder.path()) + "/Platte \xFF\xFE\\ \xC3";
+    TESTFS_MOUNT(mount, mountPoint, TestFsMount::Space::Answers);
+
+    LinuxDrivePlatform platform;
+    const SurveyResult survey = FillDriveGrid(platform, SurveyOptions{});
+    const int row = surveyRowOf(platform, survey.table, mountPoint);
+    QVERIFY(row > 0);
+    QCOMPARE(survey.table.cell(row, SurveyTable::Type), QStringLiteral("lokale Festplatte"));
+    QCOMPARE(survey.table.cell(row, SurveyTable::Capacity), QStringLiteral("100"));
+    QCOMPARE(survey.table.cell(row, SurveyTable::Free), QStringLiteral("25"));
+    QCOMPARE(survey.table.cell(row, SurveyTable::FreePercent), QStringLiteral("25 %"));
+    QCOMPARE(survey.unmeasured, QStringList());
+}
+
+void LinuxDrivePlatformTest::hungMountIsGivenUp()
+{
+    if (!m_cannotMount.isEmpty())
+        QSKIP(qPrintable(m_cannotMount));
+    QTemporaryDir folder;
+    const QByteArray mountPoint = QFile::encodeName(folder.path()) + "/haengt";
+    TESTFS_MOUNT(mount, mountPoint, TestFsMount::Space::Hangs);
+
+    LinuxDrivePlatform platform;
+    QElapsedTimer timer;
+    timer.start();
+    const SurveyResult survey = FillDriveGrid(platform, SurveyOptions{});
+    qInfo("survey with a hung mount: %lld ms", timer.elapsed());
+    const int row = surveyRowOf(platform, survey.table, mountPoint);
+    QVERIFY(row > 0);
+    const QString letter = survey.table.cell(row, SurveyTable::Letter);
+    QCOMPARE(survey.table.cell(row, SurveyTable::Capacity), QString());
+    QCOMPARE(survey.table.cell(row, SurveyTable::Free), QString());
+    const QString hung = QStringLiteral("Laufwerk %1 wurde nicht gemessen: „%2“ ").arg(letter, QString::fromUtf8(mountPoint));
+    QCOMPARE(survey.unmeasured, QStringList{hung + QStringLiteral("hat nicht innerhalb von 3 Sekunden geantwortet.")});
+    // The other drives are measured as before.
+    QCOMPARE(survey.table.cell(1, SurveyTable::Letter), QStringLiteral("C:"));
+    QVERIFY(!survey.table.cell(1, SurveyTable::Capacity).isEmpty());
+
+    // Its measurement is stuck in the kernel: the next survey does not wait for it again.
+    const SurveyResult again = FillDriveGrid(platform, SurveyOptions{});
+    QCOMPARE(again.unmeasured, QStringList{hung + QStringLiteral("hat auf eine frühere Abfrage noch nicht geantwortet.")});
 }
 
 QTEST_GUILESS_MAIN(LinuxDrivePlatformTest)
