@@ -2,8 +2,8 @@
 # Builds the Debian package, installs it on this machine and checks it end to end: the installed recorder
 # records into the default SQLite database and, as the recorder role, into a PostgreSQL server of its own
 # (port PLATTWART_PACKAGE_PG_PORT, default 55433); the roles are refused what they must not do; the installed
-# plattwart-report reads both; the units and desktop entries validate; removing the package keeps the
-# configuration and every database.
+# plattwart-report reads both; the units and desktop entries validate, and where systemd runs it restarts a
+# failed run; removing the package keeps the configuration and every database.
 # Needs root and a machine without Plattwart installed (a CI machine); works without systemd or a display.
 # Everything it installed or created is removed again at the end.
 set -euo pipefail
@@ -77,8 +77,17 @@ getent passwd "$user" | grep -q ':/usr/sbin/nologin$' || fail "service user miss
 [ ! -e /etc/systemd/system/timers.target.wants/plattwart-metriken.timer ] || fail "the metrics timer is enabled"
 ok "programs, links, conffile, service user, default database, timer enabled, metrics timer not"
 
-systemd-analyze verify "$units/plattwart.service" "$units/plattwart.timer" \
-    "$units/plattwart-metriken.service" "$units/plattwart-metriken.timer"
+# systemd-analyze ignores a misspelt or misplaced setting with no more than a warning.
+verify_output=$(systemd-analyze verify "$units/plattwart.service" "$units/plattwart.timer" \
+        "$units/plattwart-metriken.service" "$units/plattwart-metriken.timer" 2>&1) \
+    || fail "the units do not verify: $verify_output"
+[ -z "$verify_output" ] || fail "systemd-analyze warns about the units: $verify_output"
+# The daily run: delayed at random, and a failed run tried again three times, ten minutes apart.
+unit_setting() { sed -n "s/^$2=//p" "$units/$1"; }
+[ "$(unit_setting plattwart.timer RandomizedDelaySec)" = 10min ] || fail "the timer has no random delay"
+[ "$(unit_setting plattwart.service Restart)" = on-failure ] || fail "the service is not restarted on failure"
+[ "$(unit_setting plattwart.service RestartSec)" = 10min ] || fail "the service does not wait 10 minutes to restart"
+[ "$(unit_setting plattwart.service StartLimitBurst)" = 4 ] || fail "the service's runs are not limited to four"
 desktop-file-validate /usr/share/applications/plattwart.desktop /usr/share/applications/plattwart-viewer.desktop
 ok "units and desktop entries validate"
 
@@ -146,8 +155,33 @@ run_service 2> "$cluster/stderr" || status=$?
 [ "$status" -eq 1 ] || fail "a failed run ended with status $status"
 [ -s "$cluster/stderr" ] || fail "a failed run wrote nothing to standard error"
 ! grep -qF "$recorder_pw" "$cluster/stderr" || fail "a failed run showed the password"
-sed -i 's/Database=fehlt;/Database=plattwart;/' "$ini"
 ok "a failed run ends with status 1 and a message: $(head -n1 "$cluster/stderr")"
+
+# Where systemd runs, the service itself tries a failed run again: three restarts, then the start limit.
+# A drop-in shortens the wait between them for the test.
+if [ -d /run/systemd/system ]; then
+    dropin=/run/systemd/system/plattwart.service.d
+    mkdir -p "$dropin"
+    printf '[Service]\nRestartSec=2s\n' > "$dropin/zz-package-test.conf"
+    systemctl daemon-reload
+    systemctl reset-failed plattwart.service 2>/dev/null || true
+    systemctl start --no-block plattwart.service
+    for _ in $(seq 120); do
+        [ "$(systemctl show -p Result --value plattwart.service)" != start-limit-hit ] || break
+        sleep 1
+    done
+    restarts=$(systemctl show -p NRestarts --value plattwart.service)
+    result=$(systemctl show -p Result --value plattwart.service)
+    rm -rf "$dropin"
+    systemctl daemon-reload
+    systemctl reset-failed plattwart.service 2>/dev/null || true
+    [ "$restarts" = 3 ] && [ "$result" = start-limit-hit ] \
+        || fail "a failed service run was restarted $restarts times (result $result), not 3 times"
+    ok "systemd restarted the failed run 3 times, then stopped"
+else
+    echo "skip: systemd does not run here, so no real restart (the unit's settings were checked above)"
+fi
+sed -i 's/Database=fehlt;/Database=plattwart;/' "$ini"
 
 # Each statement must be refused by the server for lack of privilege.
 refused() {
