@@ -1,8 +1,7 @@
 #include "daymodel.h"
 
-#include "tools.h"
+#include "daytext.h"
 
-#include <QStringBuilder>
 #include <array>
 
 namespace {
@@ -106,23 +105,21 @@ Qt::ItemFlags DayModel::flags(const QModelIndex &index) const
 
 QString DayModel::displayText(const DayRow &row, Column column, const QLocale &locale)
 {
-    static const QString megabytes = QStringLiteral(" MB");
-    static const QString percent = QStringLiteral(" %");
     switch (column) {
     case Server:
         return row.server;
     case Datum:
-        return row.datum.isValid() ? tools::ShortDateText(row.datum) : QString();
+        return daytext::date(row.datum);
     case Zeit:
-        return row.zeit.isValid() ? row.zeit.toString(QStringLiteral("hh:mm")) : QString();
+        return daytext::time(row.zeit);
     case Laufwerk:
         return row.laufwerk;
     case Kapazitaet:
-        return row.kapazitaet ? locale.toString(*row.kapazitaet) % megabytes : QString();
+        return daytext::megabytes(row.kapazitaet, locale);
     case Frei:
-        return row.frei ? locale.toString(*row.frei) % megabytes : QString();
+        return daytext::megabytes(row.frei, locale);
     case Prozent:
-        return row.prozent ? locale.toString(*row.prozent, 'f', 2) % percent : QString();
+        return daytext::percent(row.prozent, locale);
     case ColumnCount:
         break;
     }
