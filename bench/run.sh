@@ -31,7 +31,7 @@ fi
 "$top/scripts/install-deps.sh"
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench record_bench viewer_rss inifile_bench plattwart >/dev/null
+cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench record_bench viewer_rss inifile_bench plattwart >/dev/null
 data=${PLATTWART_BENCH_DATA:-$build/bench-data}
 mkdir -p "$data"
 
@@ -49,6 +49,7 @@ if [ -z "${PLATTWART_TEST_PG:-}" ]; then
 fi
 
 echo "Targets: day query with formatting <= 1.5x raw engine; 10 million rows <= 2x 10 thousand (same rows a day);"
+echo "         overview of 5000 drives <= 300 ms, on 10 million rows <= 1.3x on 1 million;"
 echo "         recording run <= 1.0x record.sh; viewer with a 5000-row day <= 100 MB resident;"
 echo "         an INI file of 32 000 keys read in < 1 s."
 if [ "$size" = huge ]; then
@@ -60,6 +61,8 @@ echo
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/generate" --reuse "${postgres[@]}" "${fleets[@]}"
 "$build/bench/dayquery_bench" --runs "$runs" --sqlite "$data" "${sqlite_fleets[@]}"
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/dayquery_bench" --runs "$runs" "${postgres[@]}" "${fleets[@]}"
+"$build/bench/overview_bench" --runs "$runs" --sqlite "$data" "${sqlite_fleets[@]}"
+[ ${#postgres[@]} -eq 0 ] || "$build/bench/overview_bench" --runs "$runs" "${postgres[@]}" "${fleets[@]}"
 "$build/bench/record_bench" "$build/recorder/plattwart" "$top/bench/record.sh" "$pairs"
 "$build/bench/viewer_rss" --sqlite "$data" "$sqlite_rss_fleet"
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/viewer_rss" "${postgres[@]}" "$rss_fleet"

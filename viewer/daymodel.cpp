@@ -78,7 +78,7 @@ QVariant DayModel::data(const QModelIndex &index, int role) const
     const auto column = Column(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(dayRow, column);
+        return displayText(dayRow, column, m_locale);
     case Qt::EditRole:
         return rawValue(dayRow, column);
     case Qt::TextAlignmentRole:
@@ -103,7 +103,7 @@ Qt::ItemFlags DayModel::flags(const QModelIndex &index) const
     return QAbstractTableModel::flags(index) & ~Qt::ItemIsEditable;
 }
 
-QString DayModel::displayText(const DayRow &row, Column column) const
+QString DayModel::displayText(const DayRow &row, Column column, const QLocale &locale)
 {
     switch (column) {
     case Server:
@@ -115,11 +115,11 @@ QString DayModel::displayText(const DayRow &row, Column column) const
     case Laufwerk:
         return row.laufwerk;
     case Kapazitaet:
-        return daytext::megabytes(row.kapazitaet, m_locale);
+        return daytext::megabytes(row.kapazitaet, locale);
     case Frei:
-        return daytext::megabytes(row.frei, m_locale);
+        return daytext::megabytes(row.frei, locale);
     case Prozent:
-        return daytext::percent(row.prozent, m_locale);
+        return daytext::percent(row.prozent, locale);
     case ColumnCount:
         break;
     }
