@@ -15,11 +15,6 @@ struct MountEntry
     QString mountPoint;
     QString fsType;
     QString source;
-
-    bool sameFileSystem(const MountEntry &other) const
-    {
-        return major == other.major && minor == other.minor;
-    }
 };
 
 // The entries of a mountinfo text in table order; malformed lines are skipped.
