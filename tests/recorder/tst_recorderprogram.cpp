@@ -484,7 +484,7 @@ void TestRecorderProgram::lettersStayWithTheirDisks()
     const QString uuid1 = QStringLiteral("11111111-aaaa-4aaa-8aaa-000000000001");
     const QString uuid2 = QStringLiteral("22222222-bbbb-4bbb-8bbb-000000000002");
     const QString uuid0 = QStringLiteral("00000000-cccc-4ccc-8ccc-000000000003");
-    for (const auto &[name, uuid, size] : {std::tuple{"m1", uuid1, 24}, std::tuple{"m2", uuid2, 40}}) {
+    for (const auto &[name, uuid, size] : {std::tuple{"m1", uuid1, 8}, std::tuple{"m2", uuid2, 10}}) {
         const QString failed = disks.mount(QLatin1String(name), uuid, size);
         if (!failed.isEmpty())
             QSKIP(qPrintable(QStringLiteral("cannot loop-mount here: ") + failed));
@@ -503,7 +503,7 @@ void TestRecorderProgram::lettersStayWithTheirDisks()
     const QChar letter2 = before.value(QStringLiteral("uuid:") + uuid2);
     QVERIFY2(!letter1.isNull() && !letter2.isNull(), qPrintable(QStringList(before.keys()).join(QLatin1Char(' '))));
 
-    QString failed = disks.mount(QStringLiteral("m0"), uuid0, 56);
+    QString failed = disks.mount(QStringLiteral("m0"), uuid0, 12);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     LinuxDrivePlatform byPosition;
     byPosition.refresh();
