@@ -174,7 +174,7 @@ Figures measure(Database::Engine engine, const QString &connectionString, RawEng
     // The first pair warms caches and is not counted.
     for (int run = -1; run < runs; ++run) {
         const QDate day = days[std::size_t(std::max(run, 0))];
-        const QString sql = Database::engineSql(DayQuery::lines(day).join(QLatin1Char('\n')), engine);
+        const QString sql = SqlDialect::engineSql(DayQuery::lines(day).join(QLatin1Char('\n')), engine);
         const QByteArray sqlText = sql.toUtf8();
         double viewerMs = 0;
         double rawMs = 0;

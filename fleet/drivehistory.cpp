@@ -39,7 +39,7 @@ DriveDays DriveHistory::days(const QDate &from, const QDate &to) const
                                       QStringLiteral("Der Verlauf des Laufwerks konnte nicht gelesen werden"));
     DriveDays days;
     while (query.next()) {
-        days.append({Database::dateFromValue(query.value(0)), megabytes(query.value(1)),
+        days.append({SqlDialect::dateFromValue(query.value(0)), megabytes(query.value(1)),
                      megabytes(query.value(2))});
     }
     query.finish();

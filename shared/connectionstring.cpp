@@ -112,11 +112,6 @@ QList<Segment> split(const QString &text, Strictness strictness)
     return segments;
 }
 
-QString normalizedKey(const QString &key)
-{
-    return key.simplified().toCaseFolded();
-}
-
 bool needsQuotes(const QString &value)
 {
     return value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('"'))
@@ -205,8 +200,15 @@ QString ConnectionString::redacted(const QString &text)
 
 bool ConnectionString::isSecretKey(const QString &key)
 {
-    const QString k = normalizedKey(key).remove(QLatin1Char(' '));
+    const QString k = normalizedKey(key);
     return k == QLatin1String("password") || k == QLatin1String("pwd") || k == QLatin1String("sslpassword");
+}
+
+QString ConnectionString::normalizedKey(const QString &key)
+{
+    QString k = key.toCaseFolded();
+    k.removeIf([](QChar c) { return c.isSpace() || c == QLatin1Char('_'); });
+    return k;
 }
 
 bool ConnectionString::sameKey(const QString &a, const QString &b)

@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <utility>
 
-// An ADO-style connection string: key=value pairs separated by ';', keys case-insensitive, blanks
-// around keys and values dropped; a value in double or single quotes may contain ';' (a doubled quote
+// An ADO-style connection string: key=value pairs separated by ';', keys compared in normalizedKey form,
+// blanks around keys and values dropped; a value in double or single quotes may contain ';' (a doubled quote
 // inside stands for the quote itself).
 class ConnectionString
 {
@@ -31,10 +31,13 @@ public:
 
     // The text with every password value replaced, fit for messages. Works on broken strings too.
     static QString redacted(const QString &text);
-    // Password, Pwd (and SSL Password): keys whose values never appear in a message.
+    // Password, Pwd (and SSL Password), in any spelling that normalizedKey allows: keys whose values
+    // never appear in a message.
     static bool isSecretKey(const QString &key);
-    // Keys compare without regard to case and to runs of blanks.
     static bool sameKey(const QString &a, const QString &b);
+    // The one form in which keys compare, here and where they are translated for an engine: case-folded,
+    // without blanks and underscores ("User ID", "userid" and "User_Id" are one key).
+    static QString normalizedKey(const QString &key);
 
 private:
     QList<std::pair<QString, QString>> m_pairs;

@@ -1,13 +1,10 @@
 #include "database.h"
 
-#include "isotext.h"
 #include "plattwarterror.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QUrl>
 
@@ -25,15 +22,8 @@ constexpr int sqliteBusyTimeoutMs = 30000;
 // A PostgreSQL server that does not answer fails the connection after this many seconds.
 constexpr int defaultConnectTimeoutSeconds = 10;
 
-QString normalizedSetting(const QString &key)
-{
-    QString k = key.toLower();
-    k.remove(QLatin1Char(' '));
-    k.remove(QLatin1Char('_'));
-    return k;
-}
-
-// Connection string keys for PostgreSQL, normalized, with the libpq keyword each one stands for.
+// Connection string keys for PostgreSQL, in ConnectionString::normalizedKey form, with the libpq keyword
+// each one stands for.
 const QHash<QString, QString> &postgresKeywords()
 {
     static const QHash<QString, QString> keywords = [] {
@@ -47,7 +37,7 @@ const QHash<QString, QString> &postgresKeywords()
             "ssl_max_protocol_version", "krbsrvname", "gsslib", "service", "target_session_attrs",
         };
         for (const char *keyword : libpq)
-            map.insert(normalizedSetting(QLatin1String(keyword)), QLatin1String(keyword));
+            map.insert(ConnectionString::normalizedKey(QLatin1String(keyword)), QLatin1String(keyword));
         map.insert(QStringLiteral("database"), QStringLiteral("dbname"));
         map.insert(QStringLiteral("userid"), QStringLiteral("user"));
         map.insert(QStringLiteral("pwd"), QStringLiteral("password"));
@@ -146,6 +136,11 @@ void Database::open()
         throw openError(QStringLiteral("Der Provider „%1“ wird nicht unterstützt. ").arg(provider) + supportedProviders);
 }
 
+QString Database::libpqKeyword(const QString &key)
+{
+    return postgresKeywords().value(ConnectionString::normalizedKey(key));
+}
+
 QSqlDatabase Database::addConnection(const QString &driver)
 {
     if (!QSqlDatabase::isDriverAvailable(driver)) {
@@ -195,7 +190,7 @@ void Database::openPostgres(const ConnectionString &settings)
     for (const auto &[key, value] : settings.pairs()) {
         if (ConnectionString::sameKey(key, QStringLiteral("Provider")))
             continue;
-        const QString keyword = postgresKeywords().value(normalizedSetting(key));
+        const QString keyword = libpqKeyword(key);
         if (keyword.isEmpty()) {
             throw openError(QStringLiteral("Die Angabe „%1“ der Verbindungszeichenfolge ist für den Provider "
                                            "PostgreSQL unbekannt.").arg(key));
@@ -249,40 +244,7 @@ bool Database::isOpen() const
 
 QString Database::engineSql(const QString &text) const
 {
-    return engineSql(text, m_engine);
-}
-
-QString Database::engineSql(const QString &text, Engine engine)
-{
-    if (engine == Engine::None)
-        return text;
-    static const QRegularExpression literal(QStringLiteral("#(\\d{1,2})/(\\d{1,2})/(\\d{4})#"));
-    QString result;
-    result.reserve(text.size() + 16);
-    QChar quote;    // the open quote, null outside quoted text
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('#')) {
-            const QRegularExpressionMatch match =
-                literal.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-            if (match.hasMatch()) {
-                const QDate day(match.captured(3).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
-                if (!day.isValid())
-                    throw DatabaseError(QStringLiteral("Das Datum %1 in der Abfrage gibt es nicht.").arg(match.captured()));
-                const QString iso = QLatin1Char('\'') + day.toString(Qt::ISODate) + QLatin1Char('\'');
-                result += engine == Engine::PostgreSQL ? QStringLiteral("DATE ") + iso : iso;
-                i += match.capturedLength() - 1;
-                continue;
-            }
-        }
-        result += c;
-    }
-    return result;
+    return SqlDialect::engineSql(text, m_engine);
 }
 
 QSqlQuery Database::exec(const QString &text, const QVariantList &values, const QString &failureLead)
@@ -301,54 +263,7 @@ QSqlQuery Database::exec(const QString &text, const QVariantList &values, const 
 
 QVariant Database::bindable(const QVariant &value) const
 {
-    return bindable(value, m_engine);
-}
-
-QVariant Database::bindable(const QVariant &value, Engine engine)
-{
-    switch (value.typeId()) {
-    case QMetaType::QDate: {
-        const QDate date = value.toDate();
-        if (!date.isValid())
-            return QVariant();
-        return engine == Engine::SQLite ? QVariant(date.toString(Qt::ISODate)) : QVariant(date);
-    }
-    case QMetaType::QTime: {
-        // A bound QTime would carry milliseconds, which TIME(0) rounds; the text keeps whole seconds.
-        const QTime time = value.toTime();
-        return time.isValid() ? QVariant(time.toString(QStringLiteral("HH:mm:ss"))) : QVariant();
-    }
-    default:
-        return value;
-    }
-}
-
-QDate Database::dateFromValue(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate();
-    case QMetaType::QDateTime:
-        return value.toDateTime().date();
-    default:
-        return isotext::date(value.toString());
-    }
-}
-
-QTime Database::timeFromValue(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QTime:
-        return value.toTime();
-    case QMetaType::QDateTime:
-        return value.toDateTime().time();
-    default:
-        return isotext::time(value.toString());
-    }
+    return SqlDialect::bindable(value, m_engine);
 }
 
 void Database::fail(const QString &lead, const QSqlError &error) const

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "connectionstring.h"
+#include "sqldialect.h"
 
-#include <QDate>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
-#include <QTime>
 #include <QVariant>
 
 #include <functional>
@@ -22,7 +21,7 @@ class ResultRow;
 class Database
 {
 public:
-    enum class Engine { None, SQLite, PostgreSQL };
+    using Engine = SqlDialect::Engine;
 
     Database();
     ~Database();
@@ -40,10 +39,8 @@ public:
     bool isOpen() const;
     Engine engine() const { return m_engine; }
 
-    // The query text for this engine: #MM/DD/YYYY# literals outside quotes become the engine's date
-    // literal. Throws DatabaseError for a literal that names no valid day.
+    // The query text for this connection's engine (SqlDialect::engineSql).
     QString engineSql(const QString &text) const;
-    static QString engineSql(const QString &text, Engine engine);
 
     // Prepares text (after engineSql), binds values to its '?' placeholders and runs it; throws on failure
     // with failureLead (or a general text) before the engine's message. A unique-key collision throws
@@ -59,15 +56,12 @@ public:
     void readRows(const QString &text, const QVariantList &values, const RowHandler &onRow,
                   const QString &failureLead = {});
 
-    // Converts a value for binding: QDate becomes 'YYYY-MM-DD' text on SQLite (a date on PostgreSQL),
-    // QTime becomes 'HH:MM:SS' text on both engines.
+    // A value bound as this connection's engine stores it (SqlDialect::bindable).
     QVariant bindable(const QVariant &value) const;
-    static QVariant bindable(const QVariant &value, Engine engine);
 
-    // A read Datum / Zeit value as a date or time, whether the engine gave text or its native type;
-    // a null or unreadable value gives an invalid QDate / QTime.
-    static QDate dateFromValue(const QVariant &value);
-    static QTime timeFromValue(const QVariant &value);
+    // The libpq keyword that a PostgreSQL connection-string key stands for (Pwd and Pass_word mean
+    // password, User ID means user, ...); empty for a key that libpq does not know.
+    static QString libpqKeyword(const QString &key);
 
     // Throws the DatabaseError (DuplicateKeyError for a unique-key collision) for a failed engine call:
     // lead, a colon, the engine's message; passwords of the connection string are hidden.

@@ -7,7 +7,7 @@
 class Database;
 
 // The query component: a text given as lines, named parameters, the exact row count, and walking rows.
-// The text passes Database::engineSql, so #MM/DD/YYYY# literals work on every engine.
+// The text passes SqlDialect::engineSql, so #MM/DD/YYYY# literals work on every engine.
 class Query
 {
 public:

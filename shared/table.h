@@ -20,7 +20,7 @@ public:
     QString name() const { return m_name; }
 
     // Inserts one row with values in column order and posts it; an invalid QVariant stores NULL.
-    // QDate and QTime values are stored in the engine's date and time form (Database::bindable).
+    // QDate and QTime values are stored in the engine's date and time form (SqlDialect::bindable).
     void append(const QVariantList &values);
     // As append, and returns the value the database assigned to idColumn (INSERT ... RETURNING).
     // Throws DuplicateKeyError on a unique-key collision.

@@ -1,4 +1,5 @@
 #include "connectionstring.h"
+#include "database.h"
 #include "plattwarterror.h"
 #include "testdatabase.h"
 
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void redacted_data();
     void redacted();
     void hideSecrets();
+    void keySpellings_data();
+    void keySpellings();
 };
 
 void TestConnectionString::value_data()
@@ -128,6 +131,42 @@ void TestConnectionString::hideSecrets()
     const ConnectionString settings = ConnectionString::parse(QStringLiteral("Database=x;Password=\"s3;cret\""));
     QCOMPARE(settings.hideSecrets(QStringLiteral("user s3;cret failed, s3;cret again")),
              QStringLiteral("user *** failed, *** again"));
+}
+
+// One key, one meaning: what libpq receives a key as and whether its value is hidden follow the same rule.
+void TestConnectionString::keySpellings_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("libpq");     // the libpq keyword, empty where libpq knows none
+    QTest::addColumn<bool>("secret");
+
+    QTest::newRow("Password") << "Password" << "password" << true;
+    QTest::newRow("PWD") << "PWD" << "password" << true;
+    QTest::newRow("underscore in password") << "Pass_word" << "password" << true;
+    QTest::newRow("blank in password") << "pass  word" << "password" << true;
+    QTest::newRow("SSL Password") << "SSL Password" << "sslpassword" << true;
+    QTest::newRow("SSL_Password") << "SSL_Password" << "sslpassword" << true;
+    QTest::newRow("sslpassword") << "SSLPASSWORD" << "sslpassword" << true;
+    QTest::newRow("User ID") << "User ID" << "user" << false;
+    QTest::newRow("User_Id") << "User_Id" << "user" << false;
+    QTest::newRow("SSL Mode") << "SSL Mode" << "sslmode" << false;
+    QTest::newRow("password file") << "Pass File" << "passfile" << false;
+    QTest::newRow("Data Source") << "Data Source" << "" << false;
+    QTest::newRow("password with a tail") << "Password2" << "" << false;
+}
+
+void TestConnectionString::keySpellings()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, libpq);
+    QFETCH(bool, secret);
+    QCOMPARE(Database::libpqKeyword(key), libpq);
+    QCOMPARE(ConnectionString::isSecretKey(key), secret);
+
+    const QString text = key + QStringLiteral("=geheim;Host=h");
+    QCOMPARE(ConnectionString::redacted(text).contains(QStringLiteral("geheim")), !secret);
+    const ConnectionString settings = ConnectionString::parse(text);
+    QCOMPARE(settings.hideSecrets(QStringLiteral("Fehler bei geheim")).contains(QStringLiteral("geheim")), !secret);
 }
 
 QTEST_GUILESS_MAIN(TestConnectionString)

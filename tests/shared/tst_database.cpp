@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 // Opening the connection: bad connection strings, SQLite files that cannot serve, PostgreSQL servers
-// that refuse, and the engine-specific rewriting and binding of dates and times.
+// that refuse.
 class TestDatabase_ : public QObject
 {
     Q_OBJECT
@@ -33,17 +33,11 @@ private Q_SLOTS:
     void sqlitePathRelativeAndUnusual();
     void fixtureWritesIni();
 
-    void engineSql_data();
-    void engineSql();
-    void engineSqlRejectsImpossibleDay();
-    void bindable_data();
-    void bindable();
-    void readBackDateAndTime_data();
-    void readBackDateAndTime();
-
     void postgresRefuses_data();
     void postgresRefuses();
     void postgresSettingsCannotInject();
+    void postgresPasswordSpellings_data();
+    void postgresPasswordSpellings();
 
 private:
     static QStringList listing(const QString &folder);
@@ -255,108 +249,6 @@ void TestDatabase_::fixtureWritesIni()
     QCOMPARE(QString::fromUtf8(ini.readAll()), QStringLiteral("[DB]\nProvider=%1\n").arg(fixture.connectionString()));
 }
 
-void TestDatabase_::engineSql_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("sqlite");
-    QTest::addColumn<QString>("postgresql");
-
-    QTest::newRow("day query")
-        << "WHERE (((Laufwerke.Datum)=#03/07/2008#))"
-        << "WHERE (((Laufwerke.Datum)='2008-03-07'))" << "WHERE (((Laufwerke.Datum)=DATE '2008-03-07'))";
-    QTest::newRow("two literals") << "BETWEEN #12/31/2008# AND #01/01/2009#"
-                                  << "BETWEEN '2008-12-31' AND '2009-01-01'"
-                                  << "BETWEEN DATE '2008-12-31' AND DATE '2009-01-01'";
-    QTest::newRow("one-digit month and day") << "=#3/7/2008#" << "='2008-03-07'" << "=DATE '2008-03-07'";
-    QTest::newRow("inside single quotes") << "WHERE x = '#03/07/2008#'" << "WHERE x = '#03/07/2008#'"
-                                          << "WHERE x = '#03/07/2008#'";
-    QTest::newRow("inside double quotes") << "SELECT 1 AS \"#03/07/2008#\"" << "SELECT 1 AS \"#03/07/2008#\""
-                                          << "SELECT 1 AS \"#03/07/2008#\"";
-    QTest::newRow("after a doubled quote") << "'it''s #03/07/2008#', #03/07/2008#"
-                                           << "'it''s #03/07/2008#', '2008-03-07'"
-                                           << "'it''s #03/07/2008#', DATE '2008-03-07'";
-    QTest::newRow("double quote inside single") << "'\"', #03/07/2008#" << "'\"', '2008-03-07'"
-                                                << "'\"', DATE '2008-03-07'";
-    QTest::newRow("no literal") << "SELECT 1 # 2, #//#, #03/07/08#" << "SELECT 1 # 2, #//#, #03/07/08#"
-                                << "SELECT 1 # 2, #//#, #03/07/08#";
-    QTest::newRow("leap day") << "#02/29/2008#" << "'2008-02-29'" << "DATE '2008-02-29'";
-}
-
-void TestDatabase_::engineSql()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, sqlite);
-    QFETCH(QString, postgresql);
-    QCOMPARE(Database::engineSql(text, Database::Engine::SQLite), sqlite);
-    QCOMPARE(Database::engineSql(text, Database::Engine::PostgreSQL), postgresql);
-}
-
-void TestDatabase_::engineSqlRejectsImpossibleDay()
-{
-    const QString message = TestDatabase::thrownMessage(
-        [] { Database::engineSql(QStringLiteral("WHERE Datum = #02/30/2008#"), Database::Engine::SQLite); });
-    QVERIFY2(message.contains(QStringLiteral("#02/30/2008#")), qPrintable(message));
-}
-
-void TestDatabase_::bindable_data()
-{
-    QTest::addColumn<QVariant>("value");
-    QTest::addColumn<QVariant>("sqlite");
-    QTest::addColumn<QVariant>("postgresql");
-
-    QTest::newRow("date") << QVariant(QDate(2008, 3, 7)) << QVariant(QStringLiteral("2008-03-07"))
-                          << QVariant(QDate(2008, 3, 7));
-    QTest::newRow("time drops milliseconds") << QVariant(QTime(13, 5, 9, 756)) << QVariant(QStringLiteral("13:05:09"))
-                                             << QVariant(QStringLiteral("13:05:09"));
-    QTest::newRow("midnight") << QVariant(QTime(0, 0)) << QVariant(QStringLiteral("00:00:00"))
-                              << QVariant(QStringLiteral("00:00:00"));
-    QTest::newRow("invalid date is NULL") << QVariant(QDate()) << QVariant() << QVariant();
-    QTest::newRow("integer unchanged") << QVariant(42) << QVariant(42) << QVariant(42);
-    QTest::newRow("NULL unchanged") << QVariant() << QVariant() << QVariant();
-}
-
-void TestDatabase_::bindable()
-{
-    QFETCH(QVariant, value);
-    QFETCH(QVariant, sqlite);
-    QFETCH(QVariant, postgresql);
-    QCOMPARE(Database::bindable(value, Database::Engine::SQLite), sqlite);
-    QCOMPARE(Database::bindable(value, Database::Engine::PostgreSQL), postgresql);
-}
-
-void TestDatabase_::readBackDateAndTime_data()
-{
-    QTest::addColumn<QVariant>("value");
-    QTest::addColumn<QDate>("date");
-    QTest::addColumn<QTime>("time");
-
-    QTest::newRow("SQLite date text") << QVariant(QStringLiteral("2008-03-07")) << QDate(2008, 3, 7) << QTime();
-    QTest::newRow("SQLite time text") << QVariant(QStringLiteral("13:05:09")) << QDate() << QTime(13, 5, 9);
-    QTest::newRow("time text with fraction") << QVariant(QStringLiteral("13:05:09.756")) << QDate() << QTime(13, 5, 9);
-    QTest::newRow("native date") << QVariant(QDate(2008, 3, 7)) << QDate(2008, 3, 7) << QTime();
-    QTest::newRow("native time") << QVariant(QTime(13, 5, 9)) << QDate() << QTime(13, 5, 9);
-    QTest::newRow("date-time") << QVariant(QDateTime(QDate(2008, 3, 7), QTime(13, 5, 9))) << QDate(2008, 3, 7)
-                               << QTime(13, 5, 9);
-    QTest::newRow("NULL") << QVariant() << QDate() << QTime();
-    QTest::newRow("garbage") << QVariant(QStringLiteral("gestern")) << QDate() << QTime();
-    QTest::newRow("impossible day") << QVariant(QStringLiteral("2008-02-30")) << QDate() << QTime();
-    QTest::newRow("impossible time") << QVariant(QStringLiteral("13:05:60")) << QDate() << QTime();
-    QTest::newRow("short month") << QVariant(QStringLiteral("2008-3-07")) << QDate() << QTime();
-    QTest::newRow("short minute") << QVariant(QStringLiteral("13:5:09")) << QDate() << QTime();
-    QTest::newRow("year 0") << QVariant(QStringLiteral("0000-01-01")) << QDate() << QTime();
-    QTest::newRow("date text with time") << QVariant(QStringLiteral("2008-03-07T13:05:09")) << QDate(2008, 3, 7)
-                                         << QTime();
-}
-
-void TestDatabase_::readBackDateAndTime()
-{
-    QFETCH(QVariant, value);
-    QFETCH(QDate, date);
-    QFETCH(QTime, time);
-    QCOMPARE(Database::dateFromValue(value), date);
-    QCOMPARE(Database::timeFromValue(value), time);
-}
-
 void TestDatabase_::postgresRefuses_data()
 {
     QTest::addColumn<QString>("key");
@@ -410,6 +302,40 @@ void TestDatabase_::postgresSettingsCannotInject()
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), settings.value(QStringLiteral("Database")));
     QCOMPARE(query.value(1).toString(), name);
+}
+
+void TestDatabase_::postgresPasswordSpellings_data()
+{
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("Password") << "Password";
+    QTest::newRow("PWD") << "PWD";
+    QTest::newRow("underscore") << "Pass_word";
+    QTest::newRow("blank") << "pass word";
+}
+
+// The password under any spelling of its key logs in, and the server's echo of it (here as the name of a
+// missing database) never shows.
+void TestDatabase_::postgresPasswordSpellings()
+{
+    QFETCH(QString, key);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    const ConnectionString given = ConnectionString::parse(fixture.connectionString());
+    const QString password = given.value(QStringLiteral("Password"));
+    ConnectionString settings;
+    for (const auto &[name, value] : given.pairs()) {
+        if (!ConnectionString::isSecretKey(name))
+            settings.setValue(name, value);
+    }
+    settings.setValue(key, password);
+    settings.setValue(QStringLiteral("Database"), password);
+
+    Database database;
+    database.setConnectionString(settings.toString());
+    const QString message = TestDatabase::thrownMessage([&] { database.open(); });
+    QVERIFY2(message.contains(QStringLiteral("does not exist")), qPrintable(message));
+    QVERIFY2(!message.contains(password), "the message shows the password");
 }
 
 QTEST_GUILESS_MAIN(TestDatabase_)

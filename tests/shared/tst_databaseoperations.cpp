@@ -257,8 +257,8 @@ void TestDatabaseOperations::dateAndTimeInNativeTypes()
     query.setLines({QStringLiteral("SELECT Datum, Zeit FROM Laufwerke")});
     PLATTWART_NO_ERROR(query.open());
     QVERIFY(query.first());
-    QCOMPARE(Database::dateFromValue(query.value(QStringLiteral("Datum"))), QDate(2008, 3, 7));
-    QCOMPARE(Database::timeFromValue(query.value(QStringLiteral("Zeit"))), QTime(13, 5, 9));
+    QCOMPARE(SqlDialect::dateFromValue(query.value(QStringLiteral("Datum"))), QDate(2008, 3, 7));
+    QCOMPARE(SqlDialect::timeFromValue(query.value(QStringLiteral("Zeit"))), QTime(13, 5, 9));
 }
 
 void TestDatabaseOperations::dayQueryWalksRowsInOrder()
@@ -291,7 +291,7 @@ void TestDatabaseOperations::dayQueryWalksRowsInOrder()
     QCOMPARE(query.recordCount(), 4);
     QStringList walked;
     while (query.next()) {
-        QCOMPARE(Database::dateFromValue(query.value(QStringLiteral("Datum"))), day);
+        QCOMPARE(SqlDialect::dateFromValue(query.value(QStringLiteral("Datum"))), day);
         walked.append(query.value(QStringLiteral("Server")).toString() + QLatin1Char(' ')
                       + query.value(QStringLiteral("Laufwerk")).toString() + QLatin1Char(' ')
                       + QString::number(query.intValue(QStringLiteral("Kapazitaet"))));

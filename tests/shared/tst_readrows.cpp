@@ -102,8 +102,8 @@ void TestReadRows::sameValuesAsQtDriver()
             };
             fromQt.append(rowText({
                 nullOr(query.isNull(0), query.value(0).toString()),
-                Database::dateFromValue(query.value(1)).toString(Qt::ISODate),
-                Database::timeFromValue(query.value(2)).toString(Qt::ISODate),
+                SqlDialect::dateFromValue(query.value(1)).toString(Qt::ISODate),
+                SqlDialect::timeFromValue(query.value(2)).toString(Qt::ISODate),
                 nullOr(query.isNull(3), query.value(3).toString()),
                 integerText(integer(4)),
                 integerText(integer(5)),

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+// What differs between the engines in the SQL text and in the values: date literals, bound dates and
+// times, and the Datum / Zeit values read back.
+class SqlDialect
+{
+public:
+    enum class Engine { None, SQLite, PostgreSQL };
+
+    // The query text for engine: #MM/DD/YYYY# literals outside quotes become the engine's date literal.
+    // Throws DatabaseError for a literal that names no valid day.
+    static QString engineSql(const QString &text, Engine engine);
+
+    // Converts a value for binding: QDate becomes 'YYYY-MM-DD' text on SQLite (a date on PostgreSQL),
+    // QTime becomes 'HH:MM:SS' text on both engines.
+    static QVariant bindable(const QVariant &value, Engine engine);
+
+    // A read Datum / Zeit value as a date or time, whether the engine gave text or its native type;
+    // a null or unreadable value gives an invalid QDate / QTime.
+    static QDate dateFromValue(const QVariant &value);
+    static QTime timeFromValue(const QVariant &value);
+};
