@@ -20,7 +20,7 @@ esac
 "$top/scripts/install-deps.sh"
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench record_bench viewer_rss plattwart >/dev/null
+cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench record_bench viewer_rss inifile_bench plattwart >/dev/null
 data=${PLATTWART_BENCH_DATA:-$build/bench-data}
 mkdir -p "$data"
 
@@ -38,9 +38,11 @@ if [ -z "${PLATTWART_TEST_PG:-}" ]; then
 fi
 
 echo "Targets: day query with formatting <= 1.5x raw engine; 10 million rows <= 2x 10 thousand (same rows a day);"
-echo "         recording run <= 1.0x record.sh; viewer with a 5000-row day <= 100 MB resident."
+echo "         recording run <= 1.0x record.sh; viewer with a 5000-row day <= 100 MB resident;"
+echo "         an INI file of 32 000 keys read in < 1 s."
 echo
 "$build/bench/generate" --reuse --sqlite "$data" "${postgres[@]}" "${fleets[@]}"
 "$build/bench/dayquery_bench" --runs "$runs" --sqlite "$data" "${postgres[@]}" "${fleets[@]}"
 "$build/bench/record_bench" "$build/recorder/plattwart" "$top/bench/record.sh" "$pairs"
 "$build/bench/viewer_rss" --sqlite "$data" "${postgres[@]}" "$rss_fleet"
+"$build/bench/inifile_bench" 32000 "$runs"

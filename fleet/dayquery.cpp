@@ -11,15 +11,6 @@ namespace {
 // Positions of the selected columns in the query's first line.
 enum SelectedColumn { ServerColumn, DatumColumn, ZeitColumn, LaufwerkColumn, KapazitaetColumn, FreiColumn };
 
-// A stored megabyte count; empty for NULL and for a value that no 32-bit field holds.
-std::optional<qint32> megabytes(const ResultRow &row, int column)
-{
-    const std::optional<qint64> number = row.integer(column);
-    if (!number || *number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(*number);
-}
-
 } // namespace
 
 DayQuery::DayQuery(Database &database)
@@ -54,6 +45,14 @@ std::vector<DayRow> DayQuery::run(const QDate &day)
         rows.push_back(std::move(row));
     }, QStringLiteral("Die Abfrage ist fehlgeschlagen"));
     return rows;
+}
+
+std::optional<qint32> DayQuery::megabytes(const ResultRow &row, int column)
+{
+    const std::optional<qint64> number = row.integer(column);
+    if (!number || *number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(*number);
 }
 
 void DayQuery::queryCalcFields(DayRow &row)

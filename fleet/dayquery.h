@@ -7,6 +7,7 @@
 #include <vector>
 
 class Database;
+class ResultRow;
 
 // The day query: every drive row recorded on one day, from all machines, sorted by machine, date and drive.
 class DayQuery
@@ -22,6 +23,9 @@ public:
 
     // The calculated field: Prozent := Frei × 100 ÷ Kapazitaet, with a NULL Frei counting as 0.
     static void queryCalcFields(DayRow &row);
+
+    // A stored megabyte count of a result column; empty for NULL and for a value that no 32-bit field holds.
+    static std::optional<qint32> megabytes(const ResultRow &row, int column);
 
 private:
     Database &m_database;

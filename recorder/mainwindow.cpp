@@ -194,6 +194,7 @@ void TFMain::showSurvey()
     const SurveyResult survey = FillDriveGrid(m_platform, SurveyOptions{lokal->isChecked(), Mbytes->isChecked()});
     m_model->setTable(survey.table);
     showWithoutLetter(m_platform.withoutLetter());
+    m_unmeasured = survey.unmeasured;
     setWindowTitle(survey.caption);
     applyLayout(survey.layout);
 }

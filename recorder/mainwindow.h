@@ -31,6 +31,8 @@ public:
 
     Batch batch() const { return m_batch; }
     const SurveyTable &surveyTable() const;
+    // The drives of the shown survey that could not be measured, one German line each.
+    const QStringList &unmeasuredDrives() const { return m_unmeasured; }
 
     // Copies the shown survey into the configured database.
     void RecordSurvey();
@@ -58,6 +60,7 @@ private:
     MessageBoxProviderNotice m_notice;
     SurveyRecorder m_recorder;
     Batch m_batch = Batch::NotRun;
+    QStringList m_unmeasured;
 
     QMenu *Datei1 = nullptr;
     QMenu *Optionen1 = nullptr;

@@ -4,6 +4,7 @@
 #include "driveplatform.h"
 #include "drivesurvey.h"
 #include "plattwarterror.h"
+#include "recordedrun.h"
 #include "stderrprovidernotice.h"
 #include "surveyrecorder.h"
 
@@ -30,10 +31,10 @@ int runUnattended(int argc, char **argv)
         StderrProviderNotice notice;
         SurveyRecorder recorder(notice);
         recorder.RecordSurvey(survey.table);
+        return recordedRunStatus(survey.unmeasured);
     } catch (const PlattwartError &error) {
         return reportError(error.message());
     } catch (const std::exception &error) {
         return reportError(QString::fromLocal8Bit(error.what()));
     }
-    return 0;
 }

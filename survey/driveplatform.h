@@ -3,6 +3,7 @@
 #include "volumesource.h"
 
 #include <QChar>
+#include <QString>
 #include <QStringList>
 #include <QtGlobal>
 #include <memory>
@@ -25,6 +26,8 @@ struct DiskSpace
 {
     qint64 capacity = -1;
     qint64 free = -1;
+    // Why the query failed, as a German clause that follows the drive's name; empty when it answered.
+    QString failure;
 
     bool failed() const { return capacity < 0 || free < 0; }
 };

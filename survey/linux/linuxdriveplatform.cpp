@@ -54,7 +54,7 @@ void reportWithoutLetter(const QStringList &mountPoints)
 
 LinuxDrivePlatform::LinuxDrivePlatform(LinuxDrivePaths paths)
     : m_paths(std::move(paths))
-    , m_meter(measureDiskSpace, measuringDeadline)
+    , m_meter(querySpace, measuringDeadline)
 {
 }
 
@@ -87,7 +87,13 @@ int LinuxDrivePlatform::driveType(QChar letter) const
 DiskSpace LinuxDrivePlatform::diskSpace(QChar letter) const
 {
     const MountedDrive *drive = m_map.drive(letter);
-    return drive ? m_meter.measure(drive->mount.mountPoint) : DiskSpace{};
+    if (!drive)
+        return {};
+    // By the mount table's bytes: a mount point that is no valid UTF-8 has no text that names it.
+    DiskSpace space = m_meter.measure(drive->mount.mountPointBytes);
+    if (space.failed())
+        space.failure = QStringLiteral("„%1“ %2").arg(drive->mount.mountPoint, space.failure);
+    return space;
 }
 
 VolumeData LinuxDrivePlatform::volumeData(QChar letter) const

@@ -2,23 +2,22 @@
 #include "lettermemoryfile.h"
 #include "linuxdriveplatform.h"
 #include "recordingfixture.h"
+#include "testfsmount.h"
 #include "tools.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <QStandardPaths>
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -28,6 +27,7 @@ class TestRecorderProgram : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void recordsTheFixedDisks_data() { TestDatabase::addEngineRows(); }
     void recordsTheFixedDisks();
     void firstArgument_data();
@@ -41,7 +41,14 @@ private Q_SLOTS:
     void twentyRecordersAtOnce();
     void withDisplayBatchRecordsAndEnds();
     void withDisplayGuiOpensTheWindow();
+    void hungDriveEndsTheRunWithItsName_data();
+    void hungDriveEndsTheRunWithItsName();
+    void windowEndsWithAHungDrive();
+    void measuresAMountPointThatIsNoUtf8();
     void lettersStayWithTheirDisks();
+
+private:
+    QString m_cannotMount;
 };
 
 namespace {
@@ -209,8 +216,8 @@ QString machineName()
     return tools::ComputerNameText().left(50);
 }
 
-// Loop-mounted ext4 images in a mount namespace of the test's own, so that these mounts never reach the
-// rest of the machine and vanish with the test, and other tests' mounts do not come and go meanwhile.
+// Loop-mounted ext4 images, in the test's own mount namespace (see initTestCase), so that these mounts never
+// reach the rest of the machine and vanish with the test, and other tests' mounts do not come and go meanwhile.
 class LoopDisks
 {
 public:
@@ -221,14 +228,10 @@ public:
     }
 
     // Why loop mounts cannot be made here; empty when they can.
-    QString setUp()
+    static QString missingTool()
     {
-        if (::geteuid() != 0)
-            return QStringLiteral("loop mounts need root");
         if (QStandardPaths::findExecutable(QStringLiteral("mke2fs"), {"/usr/sbin", "/sbin"}).isEmpty())
             return QStringLiteral("mke2fs is not installed");
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return QStringLiteral("no mount namespace of its own: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
 
@@ -273,7 +276,26 @@ QHash<QString, QChar> rememberedLetters(const ProgramFolder &folder)
     return letters;
 }
 
+// The fixed disks as the program will list them; none of them is measured.
+qsizetype fixedDiskCount()
+{
+    LinuxDrivePlatform platform;
+    platform.refresh();
+    const QList<MountedDrive> &drives = platform.driveMap().drives();
+    return std::count_if(drives.begin(), drives.end(), [](const MountedDrive &drive) { return drive.type == DriveType::Fixed; });
+}
+
+#define REQUIRE_MOUNTING()                                                         \
+    if (!m_cannotMount.isEmpty())                                                  \
+    QSKIP(qPrintable(m_cannotMount))
+
 } // namespace
+
+void TestRecorderProgram::initTestCase()
+{
+    // The tests' own mounts stay in a mount table of this process and the programs it starts.
+    m_cannotMount = TestFsMount::enterPrivateMountNamespace();
+}
 
 void TestRecorderProgram::recordsTheFixedDisks()
 {
@@ -469,18 +491,57 @@ void TestRecorderProgram::withDisplayGuiOpensTheWindow()
     QCOMPARE(serverRows(fixture), QStringList());
 }
 
-// Two runs with a disk mounted in between whose mount point sorts before the others: by position it would
-// take the letter of the disk after it, and that disk's history would go on under the next letter.
-void TestRecorderProgram::lettersStayWithTheirDisks()
+void TestRecorderProgram::hungDriveEndsTheRunWithItsName_data()
 {
+    QTest::addColumn<bool>("display");
+    QTest::newRow("no display") << false;
+    QTest::newRow("with display") << true;
+}
+
+void TestRecorderProgram::hungDriveEndsTheRunWithItsName()
+{
+    QFETCH(bool, display);
+    REQUIRE_MOUNTING();
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     PROGRAM_FOLDER(folder);
     fixture.writeIni(folder.path());
-    LoopDisks disks;
-    const QString unavailable = disks.setUp();
+    QTemporaryDir mounts;
+    const QString mountPoint = mounts.filePath(QStringLiteral("haengt"));
+    TESTFS_MOUNT(mount, QFile::encodeName(mountPoint), TestFsMount::Space::Hangs);
+    const qsizetype disks = fixedDiskCount();
+
+    QElapsedTimer timer;
+    timer.start();
+    const Finished finished = folder.run({}, display ? offscreen() : headless());
+    qInfo("run with a hung drive ended after %lld ms", timer.elapsed());
+    QCOMPARE(finished.exitCode, 1);
+    // One line of the program's own names the drive (Qt may add its notes with a display).
+    QCOMPARE(finished.errorOutput.count(QStringLiteral("plattwart: ")), 1);
+    const QRegularExpression named(QStringLiteral("^plattwart: Laufwerk ([D-Z]): wurde nicht gemessen: „%1“ hat nicht "
+                                                  "innerhalb von 3 Sekunden geantwortet\\.$")
+                                       .arg(QRegularExpression::escape(mountPoint)),
+                                   QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = named.match(finished.errorOutput);
+    QVERIFY2(match.hasMatch(), qPrintable(finished.errorOutput));
+    // The other drives are recorded with their figures, the hung one without.
+    QCOMPARE(driveFigures(fixture).size(), disks);
+    QCOMPARE(driveFigures(fixture, QStringLiteral("WHERE Kapazitaet IS NULL")), QStringList{match.captured(1) + QStringLiteral("||")});
+}
+
+// Two runs with a disk mounted in between whose mount point sorts before the others: by position it would
+// take the letter of the disk after it, and that disk's history would go on under the next letter.
+void TestRecorderProgram::lettersStayWithTheirDisks()
+{
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    const QString unavailable = LoopDisks::missingTool();
     if (!unavailable.isEmpty())
         QSKIP(qPrintable(unavailable));
+    LoopDisks disks;
     const QString uuid1 = QStringLiteral("11111111-aaaa-4aaa-8aaa-000000000001");
     const QString uuid2 = QStringLiteral("22222222-bbbb-4bbb-8bbb-000000000002");
     const QString uuid0 = QStringLiteral("00000000-cccc-4ccc-8ccc-000000000003");
@@ -531,6 +592,47 @@ void TestRecorderProgram::lettersStayWithTheirDisks()
     QVERIFY(newRow < secondRows.size());
     secondRows.removeAt(newRow);
     QCOMPARE(secondRows, firstRows);
+}
+
+void TestRecorderProgram::windowEndsWithAHungDrive()
+{
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    QTemporaryDir mounts;
+    TESTFS_MOUNT(mount, QFile::encodeName(mounts.filePath(QStringLiteral("haengt"))), TestFsMount::Space::Hangs);
+
+    QProcess process;
+    folder.start(process, {QStringLiteral("/gui")}, offscreen());
+    QVERIFY(process.waitForStarted());
+    // The window has surveyed the drives, given up the hung one and waits for its user.
+    QVERIFY2(!process.waitForFinished(6000), qPrintable(QString::fromUtf8(process.readAllStandardError())));
+    QElapsedTimer timer;
+    timer.start();
+    process.terminate();
+    // No measurement stuck in the kernel holds the process.
+    QVERIFY(process.waitForFinished(10000));
+    qInfo("window with a hung drive ended %lld ms after it was asked to", timer.elapsed());
+}
+
+void TestRecorderProgram::measuresAMountPointThatIsNoUtf8()
+{
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    QTemporaryDir mounts;
+    TESTFS_MOUNT(mount, QFile::encodeName(mounts.path()) + "/Daten \xFF\xFE", TestFsMount::Space::Answers);
+
+    const Finished finished = folder.run();
+    QCOMPARE(finished.errorOutput, QString());
+    QCOMPARE(finished.exitCode, 0);
+    // testfs holds 100 MB with 25 MB free.
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Kapazitaet, Frei FROM Laufwerke WHERE Kapazitaet = 100")),
+             QStringList{QStringLiteral("100|25")});
 }
 
 QTEST_GUILESS_MAIN(TestRecorderProgram)

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void unmeasuredRowsStayEmpty();
     void measuredTexts_data();
     void measuredTexts();
+    void unmeasuredDrivesAreNamed();
     void layoutFollowsRowCount_data();
     void layoutFollowsRowCount();
     void captionNamesTheMachine();
@@ -183,7 +184,7 @@ void DriveSurveyTest::measuredTexts()
 
     FakeDrivePlatform platform;
     platform.setDrive(QLatin1Char('E'),
-                      {type, DiskSpace{capacity, free}, VolumeData{"Daten", 0x012C000A, "ntfs"}});
+                      {type, DiskSpace{capacity, free, {}}, VolumeData{"Daten", 0x012C000A, "ntfs"}});
     const SurveyTable table = FillDriveGrid(platform, options(false, Mbytes)).table;
     QCOMPARE(table.rowCount(), 2);
     QCOMPARE(table.cell(1, SurveyTable::Letter), QStringLiteral("E:"));
@@ -193,6 +194,26 @@ void DriveSurveyTest::measuredTexts()
     QCOMPARE(table.cell(1, SurveyTable::FreePercent), percentText);
     QCOMPARE(table.cell(1, SurveyTable::Serial), QStringLiteral("012C-000A"));
     QCOMPARE(table.cell(1, SurveyTable::FileSystem), QStringLiteral("ntfs"));
+}
+
+void DriveSurveyTest::unmeasuredDrivesAreNamed()
+{
+    FakeDrivePlatform platform;
+    platform.setMeasured(QLatin1Char('C'), DriveType::Fixed, 100 * GiB, 25 * GiB);
+    const QString hung = QStringLiteral("„/srv/daten“ hat nicht innerhalb von 3 Sekunden geantwortet");
+    platform.setDrive(QLatin1Char('D'), {DriveType::Fixed, DiskSpace{-1, -1, hung}, VolumeData{}});
+    platform.setDrive(QLatin1Char('E'), {DriveType::CdRom, DiskSpace{}, VolumeData{}});
+    platform.setDrive(QLatin1Char('F'), {DriveType::Remote, DiskSpace{}, VolumeData{}});
+
+    const SurveyResult all = FillDriveGrid(platform, options(false));
+    QCOMPARE(all.unmeasured, (QStringList{QStringLiteral("Laufwerk D: wurde nicht gemessen: ") + hung + QLatin1Char('.'),
+                                          QStringLiteral("Laufwerk F: wurde nicht gemessen: die Abfrage ist fehlgeschlagen.")}));
+    QCOMPARE(all.table.cell(2, SurveyTable::Capacity), QString());
+    // Only what the survey lists and measures counts.
+    QCOMPARE(FillDriveGrid(platform, options(true)).unmeasured,
+             QStringList{QStringLiteral("Laufwerk D: wurde nicht gemessen: ") + hung + QLatin1Char('.')});
+    platform.setMeasured(QLatin1Char('D'), DriveType::Fixed, 100 * GiB, 25 * GiB);
+    QCOMPARE(FillDriveGrid(platform, options(true)).unmeasured, QStringList());
 }
 
 void DriveSurveyTest::layoutFollowsRowCount_data()

@@ -1,7 +1,9 @@
 #include "drivesurvey.h"
 #include "lettermemoryfile.h"
 #include "linuxdriveplatform.h"
+#include "testfsmount.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,6 +44,20 @@ void writeFile(const QString &path, const QByteArray &contents)
     file.write(contents);
 }
 
+// The survey row of the drive mounted there; 0 when it is not listed.
+int surveyRowOf(const LinuxDrivePlatform &platform, const SurveyTable &table, const QByteArray &mountPoint)
+{
+    for (const MountedDrive &drive : platform.driveMap().drives()) {
+        if (drive.mount.mountPointBytes != mountPoint)
+            continue;
+        for (int row = 1; row < table.rowCount(); ++row) {
+            if (table.cell(row, SurveyTable::Letter) == drive.letter + QLatin1Char(':'))
+                return row;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 class LinuxDrivePlatformTest : public QObject
@@ -49,12 +65,23 @@ class LinuxDrivePlatformTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void rootIsFixedDiskC();
     void rootFiguresMatchDf();
     void pinFileBesideTheProgram();
+    void mountPointThatIsNoUtf8IsMeasured();
+    void hungMountIsGivenUp();
     void onlyKeepLettersWritesTheMemory();
     void damagedMemoryIsMadeAnew();
+
+private:
+    QString m_cannotMount;
 };
+
+void LinuxDrivePlatformTest::initTestCase()
+{
+    m_cannotMount = TestFsMount::enterPrivateMountNamespace();
+}
 
 void LinuxDrivePlatformTest::rootIsFixedDiskC()
 {
@@ -195,6 +222,54 @@ void LinuxDrivePlatformTest::damagedMemoryIsMadeAnew()
     QCOMPARE(reading.problem, QString());
     QCOMPARE(reading.memory.letters().keys(), (QList<QChar>{QLatin1Char('D'), QLatin1Char('E')}));
     QCOMPARE(reading.memory.letters().value(QLatin1Char('E')).lastSeen, QDate::currentDate());
+}
+
+void LinuxDrivePlatformTest::mountPointThatIsNoUtf8IsMeasured()
+{
+    if (!m_cannotMount.isEmpty())
+        QSKIP(qPrintable(m_cannotMount));
+    QTemporaryDir folder;
+    const QByteArray mountPoint = QFile::encodeName(folder.path()) + "/Platte \xFF\xFE\\ \xC3";
+    TESTFS_MOUNT(mount, mountPoint, TestFsMount::Space::Answers);
+
+    LinuxDrivePlatform platform;
+    const SurveyResult survey = FillDriveGrid(platform, SurveyOptions{});
+    const int row = surveyRowOf(platform, survey.table, mountPoint);
+    QVERIFY(row > 0);
+    QCOMPARE(survey.table.cell(row, SurveyTable::Type), QStringLiteral("lokale Festplatte"));
+    QCOMPARE(survey.table.cell(row, SurveyTable::Capacity), QStringLiteral("100"));
+    QCOMPARE(survey.table.cell(row, SurveyTable::Free), QStringLiteral("25"));
+    QCOMPARE(survey.table.cell(row, SurveyTable::FreePercent), QStringLiteral("25 %"));
+    QCOMPARE(survey.unmeasured, QStringList());
+}
+
+void LinuxDrivePlatformTest::hungMountIsGivenUp()
+{
+    if (!m_cannotMount.isEmpty())
+        QSKIP(qPrintable(m_cannotMount));
+    QTemporaryDir folder;
+    const QByteArray mountPoint = QFile::encodeName(folder.path()) + "/haengt";
+    TESTFS_MOUNT(mount, mountPoint, TestFsMount::Space::Hangs);
+
+    LinuxDrivePlatform platform;
+    QElapsedTimer timer;
+    timer.start();
+    const SurveyResult survey = FillDriveGrid(platform, SurveyOptions{});
+    qInfo("survey with a hung mount: %lld ms", timer.elapsed());
+    const int row = surveyRowOf(platform, survey.table, mountPoint);
+    QVERIFY(row > 0);
+    const QString letter = survey.table.cell(row, SurveyTable::Letter);
+    QCOMPARE(survey.table.cell(row, SurveyTable::Capacity), QString());
+    QCOMPARE(survey.table.cell(row, SurveyTable::Free), QString());
+    const QString hung = QStringLiteral("Laufwerk %1 wurde nicht gemessen: „%2“ ").arg(letter, QString::fromUtf8(mountPoint));
+    QCOMPARE(survey.unmeasured, QStringList{hung + QStringLiteral("hat nicht innerhalb von 3 Sekunden geantwortet.")});
+    // The other drives are measured as before.
+    QCOMPARE(survey.table.cell(1, SurveyTable::Letter), QStringLiteral("C:"));
+    QVERIFY(!survey.table.cell(1, SurveyTable::Capacity).isEmpty());
+
+    // Its measurement is stuck in the kernel: the next survey does not wait for it again.
+    const SurveyResult again = FillDriveGrid(platform, SurveyOptions{});
+    QCOMPARE(again.unmeasured, QStringList{hung + QStringLiteral("hat auf eine frühere Abfrage noch nicht geantwortet.")});
 }
 
 QTEST_GUILESS_MAIN(LinuxDrivePlatformTest)

@@ -1,0 +1,138 @@
+#include "overviewquery.h"
+
+#include "database.h"
+#include "dayquery.h"
+#include "resultrow.h"
+#include "thresholds.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+// Every drive letter of every machine by a skip through the index on (ServerID, Laufwerk, Datum): one
+// look-up per letter, not one per recording. Then each drive's last day on or before the reference day,
+// and that day's recordings.
+const QString latestQuery = QStringLiteral(
+    "WITH RECURSIVE Liste (ServerID, Laufwerk) AS ("
+    " SELECT Server.ID, (SELECT Laufwerke.Laufwerk FROM Laufwerke WHERE Laufwerke.ServerID = Server.ID"
+    "  AND Laufwerke.Laufwerk IS NOT NULL ORDER BY Laufwerke.Laufwerk LIMIT 1) FROM Server"
+    " UNION ALL"
+    " SELECT Liste.ServerID, (SELECT Laufwerke.Laufwerk FROM Laufwerke WHERE Laufwerke.ServerID = Liste.ServerID"
+    "  AND Laufwerke.Laufwerk > Liste.Laufwerk ORDER BY Laufwerke.Laufwerk LIMIT 1)"
+    " FROM Liste WHERE Liste.Laufwerk IS NOT NULL"
+    "), Letzte (ServerID, Laufwerk, Datum) AS ("
+    " SELECT Liste.ServerID, Liste.Laufwerk, (SELECT Laufwerke.Datum FROM Laufwerke"
+    "  WHERE Laufwerke.ServerID = Liste.ServerID AND Laufwerke.Laufwerk = Liste.Laufwerk AND Laufwerke.Datum <= ?"
+    "  ORDER BY Laufwerke.Datum DESC LIMIT 1)"
+    " FROM Liste WHERE Liste.Laufwerk IS NOT NULL"
+    ")"
+    " SELECT Server.Server, Laufwerke.ServerID, Laufwerke.Laufwerk, Laufwerke.Datum, Laufwerke.Zeit,"
+    " Laufwerke.Kapazitaet, Laufwerke.Frei"
+    " FROM Letzte INNER JOIN Server ON Server.ID = Letzte.ServerID"
+    " INNER JOIN Laufwerke ON Laufwerke.ServerID = Letzte.ServerID AND Laufwerke.Laufwerk = Letzte.Laufwerk"
+    " AND Laufwerke.Datum = Letzte.Datum");
+enum LatestColumn { ServerColumn, ServerIdColumn, LetterColumn, DayColumn, TimeColumn, CapacityColumn, FreeColumn };
+
+// The recordings of the forecast's window.
+const QString windowQuery = QStringLiteral(
+    "SELECT ServerID, Laufwerk, Datum, Zeit, Kapazitaet, Frei FROM Laufwerke WHERE Datum BETWEEN ? AND ?");
+enum WindowColumn { WindowServerId, WindowLetter, WindowDay, WindowTime, WindowCapacity, WindowFree };
+
+// A drive as it is being read: its latest recording and the last recording of each day of the window.
+struct Drive
+{
+    QByteArray letter;          // as the engine gives it, to match the window's rows without conversion
+    DayRow latest;
+    DriveDays days;
+    QVector<QTime> times;       // the time of each entry of days
+};
+
+// The drives by machine ID; a machine has few drives, so its letters are searched one by one.
+class DriveIndex
+{
+public:
+    std::vector<Drive> drives;
+
+    Drive *find(qint64 serverId, QByteArrayView letter)
+    {
+        for (const int index : m_byServer.value(serverId)) {
+            if (drives[size_t(index)].letter == letter)
+                return &drives[size_t(index)];
+        }
+        return nullptr;
+    }
+
+    Drive &add(qint64 serverId, QByteArrayView letter)
+    {
+        m_byServer[serverId].append(int(drives.size()));
+        drives.push_back(Drive{letter.toByteArray(), {}, {}, {}});
+        return drives.back();
+    }
+
+private:
+    QHash<qint64, QVector<int>> m_byServer;
+};
+
+// Keeps the later of two recordings of one day.
+void addRecording(Drive &drive, const ResultRow &row)
+{
+    const QDate day = row.date(WindowDay);
+    const QTime time = row.time(WindowTime);
+    const DriveDay recording{day, row.integer(WindowCapacity), row.integer(WindowFree)};
+    // The rows come mostly in the order of the days, so a day's earlier recording is near the end.
+    for (qsizetype i = drive.days.size() - 1; i >= 0; --i) {
+        if (drive.days[i].day == day) {
+            if (time > drive.times[i]) {
+                drive.days[i] = recording;
+                drive.times[i] = time;
+            }
+            return;
+        }
+    }
+    drive.days.append(recording);
+    drive.times.append(time);
+}
+
+} // namespace
+
+OverviewQuery::OverviewQuery(Database &database)
+    : m_database(database)
+{
+}
+
+std::vector<OverviewRow> OverviewQuery::run(const QDate &referenceDay, const Thresholds &thresholds)
+{
+    const QString failure = QStringLiteral("Die Übersicht konnte nicht gelesen werden");
+    DriveIndex index;
+    m_database.readRows(latestQuery, {referenceDay}, [&index](const ResultRow &row) {
+        const qint64 serverId = row.integer(ServerIdColumn).value_or(0);
+        Drive *drive = index.find(serverId, row.utf8(LetterColumn));
+        const QTime time = row.time(TimeColumn);
+        if (drive && time <= drive->latest.zeit)
+            return;
+        if (!drive)
+            drive = &index.add(serverId, row.utf8(LetterColumn));
+        drive->latest = DayRow{row.text(ServerColumn), row.date(DayColumn), time, row.text(LetterColumn),
+                               DayQuery::megabytes(row, CapacityColumn), DayQuery::megabytes(row, FreeColumn), std::nullopt};
+    }, failure);
+
+    const QDate windowStart = referenceDay.addDays(1 - Forecast::windowDays);
+    m_database.readRows(windowQuery, {windowStart, referenceDay}, [&index](const ResultRow &row) {
+        if (Drive *drive = index.find(row.integer(WindowServerId).value_or(0), row.utf8(WindowLetter)))
+            addRecording(*drive, row);
+    }, failure);
+
+    std::vector<OverviewRow> rows;
+    rows.reserve(index.drives.size());
+    for (Drive &drive : index.drives) {
+        DayQuery::queryCalcFields(drive.latest);
+        std::sort(drive.days.begin(), drive.days.end(),
+                  [](const DriveDay &a, const DriveDay &b) { return a.day < b.day; });
+        const Forecast forecast = Forecast::compute(drive.days, referenceDay);
+        const Thresholds::Limits limits = thresholds.limits(drive.latest.server, drive.latest.laufwerk);
+        rows.push_back(OverviewRow{drive.latest, forecast, limits.status(drive.latest, forecast, referenceDay)});
+    }
+    std::sort(rows.begin(), rows.end(), &OverviewRow::moreUrgent);
+    return rows;
+}

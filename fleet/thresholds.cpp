@@ -1,0 +1,182 @@
+#include "thresholds.h"
+
+#include "dayrow.h"
+#include "inifile.h"
+#include "plattwarterror.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString generalSection = QStringLiteral("Schwellen");
+
+const QString warningKey = QStringLiteral("Warnung");
+const QString criticalKey = QStringLiteral("Kritisch");
+const QString daysKey = QStringLiteral("Tage");
+const QString criticalDaysKey = QStringLiteral("TageKritisch");
+const QString ageKey = QStringLiteral("Alter");
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The override key of a section name: "pc1" for "Schwellen PC1", "pc1:c" for "Schwellen PC1:C";
+// nothing for [Schwellen] itself and for sections of other names.
+std::optional<QString> overrideKey(const QString &section)
+{
+    const qsizetype length = generalSection.size();
+    if (section.size() <= length + 1 || !sameName(section.first(length), generalSection)
+        || section.at(length) != QLatin1Char(' '))
+        return std::nullopt;
+    const QString name = section.sliced(length + 1).trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    return name.toLower();
+}
+
+[[noreturn]] void malformed(const QString &section, const QString &key, const QString &value, const QString &expected)
+{
+    throw PlattwartError(QStringLiteral("Der Wert \"%1\" von %2 im Abschnitt [%3] von \"plattwart.ini\" ist "
+                                        "ungültig: erwartet wird %4")
+                             .arg(value, key, section, expected));
+}
+
+// "20 %", "12,5 %" or "12.5%", optionally followed by "; 50000 MB".
+Thresholds::SpaceLimit spaceLimit(const QString &section, const QString &key, const QString &value)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,3}(?:[.,]\\d+)?)\\s*%(?:\\s*;\\s*(\\d{1,15})\\s*MB)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(value);
+    Thresholds::SpaceLimit limit;
+    if (match.hasMatch())
+        limit.percent = match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (!match.hasMatch() || limit.percent > 100.0)
+        malformed(section, key, value, QStringLiteral("ein Anteil wie \"20 %\" oder \"20 %; 50000 MB\""));
+    if (match.hasCaptured(2))
+        limit.megabytes = match.captured(2).toLongLong();
+    return limit;
+}
+
+// A whole number of days, 0 to a hundred years.
+int dayCount(const QString &section, const QString &key, const QString &value)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{1,5}$"));
+    const int days = form.match(value).hasMatch() ? value.toInt() : -1;
+    if (days < 0 || days > Forecast::horizonDays)
+        malformed(section, key, value, QStringLiteral("eine Zahl von Tagen wie \"14\""));
+    return days;
+}
+
+} // namespace
+
+bool Thresholds::SpaceLimit::isReachedBy(qint64 freeMb, double sharePercent) const
+{
+    return sharePercent < percent && (!megabytes || freeMb < *megabytes);
+}
+
+Thresholds::SpaceLevel Thresholds::Limits::spaceLevel(const DayRow &recording) const
+{
+    if (!recording.prozent)
+        return SpaceLevel::Normal;
+    const qint64 freeMb = recording.frei.value_or(0);
+    if (critical.isReachedBy(freeMb, *recording.prozent))
+        return SpaceLevel::Critical;
+    if (warning.isReachedBy(freeMb, *recording.prozent))
+        return SpaceLevel::Warning;
+    return SpaceLevel::Normal;
+}
+
+Thresholds::Status Thresholds::Limits::status(const DayRow &latest, const Forecast &forecast,
+                                              const QDate &referenceDay) const
+{
+    const SpaceLevel level = spaceLevel(latest);
+    const bool fullOn = forecast.outcome() == Forecast::Outcome::FullOn;
+    if (level == SpaceLevel::Critical || forecast.outcome() == Forecast::Outcome::AlreadyFull
+        || (fullOn && forecast.daysLeft() <= forecastCriticalDays))
+        return Status::Critical;
+    if (level == SpaceLevel::Warning || (fullOn && forecast.daysLeft() <= forecastDays))
+        return Status::Warning;
+    if (latest.datum.daysTo(referenceDay) > staleDays)
+        return Status::Stale;
+    return Status::Ok;
+}
+
+void Thresholds::Settings::applyTo(Limits &limits) const
+{
+    limits.warning = warning.value_or(limits.warning);
+    limits.critical = critical.value_or(limits.critical);
+    limits.forecastDays = forecastDays.value_or(limits.forecastDays);
+    limits.forecastCriticalDays = forecastCriticalDays.value_or(limits.forecastCriticalDays);
+    limits.staleDays = staleDays.value_or(limits.staleDays);
+}
+
+Thresholds Thresholds::read(const QString &iniPath)
+{
+    return fromIni(IniFile(iniPath));
+}
+
+Thresholds Thresholds::fromIni(const IniFile &ini)
+{
+    Thresholds thresholds;
+    for (const QString &section : ini.sectionNames()) {
+        if (sameName(section, generalSection))
+            thresholds.m_general = readSection(ini, section);
+        else if (const std::optional<QString> key = overrideKey(section))
+            thresholds.m_overrides.insert(*key, readSection(ini, section));
+    }
+    return thresholds;
+}
+
+Thresholds::Settings Thresholds::readSection(const IniFile &ini, const QString &section)
+{
+    Settings settings;
+    for (const auto &[key, value] : ini.entries(section)) {
+        if (sameName(key, warningKey))
+            settings.warning = spaceLimit(section, key, value);
+        else if (sameName(key, criticalKey))
+            settings.critical = spaceLimit(section, key, value);
+        else if (sameName(key, daysKey))
+            settings.forecastDays = dayCount(section, key, value);
+        else if (sameName(key, criticalDaysKey))
+            settings.forecastCriticalDays = dayCount(section, key, value);
+        else if (sameName(key, ageKey))
+            settings.staleDays = dayCount(section, key, value);
+        else
+            throw PlattwartError(QStringLiteral("Unbekannter Schlüssel %1 im Abschnitt [%2] von \"plattwart.ini\": "
+                                                "erlaubt sind Warnung, Kritisch, Tage, TageKritisch und Alter")
+                                     .arg(key, section));
+    }
+    return settings;
+}
+
+Thresholds::Limits Thresholds::limits(const QString &machine, const QString &letter) const
+{
+    Limits limits;
+    if (m_general)
+        m_general->applyTo(limits);
+    const QString machineKey = machine.toLower();
+    const QString driveKey = machineKey + QLatin1Char(':') + letter.toLower();
+    for (const QString &key : {machineKey, driveKey}) {
+        const auto found = m_overrides.constFind(key);
+        if (found != m_overrides.constEnd())
+            found->applyTo(limits);
+    }
+    return limits;
+}
+
+QString Thresholds::statusText(Status status)
+{
+    switch (status) {
+    case Status::Critical:
+        return QStringLiteral("kritisch");
+    case Status::Warning:
+        return QStringLiteral("Warnung");
+    case Status::Stale:
+        return QStringLiteral("veraltet");
+    case Status::Ok:
+        break;
+    }
+    return QStringLiteral("OK");
+}

@@ -1,0 +1,179 @@
+#include "dayquery.h"
+#include "inifile.h"
+#include "plattwarterror.h"
+#include "testdatabase.h"
+#include "thresholds.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(Thresholds::Status)
+
+namespace {
+
+const QDate referenceDay(2024, 6, 30);
+
+// No forecast: the drive has not been falling.
+constexpr int noDecline = -1;
+// The forecast says the drive is full already.
+constexpr int alreadyFull = -2;
+
+// A forecast as of referenceDay whose line reaches zero after daysLeft days, or one of the two words above.
+Forecast forecastWith(int daysLeft)
+{
+    DriveDays days;
+    for (int back = 6; back >= 0; --back) {
+        qint64 free = 500000;
+        if (daysLeft >= 0)
+            free = 1000 * qint64(daysLeft + back);
+        else if (daysLeft == alreadyFull && back == 0)
+            free = 0;
+        days.append({referenceDay.addDays(-back), 10000000, free});
+    }
+    return Forecast::compute(days, referenceDay);
+}
+
+} // namespace
+
+class ThresholdsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void status_data();
+    void status();
+    void malformedValue_data();
+    void malformedValue();
+};
+
+void ThresholdsTest::status_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("capacityMb");
+    QTest::addColumn<int>("freeMb");
+    QTest::addColumn<int>("daysBefore");     // the latest recording's age
+    QTest::addColumn<int>("daysLeft");       // the forecast
+    QTest::addColumn<Thresholds::Status>("expected");
+
+    using S = Thresholds::Status;
+    const QByteArray none;
+    const QByteArray other("[DB]\nProvider=x\n[Schwellenwerte]\nWarnung=90 %\n");
+    // A missing section gives today's colours: 20 % and 10 %.
+    QTest::newRow("defaults: 25 %") << none << "pc1" << "C" << 1000 << 250 << 0 << noDecline << S::Ok;
+    QTest::newRow("defaults: 19.9 %") << none << "pc1" << "C" << 1000 << 199 << 0 << noDecline << S::Warning;
+    QTest::newRow("defaults: 9.9 %") << none << "pc1" << "C" << 1000 << 99 << 0 << noDecline << S::Critical;
+    QTest::newRow("defaults: exactly 10 %") << none << "pc1" << "C" << 1000 << 100 << 0 << noDecline << S::Warning;
+    QTest::newRow("other sections only") << other << "pc1" << "C" << 1000 << 250 << 0 << noDecline << S::Ok;
+    QTest::newRow("no capacity: no share") << none << "pc1" << "C" << 0 << 0 << 0 << noDecline << S::Ok;
+
+    const QByteArray percent("[Schwellen]\nWarnung=30 %\nKritisch=12,5%\n");
+    QTest::newRow("% only: 25 %") << percent << "pc1" << "C" << 1000 << 250 << 0 << noDecline << S::Warning;
+    QTest::newRow("% only: 12 %") << percent << "pc1" << "C" << 1000 << 120 << 0 << noDecline << S::Critical;
+
+    // Both must hold: a 100 TB volume at 15 % has 15 TB free.
+    const QByteArray amount("[Schwellen]\nWarnung=20 %; 50000 MB\nKritisch = 10 % ; 20000 mb\n");
+    QTest::newRow("% and MB: big volume at 15 %") << amount << "pc1" << "C" << 100000000 << 15000000 << 0
+                                                   << noDecline << S::Ok;
+    QTest::newRow("% and MB: both below") << amount << "pc1" << "C" << 200000 << 30000 << 0 << noDecline
+                                          << S::Warning;
+    QTest::newRow("% and MB: critical") << amount << "pc1" << "C" << 150000 << 14000 << 0 << noDecline
+                                        << S::Critical;
+    QTest::newRow("% and MB: little, but a large share") << amount << "pc1" << "C" << 1000 << 900 << 0
+                                                          << noDecline << S::Ok;
+
+    const QByteArray levels("[Schwellen]\nWarnung=20 %\n"
+                            "[Schwellen PC1]\nWarnung=50 %\n"
+                            "[schwellen pc1:d]\nWarnung=5 %\nKritisch=2 %\n");
+    QTest::newRow("machine beats general") << levels << "PC1" << "C" << 1000 << 400 << 0 << noDecline
+                                           << S::Warning;
+    QTest::newRow("another machine: general") << levels << "PC2" << "C" << 1000 << 400 << 0 << noDecline << S::Ok;
+    QTest::newRow("drive beats machine") << levels << "PC1" << "D" << 1000 << 400 << 0 << noDecline << S::Ok;
+    QTest::newRow("drive section's critical") << levels << "pc1" << "d" << 1000 << 19 << 0 << noDecline
+                                              << S::Critical;
+    QTest::newRow("machine's key where the drive has none") << QByteArray("[Schwellen PC1]\nKritisch=50 %\n"
+                                                                          "[Schwellen PC1:D]\nTage=1\n")
+                                                            << "PC1" << "D" << 1000 << 400 << 0 << noDecline
+                                                            << S::Critical;
+
+    // The forecast: Tage=14, TageKritisch=3 by default.
+    QTest::newRow("forecast: 15 days") << none << "pc1" << "C" << 1000 << 500 << 0 << 15 << S::Ok;
+    QTest::newRow("forecast: 14 days") << none << "pc1" << "C" << 1000 << 500 << 0 << 14 << S::Warning;
+    QTest::newRow("forecast: 4 days") << none << "pc1" << "C" << 1000 << 500 << 0 << 4 << S::Warning;
+    QTest::newRow("forecast: 3 days") << none << "pc1" << "C" << 1000 << 500 << 0 << 3 << S::Critical;
+    QTest::newRow("forecast: already full") << none << "pc1" << "C" << 1000 << 500 << 0 << alreadyFull
+                                            << S::Critical;
+    const QByteArray days("[Schwellen]\nTage=30\nTageKritisch=0\n");
+    QTest::newRow("forecast: Tage=30, 20 days") << days << "pc1" << "C" << 1000 << 500 << 0 << 20 << S::Warning;
+    QTest::newRow("forecast: TageKritisch=0, 1 day") << days << "pc1" << "C" << 1000 << 500 << 0 << 1
+                                                     << S::Warning;
+
+    // Stale: more than Alter=2 days before the reference day.
+    QTest::newRow("stale: 2 days") << none << "pc1" << "C" << 1000 << 500 << 2 << noDecline << S::Ok;
+    QTest::newRow("stale: 3 days") << none << "pc1" << "C" << 1000 << 500 << 3 << noDecline << S::Stale;
+    QTest::newRow("stale: Alter=7") << QByteArray("[Schwellen PC1]\nAlter=7\n") << "pc1" << "C" << 1000 << 500
+                                    << 7 << noDecline << S::Ok;
+    QTest::newRow("stale but critical") << none << "pc1" << "C" << 1000 << 50 << 30 << noDecline << S::Critical;
+}
+
+void ThresholdsTest::status()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, machine);
+    QFETCH(QString, letter);
+    QFETCH(int, capacityMb);
+    QFETCH(int, freeMb);
+    QFETCH(int, daysBefore);
+    QFETCH(int, daysLeft);
+    QFETCH(Thresholds::Status, expected);
+
+    Thresholds thresholds;
+    PLATTWART_NO_ERROR(thresholds = Thresholds::fromIni(IniFile::fromBytes(ini)));
+    DayRow latest{machine, referenceDay.addDays(-daysBefore), QTime(6, 0), letter, capacityMb, freeMb, {}};
+    DayQuery::queryCalcFields(latest);
+    const Thresholds::Status status
+        = thresholds.limits(machine, letter).status(latest, forecastWith(daysLeft), referenceDay);
+    QCOMPARE(Thresholds::statusText(status), Thresholds::statusText(expected));
+}
+
+void ThresholdsTest::malformedValue_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("no number") << QByteArray("[Schwellen]\nWarnung=viel\n") << "Schwellen" << "Warnung" << "viel";
+    QTest::newRow("empty, never 0") << QByteArray("[Schwellen]\nKritisch=\n") << "Schwellen" << "Kritisch" << "";
+    QTest::newRow("share without %") << QByteArray("[Schwellen]\nWarnung=20\n") << "Schwellen" << "Warnung"
+                                     << "20";
+    QTest::newRow("over 100 %") << QByteArray("[Schwellen]\nWarnung=120 %\n") << "Schwellen" << "Warnung"
+                                << "120 %";
+    QTest::newRow("amount in GB") << QByteArray("[Schwellen]\nWarnung=20 %; 50 GB\n") << "Schwellen" << "Warnung"
+                                  << "20 %; 50 GB";
+    QTest::newRow("negative days") << QByteArray("[Schwellen]\nTage=-1\n") << "Schwellen" << "Tage" << "-1";
+    QTest::newRow("fractional age") << QByteArray("[Schwellen]\nAlter=2,5\n") << "Schwellen" << "Alter" << "2,5";
+    QTest::newRow("in a drive's section") << QByteArray("[Schwellen]\nTage=5\n[Schwellen PC1:C]\nTageKritisch=x\n")
+                                          << "Schwellen PC1:C" << "TageKritisch" << "x";
+    QTest::newRow("unknown key") << QByteArray("[Schwellen PC1]\nWarnug=20 %\n") << "Schwellen PC1" << "Warnug"
+                                 << "";
+}
+
+void ThresholdsTest::malformedValue()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    const QString message
+        = TestDatabase::thrownMessage([&ini] { Thresholds::fromIni(IniFile::fromBytes(ini)); });
+    QVERIFY2(!message.isNull(), "no error");
+    QVERIFY2(message.contains(QLatin1Char('[') + section + QLatin1Char(']')), qPrintable(message));
+    QVERIFY2(message.contains(key), qPrintable(message));
+    if (!value.isEmpty())
+        QVERIFY2(message.contains(QLatin1Char('"') + value + QLatin1Char('"')), qPrintable(message));
+}
+
+QTEST_GUILESS_MAIN(ThresholdsTest)
+#include "tst_thresholds.moc"
