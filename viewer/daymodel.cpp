@@ -1,8 +1,7 @@
 #include "daymodel.h"
 
-#include "tools.h"
+#include "daytext.h"
 
-#include <QStringBuilder>
 #include <array>
 
 namespace {
@@ -106,23 +105,21 @@ Qt::ItemFlags DayModel::flags(const QModelIndex &index) const
 
 QString DayModel::displayText(const DayRow &row, Column column) const
 {
-    static const QString megabytes = QStringLiteral(" MB");
-    static const QString percent = QStringLiteral(" %");
     switch (column) {
     case Server:
         return row.server;
     case Datum:
-        return row.datum.isValid() ? tools::ShortDateText(row.datum) : QString();
+        return daytext::date(row.datum);
     case Zeit:
-        return row.zeit.isValid() ? row.zeit.toString(QStringLiteral("hh:mm")) : QString();
+        return daytext::time(row.zeit);
     case Laufwerk:
         return row.laufwerk;
     case Kapazitaet:
-        return row.kapazitaet ? m_locale.toString(*row.kapazitaet) % megabytes : QString();
+        return daytext::megabytes(row.kapazitaet, m_locale);
     case Frei:
-        return row.frei ? m_locale.toString(*row.frei) % megabytes : QString();
+        return daytext::megabytes(row.frei, m_locale);
     case Prozent:
-        return row.prozent ? m_locale.toString(*row.prozent, 'f', 2) % percent : QString();
+        return daytext::percent(row.prozent, m_locale);
     case ColumnCount:
         break;
     }

@@ -1,6 +1,7 @@
 #include "connectionstring.h"
 #include "lettermemoryfile.h"
 #include "linuxdriveplatform.h"
+#include "pgbouncer.h"
 #include "recordingfixture.h"
 #include "testfsmount.h"
 #include "tools.h"
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void failingDatabaseKeepsPostedRows();
     void twentyRecordersAtOnce_data() { TestDatabase::addEngineRows(); }
     void twentyRecordersAtOnce();
+    void recordersAtOnceThroughPooler_data();
+    void recordersAtOnceThroughPooler();
     void withDisplayBatchRecordsAndEnds();
     void withDisplayGuiOpensTheWindow();
     void hungDriveEndsTheRunWithItsName_data();
@@ -439,12 +442,12 @@ void TestRecorderProgram::failingDatabaseKeepsPostedRows()
     QCOMPARE(driveFigures(fixture), QStringList());
 }
 
-void TestRecorderProgram::twentyRecordersAtOnce()
+namespace {
+
+// Starts recorders copies of the program at once and checks that each one recorded the disks under one
+// Server row; a failure names the first one that failed.
+void recordAtOnce(const TestDatabase &fixture, const ProgramFolder &folder, int recorders)
 {
-    FIXTURE(fixture);
-    PROGRAM_FOLDER(folder);
-    fixture.writeIni(folder.path());
-    constexpr int recorders = 20;
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int i = 0; i < recorders; ++i) {
         processes.push_back(std::make_unique<QProcess>());
@@ -455,11 +458,46 @@ void TestRecorderProgram::twentyRecordersAtOnce()
         QCOMPARE(finished.errorOutput, QString());
         QCOMPARE(finished.exitCode, 0);
     }
-    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + machineName()});
+    // One Server row; its ID need not be 1, since on PostgreSQL a recorder that lost the race for the
+    // row has used up an identity value.
+    const QStringList servers = serverRows(fixture);
+    QCOMPARE(servers.size(), 1);
+    const QString id = servers.first().section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(servers.first(), id + QLatin1Char('|') + machineName());
     const qsizetype disks = fixedDisks().size();
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT ServerID, count(*) FROM Laufwerke GROUP BY ServerID")),
-             QStringList{QStringLiteral("1|%1").arg(recorders * disks)});
+             QStringList{QStringLiteral("%1|%2").arg(id).arg(recorders * disks)});
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Laufwerk, count(*) FROM Laufwerke GROUP BY Laufwerk")).size(), disks);
+}
+
+} // namespace
+
+void TestRecorderProgram::twentyRecordersAtOnce()
+{
+    FIXTURE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    recordAtOnce(fixture, folder, 20);
+}
+
+void TestRecorderProgram::recordersAtOnceThroughPooler_data()
+{
+    QTest::addColumn<PgBouncer::PoolMode>("mode");
+    for (const PgBouncer::PoolMode mode : {PgBouncer::PoolMode::Transaction, PgBouncer::PoolMode::Session})
+        QTest::newRow(PgBouncer::modeName(mode)) << mode;
+}
+
+// As a large site runs them: many recorders share the pooler's ten server connections.
+void TestRecorderProgram::recordersAtOnceThroughPooler()
+{
+    QFETCH(PgBouncer::PoolMode, mode);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PgBouncer pooler(mode);
+    PLATTWART_REQUIRE_TEST_DATABASE(pooler);
+    PROGRAM_FOLDER(folder);
+    folder.writeIni("[DB]\nProvider=" + pooler.route(fixture.connectionString()).toUtf8() + '\n');
+    recordAtOnce(fixture, folder, 200);
 }
 
 void TestRecorderProgram::withDisplayBatchRecordsAndEnds()
