@@ -101,6 +101,7 @@ ok "the installed viewer starts: $viewer_message"
 
 # --- the installed recorder against SQLite ---------------------------------------------------------
 run_service || fail "the installed recorder failed against SQLite"
+[ -f "$datadir/laufwerke.state" ] || fail "the recorder kept no drive letters in $datadir"
 [ "$(sqlite_count "$rows_of_host")" -gt 0 ] || fail "no rows for $host in $sqlite_db"
 sqlite_rows=$(sqlite_count 'SELECT count(*) FROM Laufwerke')
 ok "recorded $sqlite_rows drive rows into $sqlite_db"

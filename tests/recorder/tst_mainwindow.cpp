@@ -31,6 +31,7 @@ private Q_SLOTS:
     void refreshKeyPicksUpNewDriveAndResizes();
     void userCannotResize();
     void endKeyClosesTheWindow();
+    void statusBarNamesDrivesWithoutLetter();
     void batchRecordsAndRequestsTheEnd();
     void batchErrorIsShownAndWindowStays();
 };
@@ -111,6 +112,7 @@ void TestMainWindow::startsWithBothOptionsAndTheFixedDisks()
     layOutMachine(platform);
     TFMain window(platform, interactive);
     QCOMPARE(window.objectName(), QStringLiteral("FMain"));
+    QCOMPARE(platform.keepLettersCount(), 0);
     QVERIFY(action(window, "lokal")->isChecked());
     QVERIFY(action(window, "Mbytes")->isChecked());
     QCOMPARE(window.batch(), TFMain::Batch::NotRun);
@@ -278,6 +280,21 @@ void TestMainWindow::endKeyClosesTheWindow()
     QVERIFY(!window.isVisible());
 }
 
+void TestMainWindow::statusBarNamesDrivesWithoutLetter()
+{
+    FakeDrivePlatform platform;
+    layOutMachine(platform);
+    platform.setWithoutLetter({QStringLiteral("/srv/z1"), QStringLiteral("/srv/z2")});
+    TFMain window(platform, interactive);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Ohne Laufwerksbuchstaben: /srv/z1, /srv/z2"));
+    // A refresh that finds letters for all clears it, and menu commands never write the letters.
+    platform.setWithoutLetter({});
+    action(window, "Aktualisieren1")->trigger();
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    action(window, "lokal")->trigger();
+    QCOMPARE(platform.keepLettersCount(), 0);
+}
+
 void TestMainWindow::batchRecordsAndRequestsTheEnd()
 {
     TestDatabase fixture(Database::Engine::SQLite);
@@ -288,6 +305,7 @@ void TestMainWindow::batchRecordsAndRequestsTheEnd()
     // '/GUI' is no "/gui": the window records.
     TFMain window(platform, QStringLiteral("/GUI"), fixture.writeIni(folder.path()));
     QCOMPARE(window.batch(), TFMain::Batch::Recorded);
+    QCOMPARE(platform.keepLettersCount(), 1);
     QCOMPARE(serverRows(fixture).size(), 1);
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet, Frei FROM Laufwerke ORDER BY Laufwerk")),
              (QStringList{QStringLiteral("C|102400|40960"), QStringLiteral("E|20480|3")}));

@@ -1,4 +1,5 @@
 #include "drivesurvey.h"
+#include "lettermemoryfile.h"
 #include "linuxdriveplatform.h"
 #include "testfsmount.h"
 
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void pinFileBesideTheProgram();
     void mountPointThatIsNoUtf8IsMeasured();
     void hungMountIsGivenUp();
+    void onlyKeepLettersWritesTheMemory();
+    void damagedMemoryIsMadeAnew();
 
 private:
     QString m_cannotMount;
@@ -136,6 +139,89 @@ void LinuxDrivePlatformTest::pinFileBesideTheProgram()
     // The fixture's mount points do not exist here: the space query fails.
     QVERIFY(platform.diskSpace(QLatin1Char('F')).failed());
     QVERIFY(platform.diskSpace(QLatin1Char('Y')).failed());
+}
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A machine whose mount table and letter memory lie in a temporary folder.
+struct MemoryMachine
+{
+    MemoryMachine()
+    {
+        paths.mountInfo = dir.filePath(QStringLiteral("mountinfo"));
+        paths.sysfsRoot = dir.filePath(QStringLiteral("sys"));
+        paths.diskLinks = dir.filePath(QStringLiteral("disk"));
+        paths.letterMemory = dir.filePath(QStringLiteral("laufwerke.state"));
+    }
+
+    QStringList letters() const
+    {
+        LinuxDrivePlatform platform(paths);
+        platform.refresh();
+        QStringList lines;
+        for (const MountedDrive &drive : platform.driveMap().drives())
+            lines.append(QStringLiteral("%1 %2").arg(drive.letter).arg(drive.mount.mountPoint));
+        return lines;
+    }
+
+    void keepLetters() const
+    {
+        LinuxDrivePlatform platform(paths);
+        platform.refresh();
+        platform.keepLetters();
+    }
+
+    QTemporaryDir dir;
+    LinuxDrivePaths paths;
+};
+
+const QByteArray twoDisks("25 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                          "26 25 8:3 / /srv/archiv rw - ext4 /dev/sda3 rw\n"
+                          "27 25 8:17 / /srv/daten rw - xfs /dev/sdb1 rw\n");
+const QByteArray newDiskFirst("28 25 8:33 / /aaa rw - ext4 /dev/sdc1 rw\n");
+
+} // namespace
+
+// The window surveys with the memory and never writes it; it shows a new disk with the letter that the next
+// recording run gives it.
+void LinuxDrivePlatformTest::onlyKeepLettersWritesTheMemory()
+{
+    MemoryMachine machine;
+    writeFile(machine.paths.mountInfo, twoDisks);
+    QCOMPARE(machine.letters(), (QStringList{"C /", "D /srv/archiv", "E /srv/daten"}));
+    QVERIFY(!QFile::exists(machine.paths.letterMemory));
+
+    machine.keepLetters();
+    const QByteArray kept = readFile(machine.paths.letterMemory);
+    QCOMPARE(LetterMemoryFile(machine.paths.letterMemory).read().memory.letters().keys(),
+             (QList<QChar>{QLatin1Char('D'), QLatin1Char('E')}));
+    writeFile(machine.paths.mountInfo, twoDisks + newDiskFirst);
+    const QStringList shown = machine.letters();
+    QCOMPARE(shown, (QStringList{"C /", "D /srv/archiv", "E /srv/daten", "F /aaa"}));
+    QCOMPARE(readFile(machine.paths.letterMemory), kept);
+
+    machine.keepLetters();
+    QCOMPARE(machine.letters(), shown);
+}
+
+void LinuxDrivePlatformTest::damagedMemoryIsMadeAnew()
+{
+    MemoryMachine machine;
+    writeFile(machine.paths.mountInfo, twoDisks);
+    writeFile(machine.paths.letterMemory, QByteArray("\\0\\0 kaputt\n\xff\xfe", 14));
+    QCOMPARE(machine.letters(), (QStringList{"C /", "D /srv/archiv", "E /srv/daten"}));
+
+    machine.keepLetters();
+    const LetterMemoryFile::Reading reading = LetterMemoryFile(machine.paths.letterMemory).read();
+    QCOMPARE(reading.problem, QString());
+    QCOMPARE(reading.memory.letters().keys(), (QList<QChar>{QLatin1Char('D'), QLatin1Char('E')}));
+    QCOMPARE(reading.memory.letters().value(QLatin1Char('E')).lastSeen, QDate::currentDate());
 }
 
 void LinuxDrivePlatformTest::mountPointThatIsNoUtf8IsMeasured()
