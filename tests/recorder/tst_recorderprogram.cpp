@@ -496,7 +496,11 @@ void TestRecorderProgram::recordersAtOnceThroughPooler()
     PgBouncer pooler(mode);
     PLATTWART_REQUIRE_TEST_DATABASE(pooler);
     PROGRAM_FOLDER(folder);
-    folder.writeIni("[DB]\nProvider=" + pooler.route(fixture.connectionString()).toUtf8() + '\n');
+    // The pooler checks each login's password in its one thread; 200 processes starting at once on a
+    // loaded machine may wait longer than the default connect timeout, which is not what this test judges.
+    ConnectionString pooled = ConnectionString::parse(pooler.route(fixture.connectionString()));
+    pooled.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("120"));
+    folder.writeIni("[DB]\nProvider=" + pooled.toString().toUtf8() + '\n');
     recordAtOnce(fixture, folder, 200);
 }
 

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 struct DfFigures
@@ -35,6 +38,13 @@ DfFigures dfOfRoot()
 QString megabytesText(qint64 bytes)
 {
     return WholeNumberText(double(bytes) / 1024.0 / 1024.0);
+}
+
+// The number that a figure's text shows, whatever its group separators.
+qint64 digitsOf(QString text)
+{
+    text.removeIf([](QChar c) { return !c.isDigit(); });
+    return text.toLongLong();
 }
 
 void writeFile(const QString &path, const QByteArray &contents)
@@ -100,20 +110,26 @@ void LinuxDrivePlatformTest::rootIsFixedDiskC()
 void LinuxDrivePlatformTest::rootFiguresMatchDf()
 {
     LinuxDrivePlatform platform;
-    // Free space moves while others write; compare a survey taken between two equal df readings.
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    // Free space moves while others write: the survey's figure must lie between the df readings taken
+    // before and after it. Where it moved too far to tell rounding from movement, the survey is taken again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
         const DfFigures before = dfOfRoot();
         QVERIFY(before.size > 0);
         const SurveyTable table = FillDriveGrid(platform, SurveyOptions{}).table;
-        if (!(dfOfRoot() == before))
+        const DfFigures after = dfOfRoot();
+        if (after.size != before.size || std::llabs(after.avail - before.avail) > 64 * 1024 * 1024)
             continue;
         QCOMPARE(table.cell(1, SurveyTable::Letter), QStringLiteral("C:"));
         QCOMPARE(table.cell(1, SurveyTable::Type), QStringLiteral("lokale Festplatte"));
         QCOMPARE(table.cell(1, SurveyTable::Capacity), megabytesText(before.size));
-        QCOMPARE(table.cell(1, SurveyTable::Free), megabytesText(before.avail));
+        const qint64 low = digitsOf(megabytesText(std::min(before.avail, after.avail)));
+        const qint64 high = digitsOf(megabytesText(std::max(before.avail, after.avail)));
+        const qint64 free = digitsOf(table.cell(1, SurveyTable::Free));
+        QVERIFY2(low <= free && free <= high,
+                 qPrintable(QStringLiteral("%1 MB free, df said %2 to %3").arg(free).arg(low).arg(high)));
         return;
     }
-    QFAIL("the free space of / did not hold still between two df readings");
+    QFAIL("the free space of / kept moving by more than 64 MB during a survey");
 }
 
 void LinuxDrivePlatformTest::pinFileBesideTheProgram()
