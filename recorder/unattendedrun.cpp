@@ -27,6 +27,7 @@ int runUnattended(int argc, char **argv)
         const std::unique_ptr<DrivePlatform> platform = createSystemDrivePlatform();
         // The options the window starts with: fixed disks only, sizes in MB.
         const SurveyResult survey = FillDriveGrid(*platform, SurveyOptions{true, true});
+        platform->keepLetters();
         StderrProviderNotice notice;
         SurveyRecorder recorder(notice);
         recorder.RecordSurvey(survey.table);

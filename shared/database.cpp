@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "plattwarterror.h"
+#include "postgresresult.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -247,11 +248,16 @@ QString Database::engineSql(const QString &text) const
     return SqlDialect::engineSql(text, m_engine);
 }
 
-QSqlQuery Database::exec(const QString &text, const QVariantList &values, const QString &failureLead)
+QSqlQuery Database::exec(const QString &text, const QVariantList &values, const QString &failureLead, Rows rows)
 {
     requireOpen();
     const QString lead = failureLead.isEmpty() ? generalFailureLead() : failureLead;
+    if (m_engine == Engine::PostgreSQL) {
+        return PostgresResult::query(*this, engineSql(text).toUtf8(), bindableValues(values), lead,
+                                     rows == Rows::ForwardOnly ? postgres::Rows::Streamed : postgres::Rows::Whole);
+    }
     QSqlQuery query(handle());
+    query.setForwardOnly(rows == Rows::ForwardOnly);
     if (!query.prepare(engineSql(text)))
         fail(lead, query.lastError());
     for (const QVariant &value : values)
@@ -264,6 +270,15 @@ QSqlQuery Database::exec(const QString &text, const QVariantList &values, const 
 QVariant Database::bindable(const QVariant &value) const
 {
     return SqlDialect::bindable(value, m_engine);
+}
+
+QVariantList Database::bindableValues(const QVariantList &values) const
+{
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QVariant &value : values)
+        bound.append(bindable(value));
+    return bound;
 }
 
 void Database::fail(const QString &lead, const QSqlError &error) const

@@ -1,5 +1,7 @@
 #include "connectionstring.h"
+#include "lettermemoryfile.h"
 #include "linuxdriveplatform.h"
+#include "pgbouncer.h"
 #include "recordingfixture.h"
 #include "testfsmount.h"
 #include "tools.h"
@@ -11,10 +13,14 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <QStandardPaths>
+
+#include <sys/mount.h>
 #include <sys/statvfs.h>
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 // The built plattwart, copied into a folder with its "plattwart.ini" and run as a user or cron would.
 class TestRecorderProgram : public QObject
@@ -34,6 +40,8 @@ private Q_SLOTS:
     void failingDatabaseKeepsPostedRows();
     void twentyRecordersAtOnce_data() { TestDatabase::addEngineRows(); }
     void twentyRecordersAtOnce();
+    void recordersAtOnceThroughPooler_data();
+    void recordersAtOnceThroughPooler();
     void withDisplayBatchRecordsAndEnds();
     void withDisplayGuiOpensTheWindow();
     void hungDriveEndsTheRunWithItsName_data();
@@ -41,6 +49,7 @@ private Q_SLOTS:
     void windowEndsWithAHungDrive();
     void measuresAMountPointThatIsNoUtf8();
     void linksNoWidgetOrGuiLibrary();
+    void lettersStayWithTheirDisks();
 
 private:
     QString m_cannotMount;
@@ -74,15 +83,20 @@ QProcessEnvironment offscreen()
 class ProgramFolder
 {
 public:
+    // With an empty letter memory beside the program, as after a first run on a machine without drives
+    // but C:, so that a first run does not report the memory as missing.
     ProgramFolder()
     {
         m_program = m_folder.filePath(QStringLiteral("plattwart"));
         m_ready = QFile::copy(QStringLiteral(PLATTWART_PROGRAM), m_program);
+        QFile memory(letterMemory());
+        m_ready = m_ready && memory.open(QIODevice::WriteOnly) && memory.write("# Noch keine Buchstaben\n") > 0;
     }
 
     bool isReady() const { return m_ready; }
     QString path() const { return m_folder.path(); }
     QString program() const { return m_program; }
+    QString letterMemory() const { return m_folder.filePath(QStringLiteral("laufwerke.state")); }
 
     void writeIni(const QByteArray &content) const
     {
@@ -206,6 +220,66 @@ QString machineName()
     return tools::ComputerNameText().left(50);
 }
 
+// Loop-mounted ext4 images, in the test's own mount namespace (see initTestCase), so that these mounts never
+// reach the rest of the machine and vanish with the test, and other tests' mounts do not come and go meanwhile.
+class LoopDisks
+{
+public:
+    ~LoopDisks()
+    {
+        for (auto point = m_mountPoints.crbegin(); point != m_mountPoints.crend(); ++point)
+            ::umount(QFile::encodeName(*point).constData());
+    }
+
+    // Why loop mounts cannot be made here; empty when they can.
+    static QString missingTool()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("mke2fs"), {"/usr/sbin", "/sbin"}).isEmpty())
+            return QStringLiteral("mke2fs is not installed");
+        return {};
+    }
+
+    // Makes an image of the size with the UUID and mounts it at the folder's subfolder; why not when it fails.
+    QString mount(const QString &name, const QString &uuid, int megabytes)
+    {
+        const QString image = m_folder.filePath(name + QStringLiteral(".img"));
+        const QString point = m_folder.filePath(name);
+        QString output;
+        if (!run(QStringLiteral("mke2fs"), {"-q", "-F", "-t", "ext4", "-U", uuid, image, QStringLiteral("%1M").arg(megabytes)}, output)
+            || !QDir().mkpath(point) || !run(QStringLiteral("mount"), {"-o", "loop", image, point}, output))
+            return output;
+        m_mountPoints.append(point);
+        return {};
+    }
+
+    QString mountPoint(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    static bool run(const QString &program, const QStringList &arguments, QString &output)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList path{"/usr/sbin", "/sbin", "/usr/bin", "/bin"};
+        process.start(QStandardPaths::findExecutable(program, path), arguments);
+        const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        output = program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll()) + process.errorString();
+        return ok;
+    }
+
+    QTemporaryDir m_folder;
+    QStringList m_mountPoints;
+};
+
+// The letters that the memory beside the program holds, by the file systems' identities.
+QHash<QString, QChar> rememberedLetters(const ProgramFolder &folder)
+{
+    QHash<QString, QChar> letters;
+    const LetterMemoryFile::Reading reading = LetterMemoryFile(folder.letterMemory()).read();
+    for (auto entry = reading.memory.letters().begin(); entry != reading.memory.letters().end(); ++entry)
+        letters.insert(entry->identity, entry.key());
+    return letters;
+}
+
 // The fixed disks as the program will list them; none of them is measured.
 qsizetype fixedDiskCount()
 {
@@ -325,8 +399,8 @@ void TestRecorderProgram::brokenConfiguration()
     QVERIFY2(lines.last().startsWith(QLatin1String("plattwart: Die Verbindung zur Datenbank konnte nicht hergestellt werden")),
              qPrintable(lines.last()));
     QVERIFY2(lines.last().contains(detail), qPrintable(lines.last()));
-    // Nothing was created beside the program.
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), ini.isNull() ? 1 : 2);
+    // Nothing was created beside the program, its letter memory and its INI.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), ini.isNull() ? 2 : 3);
 }
 
 void TestRecorderProgram::passwordIsNeverShown()
@@ -369,12 +443,12 @@ void TestRecorderProgram::failingDatabaseKeepsPostedRows()
     QCOMPARE(driveFigures(fixture), QStringList());
 }
 
-void TestRecorderProgram::twentyRecordersAtOnce()
+namespace {
+
+// Starts recorders copies of the program at once and checks that each one recorded the disks under one
+// Server row; a failure names the first one that failed.
+void recordAtOnce(const TestDatabase &fixture, const ProgramFolder &folder, int recorders)
 {
-    FIXTURE(fixture);
-    PROGRAM_FOLDER(folder);
-    fixture.writeIni(folder.path());
-    constexpr int recorders = 20;
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int i = 0; i < recorders; ++i) {
         processes.push_back(std::make_unique<QProcess>());
@@ -385,11 +459,50 @@ void TestRecorderProgram::twentyRecordersAtOnce()
         QCOMPARE(finished.errorOutput, QString());
         QCOMPARE(finished.exitCode, 0);
     }
-    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + machineName()});
+    // One Server row; its ID need not be 1, since on PostgreSQL a recorder that lost the race for the
+    // row has used up an identity value.
+    const QStringList servers = serverRows(fixture);
+    QCOMPARE(servers.size(), 1);
+    const QString id = servers.first().section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(servers.first(), id + QLatin1Char('|') + machineName());
     const qsizetype disks = fixedDisks().size();
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT ServerID, count(*) FROM Laufwerke GROUP BY ServerID")),
-             QStringList{QStringLiteral("1|%1").arg(recorders * disks)});
+             QStringList{QStringLiteral("%1|%2").arg(id).arg(recorders * disks)});
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Laufwerk, count(*) FROM Laufwerke GROUP BY Laufwerk")).size(), disks);
+}
+
+} // namespace
+
+void TestRecorderProgram::twentyRecordersAtOnce()
+{
+    FIXTURE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    recordAtOnce(fixture, folder, 20);
+}
+
+void TestRecorderProgram::recordersAtOnceThroughPooler_data()
+{
+    QTest::addColumn<PgBouncer::PoolMode>("mode");
+    for (const PgBouncer::PoolMode mode : {PgBouncer::PoolMode::Transaction, PgBouncer::PoolMode::Session})
+        QTest::newRow(PgBouncer::modeName(mode)) << mode;
+}
+
+// As a large site runs them: many recorders share the pooler's ten server connections.
+void TestRecorderProgram::recordersAtOnceThroughPooler()
+{
+    QFETCH(PgBouncer::PoolMode, mode);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PgBouncer pooler(mode);
+    PLATTWART_REQUIRE_TEST_DATABASE(pooler);
+    PROGRAM_FOLDER(folder);
+    // The pooler checks each login's password in its one thread; 200 processes starting at once on a
+    // loaded machine may wait longer than the default connect timeout, which is not what this test judges.
+    ConnectionString pooled = ConnectionString::parse(pooler.route(fixture.connectionString()));
+    pooled.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("120"));
+    folder.writeIni("[DB]\nProvider=" + pooled.toString().toUtf8() + '\n');
+    recordAtOnce(fixture, folder, 200);
 }
 
 void TestRecorderProgram::withDisplayBatchRecordsAndEnds()
@@ -457,6 +570,71 @@ void TestRecorderProgram::hungDriveEndsTheRunWithItsName()
     // The other drives are recorded with their figures, the hung one without.
     QCOMPARE(driveFigures(fixture).size(), disks);
     QCOMPARE(driveFigures(fixture, QStringLiteral("WHERE Kapazitaet IS NULL")), QStringList{match.captured(1) + QStringLiteral("||")});
+}
+
+// Two runs with a disk mounted in between whose mount point sorts before the others: by position it would
+// take the letter of the disk after it, and that disk's history would go on under the next letter.
+void TestRecorderProgram::lettersStayWithTheirDisks()
+{
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    const QString unavailable = LoopDisks::missingTool();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    LoopDisks disks;
+    const QString uuid1 = QStringLiteral("11111111-aaaa-4aaa-8aaa-000000000001");
+    const QString uuid2 = QStringLiteral("22222222-bbbb-4bbb-8bbb-000000000002");
+    const QString uuid0 = QStringLiteral("00000000-cccc-4ccc-8ccc-000000000003");
+    for (const auto &[name, uuid, size] : {std::tuple{"m1", uuid1, 8}, std::tuple{"m2", uuid2, 10}}) {
+        const QString failed = disks.mount(QLatin1String(name), uuid, size);
+        if (!failed.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot loop-mount here: ") + failed));
+    }
+    QVERIFY(QFile::remove(folder.letterMemory()));
+
+    // The first run finds no memory: one line says so, and the memory is made from today's drives.
+    const Finished first = folder.run();
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.errorOutput.count(QLatin1Char('\n')), 1);
+    QVERIFY2(first.errorOutput.contains(folder.letterMemory()) && first.errorOutput.contains(QLatin1String("fehlt")),
+             qPrintable(first.errorOutput));
+    const QStringList firstRows = cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet FROM Laufwerke ORDER BY rowid"));
+    const QHash<QString, QChar> before = rememberedLetters(folder);
+    const QChar letter1 = before.value(QStringLiteral("uuid:") + uuid1);
+    const QChar letter2 = before.value(QStringLiteral("uuid:") + uuid2);
+    QVERIFY2(!letter1.isNull() && !letter2.isNull(), qPrintable(QStringList(before.keys()).join(QLatin1Char(' '))));
+
+    QString failed = disks.mount(QStringLiteral("m0"), uuid0, 12);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    LinuxDrivePlatform byPosition;
+    byPosition.refresh();
+    const auto atM0 = [&disks](const MountedDrive &drive) { return drive.mount.mountPoint == disks.mountPoint(QStringLiteral("m0")); };
+    const auto positional = std::find_if(byPosition.driveMap().drives().begin(), byPosition.driveMap().drives().end(), atM0);
+    QVERIFY(positional != byPosition.driveMap().drives().end());
+    QCOMPARE(positional->letter, letter1);
+
+    const Finished second = folder.run();
+    QCOMPARE(second.errorOutput, QString());
+    QCOMPARE(second.exitCode, 0);
+    const QHash<QString, QChar> after = rememberedLetters(folder);
+    QCOMPARE(after.value(QStringLiteral("uuid:") + uuid1), letter1);
+    QCOMPARE(after.value(QStringLiteral("uuid:") + uuid2), letter2);
+    const QChar letter0 = after.value(QStringLiteral("uuid:") + uuid0);
+    QVERIFY(!letter0.isNull());
+    QVERIFY(!before.values().contains(letter0));
+
+    // Every disk's rows go on under its letter with its capacity; the new disk adds one letter.
+    const QStringList allRows = cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet FROM Laufwerke ORDER BY rowid"));
+    QStringList secondRows = allRows.mid(firstRows.size());
+    const qsizetype newRow = std::find_if(secondRows.begin(), secondRows.end(), [letter0](const QString &row) {
+        return row.startsWith(letter0 + QLatin1Char('|'));
+    }) - secondRows.begin();
+    QVERIFY(newRow < secondRows.size());
+    secondRows.removeAt(newRow);
+    QCOMPARE(secondRows, firstRows);
 }
 
 void TestRecorderProgram::windowEndsWithAHungDrive()

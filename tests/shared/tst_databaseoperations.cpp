@@ -36,6 +36,7 @@ private Q_SLOTS:
     void failuresCarryTheEnginesMessage_data() { TestDatabase::addEngineRows(); }
     void failuresCarryTheEnginesMessage();
     void appendOnlyTableOpens();
+    void forwardOnlyFailureAfterRowsThrows();
 };
 
 namespace {
@@ -328,6 +329,37 @@ void TestDatabaseOperations::failuresCarryTheEnginesMessage()
     QVERIFY2(message.contains(QStringLiteral("„ID“")), qPrintable(message));
     message = TestDatabase::thrownMessage([&] { query.intValue(QStringLiteral("Server")); });
     QVERIFY2(message.contains(QStringLiteral("keine ganze Zahl")), qPrintable(message));
+}
+
+// On PostgreSQL a forward-only query receives its rows as the server makes them: a failure after the first
+// rows ends the walk with an error, not as if the rows had run out, and the connection serves on.
+void TestDatabaseOperations::forwardOnlyFailureAfterRowsThrows()
+{
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    Database db;
+    db.setConnectionString(fixture.connectionString());
+    PLATTWART_NO_ERROR(db.open());
+    PLATTWART_NO_ERROR(db.exec(QStringLiteral(
+        "CREATE FUNCTION pg_temp.dritte(x integer) RETURNS integer LANGUAGE plpgsql AS $$ BEGIN "
+        "IF x = 3 THEN RAISE EXCEPTION 'Zeile drei'; END IF; RETURN x; END $$")));
+    Query query(db);
+    query.setForwardOnly(true);
+    query.setLines({QStringLiteral("SELECT pg_temp.dritte(x) AS q FROM generate_series(1, 5) AS x")});
+    PLATTWART_NO_ERROR(query.open());
+    QVERIFY(query.next());
+    QCOMPARE(query.intValue(QStringLiteral("q")), 1);
+    QVERIFY(query.next());
+    QCOMPARE(query.intValue(QStringLiteral("q")), 2);
+    const QString message = TestDatabase::thrownMessage([&] { query.next(); });
+    QVERIFY2(message.startsWith(QStringLiteral("Die Abfrage ist fehlgeschlagen: ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Zeile drei")), qPrintable(message));
+    query.close();
+
+    query.setLines({QStringLiteral("SELECT count(*) AS n FROM generate_series(1, 5)")});
+    PLATTWART_NO_ERROR(query.open());
+    QVERIFY(query.next());
+    QCOMPARE(query.intValue(QStringLiteral("n")), 5);
 }
 
 // A login that may only add rows to Laufwerke, as a recorder's role on a shared server, opens and appends.

@@ -1,4 +1,5 @@
 #include "drivesurvey.h"
+#include "lettermemoryfile.h"
 #include "linuxdriveplatform.h"
 #include "testfsmount.h"
 
@@ -7,6 +8,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -34,6 +38,13 @@ DfFigures dfOfRoot()
 QString megabytesText(qint64 bytes)
 {
     return wholeNumberText(double(bytes) / 1024.0 / 1024.0);
+}
+
+// The number that a figure's text shows, whatever its group separators.
+qint64 digitsOf(QString text)
+{
+    text.removeIf([](QChar c) { return !c.isDigit(); });
+    return text.toLongLong();
 }
 
 void writeFile(const QString &path, const QByteArray &contents)
@@ -70,6 +81,8 @@ private Q_SLOTS:
     void pinFileBesideTheProgram();
     void mountPointThatIsNoUtf8IsMeasured();
     void hungMountIsGivenUp();
+    void onlyKeepLettersWritesTheMemory();
+    void damagedMemoryIsMadeAnew();
 
 private:
     QString m_cannotMount;
@@ -97,20 +110,26 @@ void TestLinuxDrivePlatform::rootIsFixedDiskC()
 void TestLinuxDrivePlatform::rootFiguresMatchDf()
 {
     LinuxDrivePlatform platform;
-    // Free space moves while others write; compare a survey taken between two equal df readings.
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    // Free space moves while others write: the survey's figure must lie between the df readings taken
+    // before and after it. Where it moved too far to tell rounding from movement, the survey is taken again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
         const DfFigures before = dfOfRoot();
         QVERIFY(before.size > 0);
         const SurveyTable table = FillDriveGrid(platform, SurveyOptions{}).table;
-        if (!(dfOfRoot() == before))
+        const DfFigures after = dfOfRoot();
+        if (after.size != before.size || std::llabs(after.avail - before.avail) > 64 * 1024 * 1024)
             continue;
         QCOMPARE(table.cell(1, SurveyTable::Letter), QStringLiteral("C:"));
         QCOMPARE(table.cell(1, SurveyTable::Type), QStringLiteral("lokale Festplatte"));
         QCOMPARE(table.cell(1, SurveyTable::Capacity), megabytesText(before.size));
-        QCOMPARE(table.cell(1, SurveyTable::Free), megabytesText(before.avail));
+        const qint64 low = digitsOf(megabytesText(std::min(before.avail, after.avail)));
+        const qint64 high = digitsOf(megabytesText(std::max(before.avail, after.avail)));
+        const qint64 free = digitsOf(table.cell(1, SurveyTable::Free));
+        QVERIFY2(low <= free && free <= high,
+                 qPrintable(QStringLiteral("%1 MB free, df said %2 to %3").arg(free).arg(low).arg(high)));
         return;
     }
-    QFAIL("the free space of / did not hold still between two df readings");
+    QFAIL("the free space of / kept moving by more than 64 MB during a survey");
 }
 
 void TestLinuxDrivePlatform::pinFileBesideTheProgram()
@@ -136,6 +155,89 @@ void TestLinuxDrivePlatform::pinFileBesideTheProgram()
     // The fixture's mount points do not exist here: the space query fails.
     QVERIFY(platform.diskSpace(QLatin1Char('F')).failed());
     QVERIFY(platform.diskSpace(QLatin1Char('Y')).failed());
+}
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A machine whose mount table and letter memory lie in a temporary folder.
+struct MemoryMachine
+{
+    MemoryMachine()
+    {
+        paths.mountInfo = dir.filePath(QStringLiteral("mountinfo"));
+        paths.sysfsRoot = dir.filePath(QStringLiteral("sys"));
+        paths.diskLinks = dir.filePath(QStringLiteral("disk"));
+        paths.letterMemory = dir.filePath(QStringLiteral("laufwerke.state"));
+    }
+
+    QStringList letters() const
+    {
+        LinuxDrivePlatform platform(paths);
+        platform.refresh();
+        QStringList lines;
+        for (const MountedDrive &drive : platform.driveMap().drives())
+            lines.append(QStringLiteral("%1 %2").arg(drive.letter).arg(drive.mount.mountPoint));
+        return lines;
+    }
+
+    void keepLetters() const
+    {
+        LinuxDrivePlatform platform(paths);
+        platform.refresh();
+        platform.keepLetters();
+    }
+
+    QTemporaryDir dir;
+    LinuxDrivePaths paths;
+};
+
+const QByteArray twoDisks("25 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                          "26 25 8:3 / /srv/archiv rw - ext4 /dev/sda3 rw\n"
+                          "27 25 8:17 / /srv/daten rw - xfs /dev/sdb1 rw\n");
+const QByteArray newDiskFirst("28 25 8:33 / /aaa rw - ext4 /dev/sdc1 rw\n");
+
+} // namespace
+
+// The window surveys with the memory and never writes it; it shows a new disk with the letter that the next
+// recording run gives it.
+void TestLinuxDrivePlatform::onlyKeepLettersWritesTheMemory()
+{
+    MemoryMachine machine;
+    writeFile(machine.paths.mountInfo, twoDisks);
+    QCOMPARE(machine.letters(), (QStringList{"C /", "D /srv/archiv", "E /srv/daten"}));
+    QVERIFY(!QFile::exists(machine.paths.letterMemory));
+
+    machine.keepLetters();
+    const QByteArray kept = readFile(machine.paths.letterMemory);
+    QCOMPARE(LetterMemoryFile(machine.paths.letterMemory).read().memory.letters().keys(),
+             (QList<QChar>{QLatin1Char('D'), QLatin1Char('E')}));
+    writeFile(machine.paths.mountInfo, twoDisks + newDiskFirst);
+    const QStringList shown = machine.letters();
+    QCOMPARE(shown, (QStringList{"C /", "D /srv/archiv", "E /srv/daten", "F /aaa"}));
+    QCOMPARE(readFile(machine.paths.letterMemory), kept);
+
+    machine.keepLetters();
+    QCOMPARE(machine.letters(), shown);
+}
+
+void TestLinuxDrivePlatform::damagedMemoryIsMadeAnew()
+{
+    MemoryMachine machine;
+    writeFile(machine.paths.mountInfo, twoDisks);
+    writeFile(machine.paths.letterMemory, QByteArray("\\0\\0 kaputt\n\xff\xfe", 14));
+    QCOMPARE(machine.letters(), (QStringList{"C /", "D /srv/archiv", "E /srv/daten"}));
+
+    machine.keepLetters();
+    const LetterMemoryFile::Reading reading = LetterMemoryFile(machine.paths.letterMemory).read();
+    QCOMPARE(reading.problem, QString());
+    QCOMPARE(reading.memory.letters().keys(), (QList<QChar>{QLatin1Char('D'), QLatin1Char('E')}));
+    QCOMPARE(reading.memory.letters().value(QLatin1Char('E')).lastSeen, QDate::currentDate());
 }
 
 void TestLinuxDrivePlatform::mountPointThatIsNoUtf8IsMeasured()

@@ -38,6 +38,8 @@ QStringList openHistories(const Tfanzeige &window)
 void doubleClickRow(const Tfanzeige &window, int row)
 {
     const QRect cell = window.grid()->visualRect(window.grid()->model()->index(row, DayModel::Laufwerk));
+    // A real double-click starts with a press on the same cell, which the view checks before it activates.
+    QTest::mouseClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
