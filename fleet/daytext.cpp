@@ -8,7 +8,7 @@ namespace daytext {
 
 QString date(const QDate &date)
 {
-    return date.isValid() ? tools::ShortDateText(date) : QString();
+    return date.isValid() ? tools::shortDateText(date) : QString();
 }
 
 QString time(const QTime &time)

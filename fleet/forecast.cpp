@@ -139,5 +139,5 @@ QString Forecast::text(const QLocale &locale) const
     const QString when = days == 0 ? QStringLiteral("heute")
         : days == 1                ? QStringLiteral("in 1 Tag")
                                    : QStringLiteral("in %1 Tagen").arg(locale.toString(days));
-    return QStringLiteral("voraussichtlich voll am %1 (%2)").arg(tools::ShortDateText(fullDay()), when);
+    return QStringLiteral("voraussichtlich voll am %1 (%2)").arg(tools::shortDateText(fullDay()), when);
 }

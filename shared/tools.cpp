@@ -25,7 +25,7 @@ QString HexLong(quint32 value)
     return HexWord(quint16(value >> 16)) + HexWord(quint16(value & 0xFFFF));
 }
 
-QString SerialText(quint32 serial)
+QString serialText(quint32 serial)
 {
     return HexLong(serial).insert(4, QLatin1Char('-'));
 }
@@ -36,7 +36,7 @@ std::optional<VolumeInfo> VolumeInfoText(QChar letter, const VolumeSource &sourc
     if (upper < QLatin1Char('A') || upper > QLatin1Char('Z'))
         return std::nullopt;
     const VolumeData data = source.volumeData(upper);
-    return VolumeInfo{data.label, data.serial ? SerialText(*data.serial) : QString(), data.fileSystem};
+    return VolumeInfo{data.label, data.serial ? serialText(*data.serial) : QString(), data.fileSystem};
 }
 
 QString ComputerNameText()
@@ -44,7 +44,7 @@ QString ComputerNameText()
     return QSysInfo::machineHostName().left(computerNameLength);
 }
 
-QString ShortDateText(const QDate &date)
+QString shortDateText(const QDate &date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
@@ -57,10 +57,10 @@ QString SqlDateFromText(const QString &text)
 
 QString SqlDateLiteral(const QDate &date)
 {
-    return SqlDateFromText(ShortDateText(date));
+    return SqlDateFromText(shortDateText(date));
 }
 
-QString ErrorMessageText(const QString &message)
+QString errorMessageText(const QString &message)
 {
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         return message + QLatin1Char('.');

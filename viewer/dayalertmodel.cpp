@@ -95,7 +95,7 @@ QString DayAlertModel::forecastText(const QModelIndex &index) const
         text = QStringLiteral("Prognose: ") + forecast.text(QLocale(QLocale::German, QLocale::Germany));
     } catch (const PlattwartError &error) {
         // Not cached: the next hover asks the database again.
-        return QStringLiteral("Prognose: ") + tools::ErrorMessageText(error.message());
+        return QStringLiteral("Prognose: ") + tools::errorMessageText(error.message());
     }
     m_forecasts.insert(key, text);
     return text;

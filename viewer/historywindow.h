@@ -26,6 +26,7 @@ public:
     HistoryWindow(Database &database, const QString &machine, const QString &letter, const QDate &pickedDay,
                   QWidget *parent = nullptr);
 
+    const DriveHistory &history() const { return m_history; }
     Range range() const;
     // Shows the chosen range up to the picked day; throws DatabaseError.
     void setRange(Range range);

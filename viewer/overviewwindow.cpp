@@ -31,7 +31,7 @@ OverviewWindow::OverviewWindow(Database &database, const QDate &referenceDay, st
     , m_referenceDay(referenceDay)
 {
     setObjectName(QStringLiteral("Uebersicht"));
-    setWindowTitle(QStringLiteral("Übersicht zum %1").arg(tools::ShortDateText(referenceDay)));
+    setWindowTitle(QStringLiteral("Übersicht zum %1").arg(tools::shortDateText(referenceDay)));
     resize(900, 520);
 
     m_model = new OverviewModel(this);

@@ -39,7 +39,7 @@ bool plantStatements(const QString &connectionString, QString &problem)
 } // namespace
 
 // The viewer's reads (the day, a drive's history, the overview) through PgBouncer with one server connection that every client shares.
-class PooledReadsTest : public QObject
+class TestPooledReads : public QObject
 {
     Q_OBJECT
 
@@ -48,14 +48,14 @@ private Q_SLOTS:
     void dayAndHistory();
 };
 
-void PooledReadsTest::dayAndHistory_data()
+void TestPooledReads::dayAndHistory_data()
 {
     QTest::addColumn<PgBouncer::PoolMode>("mode");
     for (const PgBouncer::PoolMode mode : {PgBouncer::PoolMode::Transaction, PgBouncer::PoolMode::Session})
         QTest::newRow(PgBouncer::modeName(mode)) << mode;
 }
 
-void PooledReadsTest::dayAndHistory()
+void TestPooledReads::dayAndHistory()
 {
     QFETCH(PgBouncer::PoolMode, mode);
     TestDatabase fixture(Database::Engine::PostgreSQL);
@@ -98,5 +98,5 @@ void PooledReadsTest::dayAndHistory()
     QCOMPARE(overview.size(), std::size_t(2));
 }
 
-QTEST_GUILESS_MAIN(PooledReadsTest)
+QTEST_GUILESS_MAIN(TestPooledReads)
 #include "tst_pooledreads.moc"

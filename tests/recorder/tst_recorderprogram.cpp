@@ -48,6 +48,7 @@ private Q_SLOTS:
     void hungDriveEndsTheRunWithItsName();
     void windowEndsWithAHungDrive();
     void measuresAMountPointThatIsNoUtf8();
+    void linksNoWidgetOrGuiLibrary();
     void lettersStayWithTheirDisks();
 
 private:
@@ -675,6 +676,25 @@ void TestRecorderProgram::measuresAMountPointThatIsNoUtf8()
     // testfs holds 100 MB with 25 MB free.
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Kapazitaet, Frei FROM Laufwerke WHERE Kapazitaet = 100")),
              QStringList{QStringLiteral("100|25")});
+}
+
+// The unattended run must start where no widget or GUI library can be loaded: the program names none.
+void TestRecorderProgram::linksNoWidgetOrGuiLibrary()
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(PLATTWART_PROGRAM)});
+    QVERIFY2(readelf.waitForFinished(60000), qPrintable(readelf.errorString()));
+    QCOMPARE(readelf.exitCode(), 0);
+    QStringList needed;
+    static const QRegularExpression entry(QStringLiteral("\\(NEEDED\\).*\\[(.+)\\]"));
+    for (const QString &line : QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (match.hasMatch())
+            needed << match.captured(1);
+    }
+    QVERIFY2(needed.filter(QStringLiteral("libQt6Core")).size() == 1, qPrintable(needed.join(QLatin1Char(' '))));
+    QCOMPARE(needed.filter(QStringLiteral("libQt6Widgets")), QStringList());
+    QCOMPARE(needed.filter(QStringLiteral("libQt6Gui")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRecorderProgram)

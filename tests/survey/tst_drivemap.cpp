@@ -88,7 +88,7 @@ const char rootLine[] = "25 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1
 
 } // namespace
 
-class DriveMapTest : public QObject
+class TestDriveMap : public QObject
 {
     Q_OBJECT
 
@@ -107,13 +107,13 @@ private:
     FakeSysfs m_sysfs;
 };
 
-void DriveMapTest::initTestCase()
+void TestDriveMap::initTestCase()
 {
     QVERIFY(QDir(m_sysfs.root()).exists());
     buildMachine(m_sysfs);
 }
 
-void DriveMapTest::classification_data()
+void TestDriveMap::classification_data()
 {
     QTest::addColumn<QByteArray>("mountInfo");
     QTest::addColumn<QString>("pins");
@@ -268,7 +268,7 @@ this line is no mount
 )") << QString() << QStringList{"C 3 /", "D 6 /tmp"};
 }
 
-void DriveMapTest::classification()
+void TestDriveMap::classification()
 {
     QFETCH(QByteArray, mountInfo);
     QFETCH(QString, pins);
@@ -303,7 +303,7 @@ const QByteArray usbDisk("33 25 8:33 / /run/media/admin/BACKUP rw - ext4 /dev/sd
 
 // Each row runs the recording three times (the middle run is left out when its table is empty): on the first
 // day, on a later day and on the last day, each with the memory that the run before kept.
-void DriveMapTest::lettersStayWithTheirFileSystems_data()
+void TestDriveMap::lettersStayWithTheirFileSystems_data()
 {
     QTest::addColumn<QByteArray>("during");
     QTest::addColumn<int>("duringDay");
@@ -353,7 +353,7 @@ void DriveMapTest::lettersStayWithTheirFileSystems_data()
         << 1 << QString() << QString() << QStringList{"C 3 /", "D 3 /home", "E 3 /srv/daten", "F 4 /mnt/archiv"};
 }
 
-void DriveMapTest::lettersStayWithTheirFileSystems()
+void TestDriveMap::lettersStayWithTheirFileSystems()
 {
     QFETCH(QByteArray, during);
     QFETCH(int, duringDay);
@@ -389,7 +389,7 @@ void DriveMapTest::lettersStayWithTheirFileSystems()
     }
 }
 
-void DriveMapTest::lettersEndAtZ()
+void TestDriveMap::lettersEndAtZ()
 {
     QByteArray mountInfo(rootLine);
     for (int n = 1; n <= 30; ++n)
@@ -408,7 +408,7 @@ void DriveMapTest::lettersEndAtZ()
     QCOMPARE(map.memory().letters().size(), 23);
 }
 
-void DriveMapTest::decodesMountFields_data()
+void TestDriveMap::decodesMountFields_data()
 {
     QTest::addColumn<QByteArray>("field");
     QTest::addColumn<QString>("decoded");
@@ -420,14 +420,14 @@ void DriveMapTest::decodesMountFields_data()
     QTest::newRow("lone backslash kept") << QByteArray(R"(/mnt/a\b\04)") << "/mnt/a\\b\\04";
 }
 
-void DriveMapTest::decodesMountFields()
+void TestDriveMap::decodesMountFields()
 {
     QFETCH(QByteArray, field);
     QFETCH(QString, decoded);
     QCOMPARE(decodeMountField(field), decoded);
 }
 
-void DriveMapTest::pinsFromIniEntries()
+void TestDriveMap::pinsFromIniEntries()
 {
     const DrivePins pins = drivePinsFromEntries({{"d", "/srv/daten/"},
                                                  {"D", "/srv/other"},
@@ -438,5 +438,5 @@ void DriveMapTest::pinsFromIniEntries()
     QCOMPARE(pins, (DrivePins{{QLatin1Char('D'), "/srv/daten"}, {QLatin1Char('G'), "/mnt/g"}}));
 }
 
-QTEST_GUILESS_MAIN(DriveMapTest)
+QTEST_GUILESS_MAIN(TestDriveMap)
 #include "tst_drivemap.moc"

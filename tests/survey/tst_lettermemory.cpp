@@ -55,7 +55,7 @@ void makeWritable(const QString &folder)
 
 } // namespace
 
-class LetterMemoryTest : public QObject
+class TestLetterMemory : public QObject
 {
     Q_OBJECT
 
@@ -72,7 +72,7 @@ private Q_SLOTS:
     void unwritableFolderIsAnError();
 };
 
-void LetterMemoryTest::identitiesSurviveTheText_data()
+void TestLetterMemory::identitiesSurviveTheText_data()
 {
     QTest::addColumn<QString>("identity");
     QTest::newRow("UUID") << "uuid:0a1b2c3d-1111-2222-3333-444455556666";
@@ -82,7 +82,7 @@ void LetterMemoryTest::identitiesSurviveTheText_data()
     QTest::newRow("umlauts and a hash") << QStringLiteral("path:/media/Müller #2");
 }
 
-void LetterMemoryTest::identitiesSurviveTheText()
+void TestLetterMemory::identitiesSurviveTheText()
 {
     QFETCH(QString, identity);
     LetterMemory memory;
@@ -99,7 +99,7 @@ void LetterMemoryTest::identitiesSurviveTheText()
     QCOMPARE(unreadable, 0);
 }
 
-void LetterMemoryTest::unreadableLines_data()
+void TestLetterMemory::unreadableLines_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("unreadable");
@@ -120,7 +120,7 @@ void LetterMemoryTest::unreadableLines_data()
     QTest::newRow("binary garbage") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << 1 << "";
 }
 
-void LetterMemoryTest::unreadableLines()
+void TestLetterMemory::unreadableLines()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, unreadable);
@@ -134,7 +134,7 @@ void LetterMemoryTest::unreadableLines()
     QCOMPARE(read.join(QLatin1Char(' ')), letters);
 }
 
-void LetterMemoryTest::lettersAreHeldFor90Days()
+void TestLetterMemory::lettersAreHeldFor90Days()
 {
     LetterMemory memory;
     memory.remember(QLatin1Char('D'), QStringLiteral("uuid:1"), someDay.addDays(-89));
@@ -143,7 +143,7 @@ void LetterMemoryTest::lettersAreHeldFor90Days()
     QCOMPARE(memory.heldOn(someDay).keys(), (QList<QChar>{QLatin1Char('D'), QLatin1Char('F')}));
 }
 
-void LetterMemoryTest::locatesTheFile_data()
+void TestLetterMemory::locatesTheFile_data()
 {
     QTest::addColumn<bool>("besideConfiguration"); // a file is there already
     QTest::addColumn<bool>("inStateFolder");
@@ -157,7 +157,7 @@ void LetterMemoryTest::locatesTheFile_data()
     QTest::newRow("a file beside the configuration comes first") << true << true << false << "konfiguration";
 }
 
-void LetterMemoryTest::locatesTheFile()
+void TestLetterMemory::locatesTheFile()
 {
     QFETCH(bool, besideConfiguration);
     QFETCH(bool, inStateFolder);
@@ -182,7 +182,7 @@ void LetterMemoryTest::locatesTheFile()
     QCOMPARE(LetterMemoryFile::locate(configuration, state), top.filePath(expected + QStringLiteral("/laufwerke.state")));
 }
 
-void LetterMemoryTest::readsWhatItWrote()
+void TestLetterMemory::readsWhatItWrote()
 {
     QTemporaryDir dir;
     const LetterMemoryFile file(dir.filePath(QStringLiteral("laufwerke.state")));
@@ -201,7 +201,7 @@ void LetterMemoryTest::readsWhatItWrote()
     QCOMPARE(damaged.memory, memory);
 }
 
-void LetterMemoryTest::replacesTheFileAtOnce()
+void TestLetterMemory::replacesTheFileAtOnce()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("laufwerke.state"));
@@ -219,7 +219,7 @@ void LetterMemoryTest::replacesTheFileAtOnce()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"laufwerke.state"});
 }
 
-void LetterMemoryTest::unwritableFolderIsAnError()
+void TestLetterMemory::unwritableFolderIsAnError()
 {
     QTemporaryDir dir;
     const LetterMemoryFile file(dir.filePath(QStringLiteral("fehlt/laufwerke.state")));
@@ -233,5 +233,5 @@ void LetterMemoryTest::unwritableFolderIsAnError()
     }
 }
 
-QTEST_GUILESS_MAIN(LetterMemoryTest)
+QTEST_GUILESS_MAIN(TestLetterMemory)
 #include "tst_lettermemory.moc"

@@ -37,7 +37,7 @@ DfFigures dfOfRoot()
 
 QString megabytesText(qint64 bytes)
 {
-    return WholeNumberText(double(bytes) / 1024.0 / 1024.0);
+    return wholeNumberText(double(bytes) / 1024.0 / 1024.0);
 }
 
 // The number that a figure's text shows, whatever its group separators.
@@ -70,7 +70,7 @@ int surveyRowOf(const LinuxDrivePlatform &platform, const SurveyTable &table, co
 
 } // namespace
 
-class LinuxDrivePlatformTest : public QObject
+class TestLinuxDrivePlatform : public QObject
 {
     Q_OBJECT
 
@@ -88,12 +88,12 @@ private:
     QString m_cannotMount;
 };
 
-void LinuxDrivePlatformTest::initTestCase()
+void TestLinuxDrivePlatform::initTestCase()
 {
     m_cannotMount = TestFsMount::enterPrivateMountNamespace();
 }
 
-void LinuxDrivePlatformTest::rootIsFixedDiskC()
+void TestLinuxDrivePlatform::rootIsFixedDiskC()
 {
     LinuxDrivePlatform platform;
     platform.refresh();
@@ -107,7 +107,7 @@ void LinuxDrivePlatformTest::rootIsFixedDiskC()
              QString::fromUtf8(findmnt.readAllStandardOutput().trimmed()));
 }
 
-void LinuxDrivePlatformTest::rootFiguresMatchDf()
+void TestLinuxDrivePlatform::rootFiguresMatchDf()
 {
     LinuxDrivePlatform platform;
     // Free space moves while others write: the survey's figure must lie between the df readings taken
@@ -132,7 +132,7 @@ void LinuxDrivePlatformTest::rootFiguresMatchDf()
     QFAIL("the free space of / kept moving by more than 64 MB during a survey");
 }
 
-void LinuxDrivePlatformTest::pinFileBesideTheProgram()
+void TestLinuxDrivePlatform::pinFileBesideTheProgram()
 {
     QTemporaryDir dir;
     LinuxDrivePaths paths;
@@ -206,7 +206,7 @@ const QByteArray newDiskFirst("28 25 8:33 / /aaa rw - ext4 /dev/sdc1 rw\n");
 
 // The window surveys with the memory and never writes it; it shows a new disk with the letter that the next
 // recording run gives it.
-void LinuxDrivePlatformTest::onlyKeepLettersWritesTheMemory()
+void TestLinuxDrivePlatform::onlyKeepLettersWritesTheMemory()
 {
     MemoryMachine machine;
     writeFile(machine.paths.mountInfo, twoDisks);
@@ -226,7 +226,7 @@ void LinuxDrivePlatformTest::onlyKeepLettersWritesTheMemory()
     QCOMPARE(machine.letters(), shown);
 }
 
-void LinuxDrivePlatformTest::damagedMemoryIsMadeAnew()
+void TestLinuxDrivePlatform::damagedMemoryIsMadeAnew()
 {
     MemoryMachine machine;
     writeFile(machine.paths.mountInfo, twoDisks);
@@ -240,7 +240,7 @@ void LinuxDrivePlatformTest::damagedMemoryIsMadeAnew()
     QCOMPARE(reading.memory.letters().value(QLatin1Char('E')).lastSeen, QDate::currentDate());
 }
 
-void LinuxDrivePlatformTest::mountPointThatIsNoUtf8IsMeasured()
+void TestLinuxDrivePlatform::mountPointThatIsNoUtf8IsMeasured()
 {
     if (!m_cannotMount.isEmpty())
         QSKIP(qPrintable(m_cannotMount));
@@ -259,7 +259,7 @@ void LinuxDrivePlatformTest::mountPointThatIsNoUtf8IsMeasured()
     QCOMPARE(survey.unmeasured, QStringList());
 }
 
-void LinuxDrivePlatformTest::hungMountIsGivenUp()
+void TestLinuxDrivePlatform::hungMountIsGivenUp()
 {
     if (!m_cannotMount.isEmpty())
         QSKIP(qPrintable(m_cannotMount));
@@ -288,5 +288,5 @@ void LinuxDrivePlatformTest::hungMountIsGivenUp()
     QCOMPARE(again.unmeasured, QStringList{hung + QStringLiteral("hat auf eine frühere Abfrage noch nicht geantwortet.")});
 }
 
-QTEST_GUILESS_MAIN(LinuxDrivePlatformTest)
+QTEST_GUILESS_MAIN(TestLinuxDrivePlatform)
 #include "tst_linuxdriveplatform.moc"

@@ -1,4 +1,4 @@
-#include "anzeige.h"
+#include "tfanzeige.h"
 #include "dayalertmodel.h"
 #include "daymodel.h"
 #include "historywindow.h"

@@ -7,6 +7,7 @@
 
 class DayAlertModel;
 class DayModel;
+class HistoryWindow;
 class QAction;
 class QDateEdit;
 class QTableView;
@@ -40,6 +41,7 @@ private:
     void datumChange();
     void applyColumnWidths();
     void openHistory(int row);
+    HistoryWindow *openHistoryOf(const QString &machine, const QString &letter) const;
     void openOverview();
     void readThresholds();
 

@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "tfmain.h"
 
 #include "commandline.h"
 #include "errorbox.h"

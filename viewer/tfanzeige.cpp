@@ -1,4 +1,4 @@
-#include "anzeige.h"
+#include "tfanzeige.h"
 
 #include "configuration.h"
 #include "dayalertmodel.h"
@@ -169,12 +169,28 @@ void Tfanzeige::datumChange()
     m_model->setRows(m_query.run(m_datum->date()));
 }
 
+// One window "Verlauf" per drive: asked again, the open one comes to the front.
 void Tfanzeige::openHistory(int row)
 {
     const DayRow &dayRow = m_model->row(row);
-    auto *history = new HistoryWindow(m_database, dayRow.server, dayRow.laufwerk, m_datum->date(), this);
-    history->setAttribute(Qt::WA_DeleteOnClose);
+    HistoryWindow *history = openHistoryOf(dayRow.server, dayRow.laufwerk);
+    if (!history) {
+        history = new HistoryWindow(m_database, dayRow.server, dayRow.laufwerk, m_datum->date(), this);
+        history->setAttribute(Qt::WA_DeleteOnClose);
+    }
     history->show();
+    history->raise();
+    history->activateWindow();
+}
+
+HistoryWindow *Tfanzeige::openHistoryOf(const QString &machine, const QString &letter) const
+{
+    for (HistoryWindow *history : findChildren<HistoryWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
+        // A closed window waits for its deletion hidden.
+        if (history->isVisible() && history->history().machine() == machine && history->history().letter() == letter)
+            return history;
+    }
+    return nullptr;
 }
 
 void Tfanzeige::readThresholds()
