@@ -4,6 +4,7 @@
 #include "driveplatform.h"
 #include "drivesurvey.h"
 #include "plattwarterror.h"
+#include "recordedrun.h"
 #include "stderrprovidernotice.h"
 #include "surveyrecorder.h"
 
@@ -26,13 +27,14 @@ int runUnattended(int argc, char **argv)
         const std::unique_ptr<DrivePlatform> platform = createSystemDrivePlatform();
         // The options the window starts with: fixed disks only, sizes in MB.
         const SurveyResult survey = FillDriveGrid(*platform, SurveyOptions{true, true});
+        platform->keepLetters();
         StderrProviderNotice notice;
         SurveyRecorder recorder(notice);
         recorder.RecordSurvey(survey.table);
+        return recordedRunStatus(survey.unmeasured);
     } catch (const PlattwartError &error) {
         return reportError(error.message());
     } catch (const std::exception &error) {
         return reportError(QString::fromLocal8Bit(error.what()));
     }
-    return 0;
 }

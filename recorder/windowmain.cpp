@@ -1,7 +1,8 @@
 // Entry of the window module: the recorder's run with a display, as plattwart loads it.
 #include "commandline.h"
 #include "driveplatform.h"
-#include "mainwindow.h"
+#include "tfmain.h"
+#include "recordedrun.h"
 
 #include <QApplication>
 
@@ -12,7 +13,7 @@ extern "C" Q_DECL_EXPORT int plattwart_window_main(int argc, char **argv)
     const std::unique_ptr<DrivePlatform> platform = createSystemDrivePlatform();
     TFMain FMain(*platform, commandline::firstArgument(argc, argv));
     if (FMain.batch() == TFMain::Batch::Recorded)
-        return 0;
+        return recordedRunStatus(FMain.unmeasuredDrives());
     FMain.show();
     const int status = QApplication::exec();
     return FMain.batch() == TFMain::Batch::Failed ? 1 : status;

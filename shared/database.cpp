@@ -4,6 +4,7 @@
 #include "failurecause.h"
 #include "plattwarterror.h"
 #include "sqlitevfs.h"
+#include "postgresresult.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,10 +27,18 @@ constexpr int sqliteBusyTimeoutMs = 30000;
 constexpr int defaultConnectTimeoutSeconds = 10;
 
 // Bounds that let no statement, lock wait or half-done transaction keep a run waiting for more than
-// about half a minute, and notice a peer that the network has lost. Each one holds unless the
-// connection string gives its own libpq setting (a later "-c" in Options overrides these).
-const char *const serverLimits = "-c statement_timeout=30s -c lock_timeout=15s "
-                                 "-c idle_in_transaction_session_timeout=30s";
+// about half a minute. They are set for each transaction (SET LOCAL), not for the session, since a
+// transaction pooler hands the next transaction another server session and rejects startup options.
+// A setting that the connection string's Options name ("-c lock_timeout=1s") is left as given.
+struct ServerLimit
+{
+    const char *name;
+    const char *value;
+};
+constexpr ServerLimit serverLimits[] = {
+    {"statement_timeout", "30s"}, {"lock_timeout", "15s"}, {"idle_in_transaction_session_timeout", "30s"},
+};
+constexpr std::chrono::seconds defaultStatementLimit(30);
 // How long past its statement_timeout a server that does not answer is waited for.
 constexpr std::chrono::seconds answerGrace(5);
 const std::pair<const char *, const char *> keepAliveDefaults[] = {
@@ -242,7 +251,6 @@ void Database::openPostgres(const ConnectionString &settings)
             values.insert(QLatin1String(keyword), QLatin1String(value));
     }
     const QString givenOptions = values.value(QStringLiteral("options"));
-    values.insert(QStringLiteral("options"), QString(QLatin1String(serverLimits) + QLatin1Char(' ') + givenOptions).trimmed());
 
     QStringList options;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -258,11 +266,24 @@ void Database::openPostgres(const ConnectionString &settings)
         fail(openFailedLead, db.lastError());
     m_engine = Engine::PostgreSQL;
     m_watchdog = std::make_unique<ServerWatchdog>();
-    readAnswerLimit();
+    setServerLimits(givenOptions);
 }
 
-// The statement_timeout in force (the server's, the role's or the connection string's) decides how
-// long an answer is waited for.
+void Database::setServerLimits(const QString &givenOptions)
+{
+    QStringList calls;
+    for (const ServerLimit &limit : serverLimits) {
+        if (!givenOptions.contains(QLatin1String(limit.name)))
+            calls.append(QStringLiteral("set_config('%1', '%2', true)").arg(QLatin1String(limit.name), QLatin1String(limit.value)));
+    }
+    m_transactionLimits = calls.isEmpty() ? QString() : QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+    if (givenOptions.contains(QLatin1String("statement_timeout")))
+        readAnswerLimit();
+    else
+        m_answerLimit = defaultStatementLimit + answerGrace;
+}
+
+// The statement_timeout that the connection string's Options set decides how long an answer is waited for.
 void Database::readAnswerLimit()
 {
     m_answerLimit = std::chrono::seconds(defaultConnectTimeoutSeconds);
@@ -305,12 +326,16 @@ QString Database::engineSql(const QString &text) const
     return SqlDialect::engineSql(text, m_engine);
 }
 
-QSqlQuery Database::exec(const QString &text, const QVariantList &values, const QString &failureLead)
+QSqlQuery Database::exec(const QString &text, const QVariantList &values, const QString &failureLead, Rows rows)
 {
     requireOpen();
     const QString lead = failureLead.isEmpty() ? generalFailureLead() : failureLead;
+    if (m_engine == Engine::PostgreSQL) {
+        return PostgresResult::query(*this, engineSql(text).toUtf8(), bindableValues(values), lead,
+                                     rows == Rows::ForwardOnly ? postgres::Rows::Streamed : postgres::Rows::Whole);
+    }
     QSqlQuery query(handle());
-    const ServerWatchdog::Scope answer = boundedWait();
+    query.setForwardOnly(rows == Rows::ForwardOnly);
     if (!query.prepare(engineSql(text)))
         fail(lead, query.lastError());
     for (const QVariant &value : values)
@@ -323,6 +348,15 @@ QSqlQuery Database::exec(const QString &text, const QVariantList &values, const 
 QVariant Database::bindable(const QVariant &value) const
 {
     return SqlDialect::bindable(value, m_engine);
+}
+
+QVariantList Database::bindableValues(const QVariantList &values) const
+{
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QVariant &value : values)
+        bound.append(bindable(value));
+    return bound;
 }
 
 void Database::fail(const QString &lead, const QSqlError &error) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,7 +9,9 @@
 #include <utility>
 
 // Reads an INI file the way the Windows profile functions do: first matching section and key win,
-// names match without regard to case, values are trimmed and lose one pair of enclosing quotes.
+// names match without regard to case, lines and values are trimmed of white space (blank, tab, vertical
+// tab, form feed, Ctrl-Z), a line ends at a NUL, values lose one pair of enclosing quotes. UTF-8 and
+// UTF-16 (either byte order) by their byte order mark, UTF-8 or else Windows-1252 without one.
 // Never writes.
 class IniFile
 {
@@ -41,11 +44,17 @@ private:
     {
         QString name;
         QList<Entry> entries;
+        QHash<QString, qsizetype> index; // case-folded name -> position in entries
     };
 
     IniFile() = default;
     void parse(const QString &text);
+    // The new section of that name; nullptr when the file had one of that name before.
+    Section *addSection(const QString &name);
+    // Adds the key line unless the section holds the key already.
+    static void addEntry(Section &section, QStringView line);
     const Section *findSection(const QString &name) const;
 
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_sectionIndex; // case-folded name -> position in m_sections
 };

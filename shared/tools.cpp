@@ -26,7 +26,7 @@ QString HexLong(quint32 value)
     return HexWord(quint16(value >> 16)) + HexWord(quint16(value & 0xFFFF));
 }
 
-QString SerialText(quint32 serial)
+QString serialText(quint32 serial)
 {
     return HexLong(serial).insert(4, QLatin1Char('-'));
 }
@@ -37,7 +37,7 @@ std::optional<VolumeInfo> VolumeInfoText(QChar letter, const VolumeSource &sourc
     if (upper < QLatin1Char('A') || upper > QLatin1Char('Z'))
         return std::nullopt;
     const VolumeData data = source.volumeData(upper);
-    return VolumeInfo{data.label, data.serial ? SerialText(*data.serial) : QString(), data.fileSystem};
+    return VolumeInfo{data.label, data.serial ? serialText(*data.serial) : QString(), data.fileSystem};
 }
 
 QString ComputerNameText()
@@ -59,7 +59,7 @@ QString LeftCharacters(const QString &text, int count)
     return text.left(cut);
 }
 
-QString ShortDateText(const QDate &date)
+QString shortDateText(const QDate &date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
@@ -72,10 +72,10 @@ QString SqlDateFromText(const QString &text)
 
 QString SqlDateLiteral(const QDate &date)
 {
-    return SqlDateFromText(ShortDateText(date));
+    return SqlDateFromText(shortDateText(date));
 }
 
-QString ErrorMessageText(const QString &message)
+QString errorMessageText(const QString &message)
 {
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         return message + QLatin1Char('.');

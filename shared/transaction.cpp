@@ -20,12 +20,25 @@ Transaction::Transaction(Database &database)
     const bool sqlite = database.engine() == Database::Engine::SQLite;
     run(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), beginFailedLead);
     m_open = true;
+    if (database.transactionLimits().isEmpty())
+        return;
+    // A constructor that throws runs no destructor: the transaction is undone here.
+    try {
+        run(database.transactionLimits(), beginFailedLead);
+    } catch (const DatabaseError &) {
+        rollback();
+        throw;
+    }
 }
 
 Transaction::~Transaction()
 {
-    if (!m_open)
-        return;
+    if (m_open)
+        rollback();
+}
+
+void Transaction::rollback()
+{
     // The connection may be lost, which has undone the transaction anyway.
     const ServerWatchdog::Scope answer = m_database.boundedWait();
     QSqlQuery(m_database.handle()).exec(QStringLiteral("ROLLBACK"));

@@ -7,7 +7,8 @@ class Database;
 // One transaction on an open Database: begun by the constructor, stored by commit(), undone by the
 // destructor unless committed, so that an error or an end of the process in the middle leaves none
 // of its rows. On SQLite it takes the write lock at once (BEGIN IMMEDIATE): a read inside it can then
-// never meet a writer that makes its later write impossible. Throws DatabaseError.
+// never meet a writer that makes its later write impossible. On PostgreSQL it bounds its statements and
+// lock waits (Database::transactionLimits). Throws DatabaseError.
 class Transaction
 {
 public:
@@ -26,6 +27,7 @@ public:
 
 private:
     void run(const QString &statement, const QString &failureLead);
+    void rollback();
 
     Database &m_database;
     bool m_open = false;

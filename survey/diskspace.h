@@ -1,9 +1,17 @@
 #pragma once
 
-#include "driveplatform.h"
+#include <QtGlobal>
 
-#include <QString>
+// What a file system answers when asked for its space: capacity and the free bytes available to the
+// calling user, or the system's error number.
+struct SpaceAnswer
+{
+    qint64 capacity = -1;
+    qint64 free = -1;
+    int error = 0;
+};
 
-// Capacity and the free bytes available to the calling user of the file system at the path; both -1 when
-// the query fails. May block as long as the file system does not answer.
-DiskSpace measureDiskSpace(const QString &path);
+// Asks the file system at the path (the mount table's bytes) for its space. May block as long as the file
+// system does not answer. Makes async-signal-safe calls only, so that the forked child of a program with
+// threads may run it.
+SpaceAnswer querySpace(const char *path);

@@ -3,6 +3,8 @@
 #include "volumesource.h"
 
 #include <QChar>
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <memory>
 
@@ -24,6 +26,8 @@ struct DiskSpace
 {
     qint64 capacity = -1;
     qint64 free = -1;
+    // Why the query failed, as a German clause that follows the drive's name; empty when it answered.
+    QString failure;
 
     bool failed() const { return capacity < 0 || free < 0; }
 };
@@ -38,6 +42,11 @@ public:
     virtual int driveType(QChar letter) const = 0;
     // Capacity and the free bytes available to the calling user of the drive with the upper-case letter.
     virtual DiskSpace diskSpace(QChar letter) const = 0;
+    // Keeps the letters of the latest refresh for later runs, where the platform hands letters out itself;
+    // only the recording run calls it, a window never.
+    virtual void keepLetters() {}
+    // The file systems that the latest refresh found no letter left for, by their mount points.
+    virtual QStringList withoutLetter() const { return {}; }
 };
 
 // The drive platform of the running system.

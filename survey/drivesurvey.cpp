@@ -25,8 +25,9 @@ double freePercent(const DiskSpace &space)
     return double(space.free) / double(space.capacity) * 100.0;
 }
 
-void fillMeasuredRow(SurveyTable &table, int row, QChar letter, DrivePlatform &platform,
-                     const SurveyOptions &options)
+// Fills the row of a measured drive; gives the space query's answer.
+DiskSpace fillMeasuredRow(SurveyTable &table, int row, QChar letter, DrivePlatform &platform,
+                          const SurveyOptions &options)
 {
     const VolumeInfo volume = tools::VolumeInfoText(letter, platform).value_or(VolumeInfo{});
     const DiskSpace space = platform.diskSpace(letter);
@@ -36,12 +37,19 @@ void fillMeasuredRow(SurveyTable &table, int row, QChar letter, DrivePlatform &p
     table.setCell(row, SurveyTable::FileSystem, volume.fileSystem);
     // A failed query has no figures to show.
     if (space.failed())
-        return;
+        return space;
     const double unit = options.Mbytes ? 1024.0 : 1.0;
-    table.setCell(row, SurveyTable::Capacity, WholeNumberText(double(space.capacity) / 1024.0 / unit));
-    table.setCell(row, SurveyTable::Free, WholeNumberText(double(space.free) / 1024.0 / unit));
+    table.setCell(row, SurveyTable::Capacity, wholeNumberText(double(space.capacity) / 1024.0 / unit));
+    table.setCell(row, SurveyTable::Free, wholeNumberText(double(space.free) / 1024.0 / unit));
     if (space.capacity > 0)
-        table.setCell(row, SurveyTable::FreePercent, PercentText(freePercent(space)));
+        table.setCell(row, SurveyTable::FreePercent, percentText(freePercent(space)));
+    return space;
+}
+
+QString unmeasuredText(QChar letter, const DiskSpace &space)
+{
+    const QString reason = space.failure.isEmpty() ? QStringLiteral("die Abfrage ist fehlgeschlagen") : space.failure;
+    return QStringLiteral("Laufwerk %1: wurde nicht gemessen: %2.").arg(QString(letter), reason);
 }
 
 } // namespace
@@ -72,11 +80,14 @@ SurveyResult FillDriveGrid(DrivePlatform &platform, const SurveyOptions &options
         const int row = table.addRow();
         table.setCell(row, SurveyTable::Letter, letter + QLatin1Char(':'));
         table.setCell(row, SurveyTable::Type, kindText);
-        if (isMeasured(type))
-            fillMeasuredRow(table, row, letter, platform, options);
+        if (!isMeasured(type))
+            continue;
+        const DiskSpace space = fillMeasuredRow(table, row, letter, platform, options);
+        if (space.failed())
+            result.unmeasured.append(unmeasuredText(letter, space));
     }
     result.layout = SurveyLayout::forRowCount(table.rowCount());
-    result.caption = SurveyCaption(tools::ComputerNameText());
+    result.caption = surveyCaption(tools::ComputerNameText());
     return result;
 }
 
@@ -98,7 +109,7 @@ QString DriveKindText(int driveType)
     }
 }
 
-QString WholeNumberText(double value)
+QString wholeNumberText(double value)
 {
     const double rounded = std::round(value);
     if (rounded == 0.0)
@@ -106,12 +117,12 @@ QString WholeNumberText(double value)
     return QString::number(qint64(rounded));
 }
 
-QString PercentText(double percent)
+QString percentText(double percent)
 {
-    return WholeNumberText(percent) + QStringLiteral(" %");
+    return wholeNumberText(percent) + QStringLiteral(" %");
 }
 
-QString SurveyCaption(const QString &computerName)
+QString surveyCaption(const QString &computerName)
 {
     return QStringLiteral("%1: Übersicht der Laufwerke").arg(computerName);
 }

@@ -4,6 +4,7 @@
 #include "surveytable.h"
 
 #include <QString>
+#include <QStringList>
 
 // The two options of the survey, as the recorder's menu check marks set them.
 struct SurveyOptions
@@ -29,6 +30,8 @@ struct SurveyResult
     SurveyTable table;
     SurveyLayout layout;
     QString caption;
+    // One German line for each listed drive that was to be measured and could not be, with the reason.
+    QStringList unmeasured;
 };
 
 // Surveys the drive letters C to Z of the platform and fills a new table with the listed drives.
@@ -38,10 +41,10 @@ SurveyResult FillDriveGrid(DrivePlatform &platform, const SurveyOptions &options
 QString DriveKindText(int driveType);
 
 // A value rounded to a whole number (a half away from zero) as plain digits; empty when it rounds to 0.
-QString WholeNumberText(double value);
+QString wholeNumberText(double value);
 
 // A share in percent as "## %"; " %" when it rounds to 0.
-QString PercentText(double percent);
+QString percentText(double percent);
 
 // The window caption for the machine name.
-QString SurveyCaption(const QString &computerName);
+QString surveyCaption(const QString &computerName);

@@ -1,35 +1,38 @@
 #pragma once
 
+#include "diskspace.h"
 #include "driveplatform.h"
 
-#include <QSet>
-#include <QString>
+#include <QByteArray>
+#include <QHash>
 #include <chrono>
-#include <functional>
-#include <memory>
-#include <mutex>
 
-// Runs a disk space query on a worker thread and gives up after a deadline, so that a file system that
-// does not answer (a dead network share) cannot hold the caller. While a query of a path hangs, further
-// queries of that path fail at once instead of piling up threads.
+// Measures the space of a file system in a short-lived child process and gives up after a deadline, so
+// that a file system that never answers (a hung network share or user-space disk) holds neither the
+// caller nor, stuck in the kernel, the end of the program. A child that does not answer in time is killed
+// and left behind; while it lives, further measurements of its path fail at once instead of piling up.
 class SpaceMeter
 {
 public:
-    using Query = std::function<DiskSpace(const QString &path)>;
+    // Runs in the child, which holds no descriptor of its parent: async-signal-safe calls only.
+    using Query = SpaceAnswer (*)(const char *path);
 
     SpaceMeter(Query query, std::chrono::milliseconds deadline);
+    ~SpaceMeter();
+    SpaceMeter(const SpaceMeter &) = delete;
+    SpaceMeter &operator=(const SpaceMeter &) = delete;
 
-    // The query's answer, or the failed DiskSpace (-1, -1) when none came within the deadline.
-    DiskSpace measure(const QString &path) const;
+    // The query's answer; the failed DiskSpace (-1, -1) with the reason when the query failed or gave no
+    // answer within the deadline.
+    DiskSpace measure(const QByteArray &path) const;
 
 private:
-    struct Hanging
-    {
-        std::mutex mutex;
-        QSet<QString> paths;
-    };
+    // Forgets the children left behind that have ended since.
+    void reapEnded() const;
+    DiskSpace timedOut() const;
 
     Query m_query;
     std::chrono::milliseconds m_deadline;
-    std::shared_ptr<Hanging> m_hanging;
+    // Children left behind: process id -> the path they measure.
+    mutable QHash<qint64, QByteArray> m_unanswered;
 };

@@ -1,4 +1,4 @@
-#include "anzeige.h"
+#include "tfanzeige.h"
 
 #include "configuration.h"
 #include "console.h"

@@ -1,15 +1,16 @@
 #include "diskspace.h"
 
-#include <QFile>
+#include <sys/vfs.h>
 
-#include <sys/statvfs.h>
+#include <cerrno>
 
-DiskSpace measureDiskSpace(const QString &path)
+SpaceAnswer querySpace(const char *path)
 {
-    struct statvfs info {};
-    if (statvfs(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
+    // The bare system call: statvfs gives the same figures but is no async-signal-safe function.
+    struct statfs info {};
+    if (statfs(path, &info) != 0)
+        return SpaceAnswer{-1, -1, errno};
     // Blocks are counted in fragments of f_frsize; f_bsize is only the preferred transfer size.
     const auto fragment = quint64(info.f_frsize);
-    return DiskSpace{qint64(quint64(info.f_blocks) * fragment), qint64(quint64(info.f_bavail) * fragment)};
+    return SpaceAnswer{qint64(quint64(info.f_blocks) * fragment), qint64(quint64(info.f_bavail) * fragment), 0};
 }

@@ -35,7 +35,8 @@ bool parseLine(const QByteArray &line, MountEntry &entry)
     if (!idOk || !parentOk || !parseDevice(fields[2], entry))
         return false;
     entry.root = decodeMountField(fields[3]);
-    entry.mountPoint = decodeMountField(fields[4]);
+    entry.mountPointBytes = unescapeMountField(fields[4]);
+    entry.mountPoint = QString::fromUtf8(entry.mountPointBytes);
     entry.fsType = decodeMountField(fields[separator + 1]);
     entry.source = decodeMountField(fields[separator + 2]);
     return entry.mountPoint.startsWith(QLatin1Char('/'));
@@ -50,7 +51,7 @@ bool isEscape(const QByteArray &field, qsizetype at)
 
 } // namespace
 
-QString decodeMountField(const QByteArray &field)
+QByteArray unescapeMountField(const QByteArray &field)
 {
     QByteArray decoded;
     decoded.reserve(field.size());
@@ -62,7 +63,12 @@ QString decodeMountField(const QByteArray &field)
             decoded.append(field[i]);
         }
     }
-    return QString::fromUtf8(decoded);
+    return decoded;
+}
+
+QString decodeMountField(const QByteArray &field)
+{
+    return QString::fromUtf8(unescapeMountField(field));
 }
 
 QList<MountEntry> parseMountInfo(const QByteArray &text)

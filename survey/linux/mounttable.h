@@ -12,20 +12,18 @@ struct MountEntry
     quint32 major = 0;   // of the file system's device; 0 for devices without a block device
     quint32 minor = 0;
     QString root;        // directory of the file system that is mounted
-    QString mountPoint;
+    QString mountPoint;  // as text, for showing and comparing; bytes that are no UTF-8 become U+FFFD
+    QByteArray mountPointBytes; // as the kernel names it, for every call into the file system
     QString fsType;
     QString source;
-
-    bool sameFileSystem(const MountEntry &other) const
-    {
-        return major == other.major && minor == other.minor;
-    }
 };
 
 // The entries of a mountinfo text in table order; malformed lines are skipped.
 QList<MountEntry> parseMountInfo(const QByteArray &text);
 
-// A mountinfo field with the kernel's octal escapes (\040 for a blank, \134 for a backslash) decoded.
+// A mountinfo field with the kernel's octal escapes (\040 for a blank, \134 for a backslash) decoded:
+// the bytes, and their text as UTF-8.
+QByteArray unescapeMountField(const QByteArray &field);
 QString decodeMountField(const QByteArray &field);
 
 // Whether a path lies strictly below a directory, or at or below it; both absolute and clean.

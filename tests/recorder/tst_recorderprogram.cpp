@@ -1,20 +1,27 @@
 #include "connectionstring.h"
+#include "lettermemoryfile.h"
 #include "linuxdriveplatform.h"
+#include "pgbouncer.h"
 #include "recordingfixture.h"
+#include "testfsmount.h"
 #include "tools.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/statvfs.h>
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 // The built plattwart, copied into a folder with its "plattwart.ini" and run as a user or cron would.
 class TestRecorderProgram : public QObject
@@ -22,6 +29,7 @@ class TestRecorderProgram : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void recordsTheFixedDisks_data() { TestDatabase::addEngineRows(); }
     void recordsTheFixedDisks();
     void firstArgument_data();
@@ -35,12 +43,24 @@ private Q_SLOTS:
     void hostName();
     void fullDisk_data();
     void fullDisk();
+    void lockHeldByAnotherSession_data();
     void lockHeldByAnotherSession();
     void serverStopsAnswering();
     void twentyRecordersAtOnce_data() { TestDatabase::addEngineRows(); }
     void twentyRecordersAtOnce();
+    void recordersAtOnceThroughPooler_data();
+    void recordersAtOnceThroughPooler();
     void withDisplayBatchRecordsAndEnds();
     void withDisplayGuiOpensTheWindow();
+    void hungDriveEndsTheRunWithItsName_data();
+    void hungDriveEndsTheRunWithItsName();
+    void windowEndsWithAHungDrive();
+    void measuresAMountPointThatIsNoUtf8();
+    void linksNoWidgetOrGuiLibrary();
+    void lettersStayWithTheirDisks();
+
+private:
+    QString m_cannotMount;
 };
 
 namespace {
@@ -71,15 +91,20 @@ QProcessEnvironment offscreen()
 class ProgramFolder
 {
 public:
+    // With an empty letter memory beside the program, as after a first run on a machine without drives
+    // but C:, so that a first run does not report the memory as missing.
     ProgramFolder()
     {
         m_program = m_folder.filePath(QStringLiteral("plattwart"));
         m_ready = QFile::copy(QStringLiteral(PLATTWART_PROGRAM), m_program);
+        QFile memory(letterMemory());
+        m_ready = m_ready && memory.open(QIODevice::WriteOnly) && memory.write("# Noch keine Buchstaben\n") > 0;
     }
 
     bool isReady() const { return m_ready; }
     QString path() const { return m_folder.path(); }
     QString program() const { return m_program; }
+    QString letterMemory() const { return m_folder.filePath(QStringLiteral("laufwerke.state")); }
 
     void writeIni(const QByteArray &content) const
     {
@@ -215,7 +240,86 @@ QString machineName()
     return tools::ComputerNameText().left(50);
 }
 
+// Loop-mounted ext4 images, in the test's own mount namespace (see initTestCase), so that these mounts never
+// reach the rest of the machine and vanish with the test, and other tests' mounts do not come and go meanwhile.
+class LoopDisks
+{
+public:
+    ~LoopDisks()
+    {
+        for (auto point = m_mountPoints.crbegin(); point != m_mountPoints.crend(); ++point)
+            ::umount(QFile::encodeName(*point).constData());
+    }
+
+    // Why loop mounts cannot be made here; empty when they can.
+    static QString missingTool()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("mke2fs"), {"/usr/sbin", "/sbin"}).isEmpty())
+            return QStringLiteral("mke2fs is not installed");
+        return {};
+    }
+
+    // Makes an image of the size with the UUID and mounts it at the folder's subfolder; why not when it fails.
+    QString mount(const QString &name, const QString &uuid, int megabytes)
+    {
+        const QString image = m_folder.filePath(name + QStringLiteral(".img"));
+        const QString point = m_folder.filePath(name);
+        QString output;
+        if (!run(QStringLiteral("mke2fs"), {"-q", "-F", "-t", "ext4", "-U", uuid, image, QStringLiteral("%1M").arg(megabytes)}, output)
+            || !QDir().mkpath(point) || !run(QStringLiteral("mount"), {"-o", "loop", image, point}, output))
+            return output;
+        m_mountPoints.append(point);
+        return {};
+    }
+
+    QString mountPoint(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    static bool run(const QString &program, const QStringList &arguments, QString &output)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList path{"/usr/sbin", "/sbin", "/usr/bin", "/bin"};
+        process.start(QStandardPaths::findExecutable(program, path), arguments);
+        const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        output = program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll()) + process.errorString();
+        return ok;
+    }
+
+    QTemporaryDir m_folder;
+    QStringList m_mountPoints;
+};
+
+// The letters that the memory beside the program holds, by the file systems' identities.
+QHash<QString, QChar> rememberedLetters(const ProgramFolder &folder)
+{
+    QHash<QString, QChar> letters;
+    const LetterMemoryFile::Reading reading = LetterMemoryFile(folder.letterMemory()).read();
+    for (auto entry = reading.memory.letters().begin(); entry != reading.memory.letters().end(); ++entry)
+        letters.insert(entry->identity, entry.key());
+    return letters;
+}
+
+// The fixed disks as the program will list them; none of them is measured.
+qsizetype fixedDiskCount()
+{
+    LinuxDrivePlatform platform;
+    platform.refresh();
+    const QList<MountedDrive> &drives = platform.driveMap().drives();
+    return std::count_if(drives.begin(), drives.end(), [](const MountedDrive &drive) { return drive.type == DriveType::Fixed; });
+}
+
+#define REQUIRE_MOUNTING()                                                         \
+    if (!m_cannotMount.isEmpty())                                                  \
+    QSKIP(qPrintable(m_cannotMount))
+
 } // namespace
+
+void TestRecorderProgram::initTestCase()
+{
+    // The tests' own mounts stay in a mount table of this process and the programs it starts.
+    m_cannotMount = TestFsMount::enterPrivateMountNamespace();
+}
 
 void TestRecorderProgram::recordsTheFixedDisks()
 {
@@ -315,8 +419,8 @@ void TestRecorderProgram::brokenConfiguration()
     QVERIFY2(lines.last().startsWith(QLatin1String("plattwart: Die Verbindung zur Datenbank konnte nicht hergestellt werden")),
              qPrintable(lines.last()));
     QVERIFY2(lines.last().contains(detail), qPrintable(lines.last()));
-    // Nothing was created beside the program.
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), ini.isNull() ? 1 : 2);
+    // Nothing was created beside the program, its letter memory and its INI.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), ini.isNull() ? 2 : 3);
 }
 
 void TestRecorderProgram::passwordIsNeverShown()
@@ -519,13 +623,33 @@ QByteArray iniWithOptions(const TestDatabase &fixture, const QString &options)
 
 } // namespace
 
+void TestRecorderProgram::lockHeldByAnotherSession_data()
+{
+    QTest::addColumn<QString>("options");       // the connection string's Options; empty: none
+    QTest::addColumn<bool>("pooled");
+    QTest::newRow("lock_timeout from Options") << QStringLiteral("-c lock_timeout=1s") << false;
+    // A transaction pooler takes no startup options: the default bound is set inside the run's transaction.
+    QTest::newRow("default through PgBouncer") << QString() << true;
+}
+
 // A lock that another session holds ends the run after lock_timeout, which the connection string can set.
 void TestRecorderProgram::lockHeldByAnotherSession()
 {
+    QFETCH(QString, options);
+    QFETCH(bool, pooled);
     TestDatabase fixture(Database::Engine::PostgreSQL);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    std::unique_ptr<PgBouncer> pooler;
+    if (pooled) {
+        pooler = std::make_unique<PgBouncer>(PgBouncer::PoolMode::Transaction);
+        PLATTWART_REQUIRE_TEST_DATABASE(*pooler);
+    }
     PROGRAM_FOLDER(folder);
-    folder.writeIni(iniWithOptions(fixture, QStringLiteral("-c lock_timeout=1s")));
+    ConnectionString settings =
+        ConnectionString::parse(pooler ? pooler->route(fixture.connectionString()) : fixture.connectionString());
+    if (!options.isEmpty())
+        settings.setValue(QStringLiteral("Options"), options);
+    folder.writeIni("[DB]\nProvider=" + settings.toString().toUtf8() + '\n');
     LockingSession holder(fixture);
     QVERIFY(holder.locked);
 
@@ -578,12 +702,12 @@ void TestRecorderProgram::serverStopsAnswering()
     QCOMPARE(serverRows(fixture), QStringList());
 }
 
-void TestRecorderProgram::twentyRecordersAtOnce()
+namespace {
+
+// Starts recorders copies of the program at once and checks that each one recorded the disks under one
+// Server row; a failure names the first one that failed.
+void recordAtOnce(const TestDatabase &fixture, const ProgramFolder &folder, int recorders)
 {
-    FIXTURE(fixture);
-    PROGRAM_FOLDER(folder);
-    fixture.writeIni(folder.path());
-    constexpr int recorders = 20;
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int i = 0; i < recorders; ++i) {
         processes.push_back(std::make_unique<QProcess>());
@@ -604,6 +728,40 @@ void TestRecorderProgram::twentyRecordersAtOnce()
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT ServerID, count(*) FROM Laufwerke GROUP BY ServerID")),
              QStringList{QStringLiteral("%1|%2").arg(id).arg(recorders * disks)});
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Laufwerk, count(*) FROM Laufwerke GROUP BY Laufwerk")).size(), disks);
+}
+
+} // namespace
+
+void TestRecorderProgram::twentyRecordersAtOnce()
+{
+    FIXTURE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    recordAtOnce(fixture, folder, 20);
+}
+
+void TestRecorderProgram::recordersAtOnceThroughPooler_data()
+{
+    QTest::addColumn<PgBouncer::PoolMode>("mode");
+    for (const PgBouncer::PoolMode mode : {PgBouncer::PoolMode::Transaction, PgBouncer::PoolMode::Session})
+        QTest::newRow(PgBouncer::modeName(mode)) << mode;
+}
+
+// As a large site runs them: many recorders share the pooler's ten server connections.
+void TestRecorderProgram::recordersAtOnceThroughPooler()
+{
+    QFETCH(PgBouncer::PoolMode, mode);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PgBouncer pooler(mode);
+    PLATTWART_REQUIRE_TEST_DATABASE(pooler);
+    PROGRAM_FOLDER(folder);
+    // The pooler checks each login's password in its one thread; 200 processes starting at once on a
+    // loaded machine may wait longer than the default connect timeout, which is not what this test judges.
+    ConnectionString pooled = ConnectionString::parse(pooler.route(fixture.connectionString()));
+    pooled.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("120"));
+    folder.writeIni("[DB]\nProvider=" + pooled.toString().toUtf8() + '\n');
+    recordAtOnce(fixture, folder, 200);
 }
 
 void TestRecorderProgram::withDisplayBatchRecordsAndEnds()
@@ -633,6 +791,169 @@ void TestRecorderProgram::withDisplayGuiOpensTheWindow()
     process.kill();
     QVERIFY(process.waitForFinished());
     QCOMPARE(serverRows(fixture), QStringList());
+}
+
+void TestRecorderProgram::hungDriveEndsTheRunWithItsName_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::newRow("no display") << false;
+    QTest::newRow("with display") << true;
+}
+
+void TestRecorderProgram::hungDriveEndsTheRunWithItsName()
+{
+    QFETCH(bool, display);
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    QTemporaryDir mounts;
+    const QString mountPoint = mounts.filePath(QStringLiteral("haengt"));
+    TESTFS_MOUNT(mount, QFile::encodeName(mountPoint), TestFsMount::Space::Hangs);
+    const qsizetype disks = fixedDiskCount();
+
+    QElapsedTimer timer;
+    timer.start();
+    const Finished finished = folder.run({}, display ? offscreen() : headless());
+    qInfo("run with a hung drive ended after %lld ms", timer.elapsed());
+    QCOMPARE(finished.exitCode, 1);
+    // One line of the program's own names the drive (Qt may add its notes with a display).
+    QCOMPARE(finished.errorOutput.count(QStringLiteral("plattwart: ")), 1);
+    const QRegularExpression named(QStringLiteral("^plattwart: Laufwerk ([D-Z]): wurde nicht gemessen: „%1“ hat nicht "
+                                                  "innerhalb von 3 Sekunden geantwortet\\.$")
+                                       .arg(QRegularExpression::escape(mountPoint)),
+                                   QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = named.match(finished.errorOutput);
+    QVERIFY2(match.hasMatch(), qPrintable(finished.errorOutput));
+    // The other drives are recorded with their figures, the hung one without.
+    QCOMPARE(driveFigures(fixture).size(), disks);
+    QCOMPARE(driveFigures(fixture, QStringLiteral("WHERE Kapazitaet IS NULL")), QStringList{match.captured(1) + QStringLiteral("||")});
+}
+
+// Two runs with a disk mounted in between whose mount point sorts before the others: by position it would
+// take the letter of the disk after it, and that disk's history would go on under the next letter.
+void TestRecorderProgram::lettersStayWithTheirDisks()
+{
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    const QString unavailable = LoopDisks::missingTool();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    LoopDisks disks;
+    const QString uuid1 = QStringLiteral("11111111-aaaa-4aaa-8aaa-000000000001");
+    const QString uuid2 = QStringLiteral("22222222-bbbb-4bbb-8bbb-000000000002");
+    const QString uuid0 = QStringLiteral("00000000-cccc-4ccc-8ccc-000000000003");
+    for (const auto &[name, uuid, size] : {std::tuple{"m1", uuid1, 8}, std::tuple{"m2", uuid2, 10}}) {
+        const QString failed = disks.mount(QLatin1String(name), uuid, size);
+        if (!failed.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot loop-mount here: ") + failed));
+    }
+    QVERIFY(QFile::remove(folder.letterMemory()));
+
+    // The first run finds no memory: one line says so, and the memory is made from today's drives.
+    const Finished first = folder.run();
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.errorOutput.count(QLatin1Char('\n')), 1);
+    QVERIFY2(first.errorOutput.contains(folder.letterMemory()) && first.errorOutput.contains(QLatin1String("fehlt")),
+             qPrintable(first.errorOutput));
+    const QStringList firstRows = cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet FROM Laufwerke ORDER BY rowid"));
+    const QHash<QString, QChar> before = rememberedLetters(folder);
+    const QChar letter1 = before.value(QStringLiteral("uuid:") + uuid1);
+    const QChar letter2 = before.value(QStringLiteral("uuid:") + uuid2);
+    QVERIFY2(!letter1.isNull() && !letter2.isNull(), qPrintable(QStringList(before.keys()).join(QLatin1Char(' '))));
+
+    QString failed = disks.mount(QStringLiteral("m0"), uuid0, 12);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    LinuxDrivePlatform byPosition;
+    byPosition.refresh();
+    const auto atM0 = [&disks](const MountedDrive &drive) { return drive.mount.mountPoint == disks.mountPoint(QStringLiteral("m0")); };
+    const auto positional = std::find_if(byPosition.driveMap().drives().begin(), byPosition.driveMap().drives().end(), atM0);
+    QVERIFY(positional != byPosition.driveMap().drives().end());
+    QCOMPARE(positional->letter, letter1);
+
+    const Finished second = folder.run();
+    QCOMPARE(second.errorOutput, QString());
+    QCOMPARE(second.exitCode, 0);
+    const QHash<QString, QChar> after = rememberedLetters(folder);
+    QCOMPARE(after.value(QStringLiteral("uuid:") + uuid1), letter1);
+    QCOMPARE(after.value(QStringLiteral("uuid:") + uuid2), letter2);
+    const QChar letter0 = after.value(QStringLiteral("uuid:") + uuid0);
+    QVERIFY(!letter0.isNull());
+    QVERIFY(!before.values().contains(letter0));
+
+    // Every disk's rows go on under its letter with its capacity; the new disk adds one letter.
+    const QStringList allRows = cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet FROM Laufwerke ORDER BY rowid"));
+    QStringList secondRows = allRows.mid(firstRows.size());
+    const qsizetype newRow = std::find_if(secondRows.begin(), secondRows.end(), [letter0](const QString &row) {
+        return row.startsWith(letter0 + QLatin1Char('|'));
+    }) - secondRows.begin();
+    QVERIFY(newRow < secondRows.size());
+    secondRows.removeAt(newRow);
+    QCOMPARE(secondRows, firstRows);
+}
+
+void TestRecorderProgram::windowEndsWithAHungDrive()
+{
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    QTemporaryDir mounts;
+    TESTFS_MOUNT(mount, QFile::encodeName(mounts.filePath(QStringLiteral("haengt"))), TestFsMount::Space::Hangs);
+
+    QProcess process;
+    folder.start(process, {QStringLiteral("/gui")}, offscreen());
+    QVERIFY(process.waitForStarted());
+    // The window has surveyed the drives, given up the hung one and waits for its user.
+    QVERIFY2(!process.waitForFinished(6000), qPrintable(QString::fromUtf8(process.readAllStandardError())));
+    QElapsedTimer timer;
+    timer.start();
+    process.terminate();
+    // No measurement stuck in the kernel holds the process.
+    QVERIFY(process.waitForFinished(10000));
+    qInfo("window with a hung drive ended %lld ms after it was asked to", timer.elapsed());
+}
+
+void TestRecorderProgram::measuresAMountPointThatIsNoUtf8()
+{
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    QTemporaryDir mounts;
+    TESTFS_MOUNT(mount, QFile::encodeName(mounts.path()) + "/Daten \xFF\xFE", TestFsMount::Space::Answers);
+
+    const Finished finished = folder.run();
+    QCOMPARE(finished.errorOutput, QString());
+    QCOMPARE(finished.exitCode, 0);
+    // testfs holds 100 MB with 25 MB free.
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Kapazitaet, Frei FROM Laufwerke WHERE Kapazitaet = 100")),
+             QStringList{QStringLiteral("100|25")});
+}
+
+// The unattended run must start where no widget or GUI library can be loaded: the program names none.
+void TestRecorderProgram::linksNoWidgetOrGuiLibrary()
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(PLATTWART_PROGRAM)});
+    QVERIFY2(readelf.waitForFinished(60000), qPrintable(readelf.errorString()));
+    QCOMPARE(readelf.exitCode(), 0);
+    QStringList needed;
+    static const QRegularExpression entry(QStringLiteral("\\(NEEDED\\).*\\[(.+)\\]"));
+    for (const QString &line : QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (match.hasMatch())
+            needed << match.captured(1);
+    }
+    QVERIFY2(needed.filter(QStringLiteral("libQt6Core")).size() == 1, qPrintable(needed.join(QLatin1Char(' '))));
+    QCOMPARE(needed.filter(QStringLiteral("libQt6Widgets")), QStringList());
+    QCOMPARE(needed.filter(QStringLiteral("libQt6Gui")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRecorderProgram)

@@ -18,6 +18,23 @@ QByteArray utf16LeWithBom(const QString &text)
     return bytes;
 }
 
+QByteArray utf16BeWithBom(const QString &text)
+{
+    QByteArray bytes("\xFE\xFF");
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xFF));
+    }
+    return bytes;
+}
+
+// The bytes of a literal that holds NUL bytes.
+template <std::size_t size>
+QByteArray withNuls(const char (&text)[size])
+{
+    return QByteArray(text, size - 1);
+}
+
 QByteArray dbProvider(const QByteArray &valueText)
 {
     return "[DB]\nProvider=" + valueText + "\n";
@@ -38,6 +55,7 @@ private Q_SLOTS:
     void missingFileGivesDefault();
     void unreadableFileGivesDefault();
     void entriesOfFirstSection();
+    void sectionNameEndsAtTheLastBracket();
 
 private:
     QString write(const QByteArray &contents);
@@ -77,8 +95,16 @@ void TestIniFile::value_data()
     QTest::newRow("UTF-8 BOM skipped") << QByteArray("\xEF\xBB\xBF[DB]\nProvider=abc\n") << "abc";
     QTest::newRow("UTF-8 text") << dbProvider("Gr\xC3\xB6\xC3\x9F" "e") << "Größe";
     QTest::newRow("8-bit text that is no UTF-8") << dbProvider("Gr\xF6\xDF" "e") << "Größe";
+    QTest::newRow("Windows-1252, not Latin-1") << dbProvider("5 \x80 \x96 Gr\xF6\xDF" "e \x84x\x93 \x99")
+                                               << "5 € – Größe „x“ ™";
+    QTest::newRow("Windows-1252 unassigned bytes") << dbProvider("\xE4\x81\x8D\x8F\x90\x9D")
+                                                   << "ä\u0081\u008D\u008F\u0090\u009D";
     QTest::newRow("UTF-16 LE with BOM") << utf16LeWithBom(QStringLiteral("[DB]\r\nProvider=Größe\r\n"))
                                          << "Größe";
+    QTest::newRow("UTF-16 BE with BOM") << utf16BeWithBom(QStringLiteral("[DB]\r\nProvider=Größe € \U0001F600\r\n"))
+                                         << "Größe € \U0001F600";
+    QTest::newRow("UTF-16 BE, NUL ends the line") << utf16BeWithBom(QStringLiteral("[DB]\nProvider=ab")) + QByteArray("\0\0\0c", 4)
+                                                   << "ab";
     QTest::newRow("UTF-16 LE, odd last byte") << utf16LeWithBom(QStringLiteral("[DB]\nProvider=abc")) + 'x'
                                                << "abc";
 
@@ -87,6 +113,11 @@ void TestIniFile::value_data()
     QTest::newRow("blanks around and inside the brackets")
         << QByteArray(" \t[ DB\t]  \nProvider=abc\n") << "abc";
     QTest::newRow("text after ] ignored") << QByteArray("[DB] ; Datenbank\nProvider=abc\n") << "abc";
+    QTest::newRow("the last ] ends the name") << QByteArray("[DB] ; [alt]\nProvider=abc\n") << noValue;
+    QTest::newRow("vertical tab, form feed, Ctrl-Z around and inside the brackets")
+        << QByteArray("\v\x1A[\f DB\v]\f\x1A\nProvider=abc\n") << "abc";
+    QTest::newRow("NUL inside the brackets") << withNuls("[DB\0]\nProvider=abc\n") << noValue;
+    QTest::newRow("NUL after the header") << withNuls("[DB]\0[x]\nProvider=abc\n") << "abc";
     QTest::newRow("header without ] starts no section") << QByteArray("[DB\nProvider=abc\n") << noValue;
     QTest::newRow("header without ] keeps the section")
         << QByteArray("[DB]\n[Anderes\nProvider=abc\n") << "abc";
@@ -99,6 +130,10 @@ void TestIniFile::value_data()
     // Keys
     QTest::newRow("key without regard to case") << QByteArray("[DB]\nPROVIDER=abc\n") << "abc";
     QTest::newRow("blanks around the key name") << QByteArray("[DB]\n \tProvider \t= abc\n") << "abc";
+    QTest::newRow("other white space around the key name")
+        << QByteArray("[DB]\n\v\f\x1AProvider\x1A\v\f= abc\n") << "abc";
+    QTest::newRow("NUL before the =") << withNuls("[DB]\nProvider \0=abc\nProvider=x\n") << noValue;
+    QTest::newRow("comment after white space") << QByteArray("[DB]\n\f\x1A;Provider=x\nProvider=abc\n") << "abc";
     QTest::newRow("first line of a key wins") << QByteArray("[DB]\nProvider=erst\nProvider=zweit\n") << "erst";
     QTest::newRow("key without = gives the default")
         << QByteArray("[DB]\nProvider\nProvider=abc\n") << noValue;
@@ -111,6 +146,12 @@ void TestIniFile::value_data()
     QTest::newRow("empty value is no default") << dbProvider("") << "";
     QTest::newRow("blanks only") << dbProvider(" \t ") << "";
     QTest::newRow("blanks and tabs trimmed") << dbProvider(" \t abc def\t ") << "abc def";
+    QTest::newRow("vertical tab, form feed, Ctrl-Z trimmed") << dbProvider("\v\f\x1A abc\vdef \x1A\f\v")
+                                                             << "abc\vdef";
+    QTest::newRow("quotes inside other white space") << dbProvider("\x1A\"\fabc\f\"\v") << "\fabc\f";
+    QTest::newRow("file ends with Ctrl-Z") << QByteArray("[DB]\r\nProvider=abc\r\n\x1A") << "abc";
+    QTest::newRow("blanks before a NUL trimmed from the value") << dbProvider(withNuls("abc  \0def"))
+                                                                << "abc";
     QTest::newRow("only the first = splits")
         << dbProvider("Provider=SQLite;Data Source=x.db") << "Provider=SQLite;Data Source=x.db";
     QTest::newRow("no inline comments") << dbProvider("a;b ; c") << "a;b ; c";
@@ -207,6 +248,14 @@ void TestIniFile::entriesOfFirstSection()
     QCOMPARE(ini.entries(QStringLiteral("Fehlt")), Entries());
     // A repeated section counts once, under the name it had first.
     QCOMPARE(ini.sectionNames(), QStringList({QStringLiteral("Laufwerke"), QStringLiteral("Anderes")}));
+}
+
+void TestIniFile::sectionNameEndsAtTheLastBracket()
+{
+    const IniFile ini(write("[D]B]\nx=1\n[DB] ; [alt] ; Rest\nProvider=abc\n"));
+    QCOMPARE(ini.value(QStringLiteral("D]B"), QStringLiteral("x"), noValue), QStringLiteral("1"));
+    QCOMPARE(ini.value(QStringLiteral("db] ; [ALT"), QStringLiteral("Provider"), noValue), QStringLiteral("abc"));
+    QCOMPARE(ini.value(QStringLiteral("DB"), QStringLiteral("Provider"), noValue), noValue);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

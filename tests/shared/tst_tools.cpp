@@ -123,7 +123,7 @@ void TestTools::serialText()
 {
     QFETCH(quint32, serial);
     QFETCH(QString, expected);
-    QCOMPARE(tools::SerialText(serial), expected);
+    QCOMPARE(tools::serialText(serial), expected);
 }
 
 void TestTools::volumeInfoTextOfLetters_data()
@@ -267,7 +267,7 @@ void TestTools::errorMessageText()
 {
     QFETCH(QString, message);
     QFETCH(QString, expected);
-    QCOMPARE(tools::ErrorMessageText(message), expected);
+    QCOMPARE(tools::errorMessageText(message), expected);
 }
 
 QTEST_GUILESS_MAIN(TestTools)

@@ -20,14 +20,22 @@ public:
     // Adds a measured drive with the given byte counts and volume data derived from the letter.
     void setMeasured(QChar letter, int type, qint64 capacity, qint64 free);
 
+    // Mount points that the next refreshes report as left without a letter.
+    void setWithoutLetter(const QStringList &mountPoints) { m_withoutLetter = mountPoints; }
+
     void refresh() override { ++m_refreshCount; }
     int driveType(QChar letter) const override;
     DiskSpace diskSpace(QChar letter) const override;
     VolumeData volumeData(QChar letter) const override;
+    void keepLetters() override { ++m_keepLettersCount; }
+    QStringList withoutLetter() const override { return m_withoutLetter; }
 
     int refreshCount() const { return m_refreshCount; }
+    int keepLettersCount() const { return m_keepLettersCount; }
 
 private:
     QMap<QChar, Drive> m_drives;
+    QStringList m_withoutLetter;
     int m_refreshCount = 0;
+    int m_keepLettersCount = 0;
 };

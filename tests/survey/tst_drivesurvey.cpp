@@ -36,7 +36,7 @@ SurveyOptions options(bool lokal, bool Mbytes = true)
 
 } // namespace
 
-class DriveSurveyTest : public QObject
+class TestDriveSurvey : public QObject
 {
     Q_OBJECT
 
@@ -48,6 +48,7 @@ private Q_SLOTS:
     void unmeasuredRowsStayEmpty();
     void measuredTexts_data();
     void measuredTexts();
+    void unmeasuredDrivesAreNamed();
     void layoutFollowsRowCount_data();
     void layoutFollowsRowCount();
     void captionNamesTheMachine();
@@ -55,7 +56,7 @@ private Q_SLOTS:
     void numberTexts();
 };
 
-void DriveSurveyTest::headerRowAndWidths()
+void TestDriveSurvey::headerRowAndWidths()
 {
     FakeDrivePlatform platform;
     const SurveyResult result = FillDriveGrid(platform, options(true));
@@ -75,7 +76,7 @@ void DriveSurveyTest::headerRowAndWidths()
     QCOMPARE(platform.refreshCount(), 1);
 }
 
-void DriveSurveyTest::listedDrives_data()
+void TestDriveSurvey::listedDrives_data()
 {
     QTest::addColumn<QString>("drives");
     QTest::addColumn<bool>("lokal");
@@ -99,7 +100,7 @@ void DriveSurveyTest::listedDrives_data()
     QTest::newRow("no listed drive") << "D=5 E=2" << true << QStringList{} << QStringList{};
 }
 
-void DriveSurveyTest::listedDrives()
+void TestDriveSurvey::listedDrives()
 {
     QFETCH(QString, drives);
     QFETCH(bool, lokal);
@@ -114,7 +115,7 @@ void DriveSurveyTest::listedDrives()
     QCOMPARE(column(result.table, SurveyTable::Type), kinds);
 }
 
-void DriveSurveyTest::unmeasuredRowsStayEmpty_data()
+void TestDriveSurvey::unmeasuredRowsStayEmpty_data()
 {
     QTest::addColumn<int>("type");
     QTest::newRow("removable") << int(DriveType::Removable);
@@ -122,7 +123,7 @@ void DriveSurveyTest::unmeasuredRowsStayEmpty_data()
     QTest::newRow("RAM disk") << int(DriveType::RamDisk);
 }
 
-void DriveSurveyTest::unmeasuredRowsStayEmpty()
+void TestDriveSurvey::unmeasuredRowsStayEmpty()
 {
     QFETCH(int, type);
     FakeDrivePlatform platform;
@@ -140,7 +141,7 @@ void DriveSurveyTest::unmeasuredRowsStayEmpty()
     QCOMPARE(table.cell(3, SurveyTable::Capacity), QStringLiteral("102400"));
 }
 
-void DriveSurveyTest::measuredTexts_data()
+void TestDriveSurvey::measuredTexts_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<qint64>("capacity");
@@ -171,7 +172,7 @@ void DriveSurveyTest::measuredTexts_data()
         << fixed << (1LL << 62) << (1LL << 61) << true << "4398046511104" << "2199023255552" << "50 %";
 }
 
-void DriveSurveyTest::measuredTexts()
+void TestDriveSurvey::measuredTexts()
 {
     QFETCH(int, type);
     QFETCH(qint64, capacity);
@@ -183,7 +184,7 @@ void DriveSurveyTest::measuredTexts()
 
     FakeDrivePlatform platform;
     platform.setDrive(QLatin1Char('E'),
-                      {type, DiskSpace{capacity, free}, VolumeData{"Daten", 0x012C000A, "ntfs"}});
+                      {type, DiskSpace{capacity, free, {}}, VolumeData{"Daten", 0x012C000A, "ntfs"}});
     const SurveyTable table = FillDriveGrid(platform, options(false, Mbytes)).table;
     QCOMPARE(table.rowCount(), 2);
     QCOMPARE(table.cell(1, SurveyTable::Letter), QStringLiteral("E:"));
@@ -195,7 +196,27 @@ void DriveSurveyTest::measuredTexts()
     QCOMPARE(table.cell(1, SurveyTable::FileSystem), QStringLiteral("ntfs"));
 }
 
-void DriveSurveyTest::layoutFollowsRowCount_data()
+void TestDriveSurvey::unmeasuredDrivesAreNamed()
+{
+    FakeDrivePlatform platform;
+    platform.setMeasured(QLatin1Char('C'), DriveType::Fixed, 100 * GiB, 25 * GiB);
+    const QString hung = QStringLiteral("„/srv/daten“ hat nicht innerhalb von 3 Sekunden geantwortet");
+    platform.setDrive(QLatin1Char('D'), {DriveType::Fixed, DiskSpace{-1, -1, hung}, VolumeData{}});
+    platform.setDrive(QLatin1Char('E'), {DriveType::CdRom, DiskSpace{}, VolumeData{}});
+    platform.setDrive(QLatin1Char('F'), {DriveType::Remote, DiskSpace{}, VolumeData{}});
+
+    const SurveyResult all = FillDriveGrid(platform, options(false));
+    QCOMPARE(all.unmeasured, (QStringList{QStringLiteral("Laufwerk D: wurde nicht gemessen: ") + hung + QLatin1Char('.'),
+                                          QStringLiteral("Laufwerk F: wurde nicht gemessen: die Abfrage ist fehlgeschlagen.")}));
+    QCOMPARE(all.table.cell(2, SurveyTable::Capacity), QString());
+    // Only what the survey lists and measures counts.
+    QCOMPARE(FillDriveGrid(platform, options(true)).unmeasured,
+             QStringList{QStringLiteral("Laufwerk D: wurde nicht gemessen: ") + hung + QLatin1Char('.')});
+    platform.setMeasured(QLatin1Char('D'), DriveType::Fixed, 100 * GiB, 25 * GiB);
+    QCOMPARE(FillDriveGrid(platform, options(true)).unmeasured, QStringList());
+}
+
+void TestDriveSurvey::layoutFollowsRowCount_data()
 {
     QTest::addColumn<QString>("drives");
     QTest::addColumn<int>("rowCount");
@@ -206,7 +227,7 @@ void DriveSurveyTest::layoutFollowsRowCount_data()
     QTest::newRow("three drives") << "C=3 D=3 G=3" << 4 << 80 << 145;
 }
 
-void DriveSurveyTest::layoutFollowsRowCount()
+void TestDriveSurvey::layoutFollowsRowCount()
 {
     QFETCH(QString, drives);
     QFETCH(int, rowCount);
@@ -223,15 +244,15 @@ void DriveSurveyTest::layoutFollowsRowCount()
     QCOMPARE(result.layout.windowHeight, windowHeight);
 }
 
-void DriveSurveyTest::captionNamesTheMachine()
+void TestDriveSurvey::captionNamesTheMachine()
 {
     FakeDrivePlatform platform;
     QCOMPARE(FillDriveGrid(platform, options(true)).caption,
              tools::ComputerNameText() + QStringLiteral(": Übersicht der Laufwerke"));
-    QCOMPARE(SurveyCaption(QStringLiteral("SRV-%1")), QStringLiteral("SRV-%1: Übersicht der Laufwerke"));
+    QCOMPARE(surveyCaption(QStringLiteral("SRV-%1")), QStringLiteral("SRV-%1: Übersicht der Laufwerke"));
 }
 
-void DriveSurveyTest::numberTexts_data()
+void TestDriveSurvey::numberTexts_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("whole");
@@ -247,14 +268,14 @@ void DriveSurveyTest::numberTexts_data()
     QTest::newRow("no thousands separator") << 1234567.0 << "1234567" << "1234567 %";
 }
 
-void DriveSurveyTest::numberTexts()
+void TestDriveSurvey::numberTexts()
 {
     QFETCH(double, value);
     QFETCH(QString, whole);
     QFETCH(QString, percent);
-    QCOMPARE(WholeNumberText(value), whole);
-    QCOMPARE(PercentText(value), percent);
+    QCOMPARE(wholeNumberText(value), whole);
+    QCOMPARE(percentText(value), percent);
 }
 
-QTEST_GUILESS_MAIN(DriveSurveyTest)
+QTEST_GUILESS_MAIN(TestDriveSurvey)
 #include "tst_drivesurvey.moc"

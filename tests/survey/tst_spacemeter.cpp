@@ -1,51 +1,120 @@
 #include "spacemeter.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
-#include <atomic>
-#include <future>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 
 using namespace std::chrono_literals;
 
-class SpaceMeterTest : public QObject
+namespace {
+
+// The queries run in the meter's child process: async-signal-safe calls only.
+
+SpaceAnswer answersByPathLength(const char *path)
+{
+    return SpaceAnswer{qint64(std::strlen(path)) * 1000, 250, 0};
+}
+
+SpaceAnswer refusesAccess(const char *)
+{
+    return SpaceAnswer{-1, -1, EACCES};
+}
+
+SpaceAnswer endsWithoutAnswer(const char *)
+{
+    _exit(3);
+}
+
+// Waits until a file of that path exists, as a file system that has stopped answering may come back.
+SpaceAnswer answersOnceThePathExists(const char *path)
+{
+    const timespec pause{0, 10'000'000};
+    while (access(path, F_OK) != 0)
+        nanosleep(&pause, nullptr);
+    return SpaceAnswer{100, 40, 0};
+}
+
+// The number of open descriptors as the capacity.
+SpaceAnswer countsOpenDescriptors(const char *)
+{
+    qint64 open = 0;
+    for (int fd = 0; fd < 4096; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1)
+            ++open;
+    }
+    return SpaceAnswer{open, 0, 0};
+}
+
+} // namespace
+
+class TestSpaceMeter : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void givesTheAnswer();
-    void hangingQueryFailsWithoutHoldingTheCaller();
+    void failedQueryGivesItsReason();
+    void hangingQueryIsGivenUpAfterTheDeadline();
+    void childHoldsNothingOfTheCaller();
 };
 
-void SpaceMeterTest::givesTheAnswer()
+void TestSpaceMeter::givesTheAnswer()
 {
-    const SpaceMeter meter([](const QString &path) { return DiskSpace{path.size() * 1000LL, 250}; }, 60s);
-    const DiskSpace space = meter.measure(QStringLiteral("/mnt/a"));
-    QCOMPARE(space.capacity, 6000);
+    const SpaceMeter meter(answersByPathLength, 60s);
+    // The path's bytes reach the query as they are, UTF-8 or not.
+    const DiskSpace space = meter.measure(QByteArray("/mnt/\xFF\xFE"));
+    QCOMPARE(space.capacity, 7000);
     QCOMPARE(space.free, 250);
-    QCOMPARE(meter.measure(QStringLiteral("/mnt/a")).capacity, 6000);
+    QVERIFY(space.failure.isEmpty());
+    QCOMPARE(meter.measure(QByteArrayLiteral("/mnt/a")).capacity, 6000);
 }
 
-void SpaceMeterTest::hangingQueryFailsWithoutHoldingTheCaller()
+void TestSpaceMeter::failedQueryGivesItsReason()
 {
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    const auto calls = std::make_shared<std::atomic_int>(0);
-    const SpaceMeter meter(
-        [released, calls](const QString &) {
-            ++*calls;
-            released.wait();
-            return DiskSpace{100, 40};
-        },
-        50ms);
+    const DiskSpace refused = SpaceMeter(refusesAccess, 60s).measure(QByteArrayLiteral("/mnt/a"));
+    QVERIFY(refused.failed());
+    QCOMPARE(refused.capacity, -1);
+    QCOMPARE(refused.failure, QStringLiteral("ließ sich nicht abfragen: ") + qt_error_string(EACCES));
 
-    QVERIFY(meter.measure(QStringLiteral("/mnt/dead")).failed());
-    // While the first query hangs, no second one is started for the same path.
-    QVERIFY(meter.measure(QStringLiteral("/mnt/dead")).failed());
-    QTRY_COMPARE(calls->load(), 1);
-
-    release.set_value();
-    QTRY_COMPARE(meter.measure(QStringLiteral("/mnt/dead")).capacity, 100);
-    QVERIFY(calls->load() >= 2);
+    const DiskSpace ended = SpaceMeter(endsWithoutAnswer, 60s).measure(QByteArrayLiteral("/mnt/a"));
+    QVERIFY(ended.failed());
+    QCOMPARE(ended.failure, QStringLiteral("ließ sich nicht abfragen: die Messung endete ohne Antwort"));
 }
 
-QTEST_GUILESS_MAIN(SpaceMeterTest)
+void TestSpaceMeter::hangingQueryIsGivenUpAfterTheDeadline()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString release = dir.filePath(QStringLiteral("freigabe"));
+    const SpaceMeter meter(answersOnceThePathExists, 100ms);
+
+    const DiskSpace space = meter.measure(QFile::encodeName(release));
+    QVERIFY(space.failed());
+    QCOMPARE(space.failure, QStringLiteral("hat nicht innerhalb von 0,1 Sekunden geantwortet"));
+
+    // A file system that answers again is measured again.
+    QFile file(release);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QTRY_COMPARE(meter.measure(QFile::encodeName(release)).capacity, 100);
+}
+
+void TestSpaceMeter::childHoldsNothingOfTheCaller()
+{
+    QTemporaryFile open;
+    QVERIFY(open.open());
+    const SpaceMeter meter(countsOpenDescriptors, 60s);
+    // Its answer's pipe alone: no database, no display, no standard output that a caller waits on.
+    QCOMPARE(meter.measure(QByteArrayLiteral("/")).capacity, 1);
+}
+
+QTEST_GUILESS_MAIN(TestSpaceMeter)
 #include "tst_spacemeter.moc"

@@ -13,7 +13,8 @@ class SurveyTableModel;
 
 // The recorder's window FMain: the survey in the grid Gitter, a menu to refresh it, to switch the two
 // survey options and to end the program. Its creation (FormCreate) surveys the machine and, unless
-// the first argument is "/gui", records the survey and asks the program to end.
+// the first argument is "/gui", keeps the drive letters for later runs, records the survey and asks the
+// program to end.
 class TFMain : public QMainWindow
 {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
 
     Batch batch() const { return m_batch; }
     const SurveyTable &surveyTable() const;
+    // The drives of the shown survey that could not be measured, one German line each.
+    const QStringList &unmeasuredDrives() const { return m_unmeasured; }
 
     // Copies the shown survey into the configured database.
     void RecordSurvey();
@@ -49,6 +52,7 @@ private:
 
     // Runs the survey with the menu's options and fits grid and window to it.
     void showSurvey();
+    void showWithoutLetter(const QStringList &mountPoints);
     void applyLayout(const SurveyLayout &layout);
     void centreOnScreen();
 
@@ -56,6 +60,7 @@ private:
     MessageBoxProviderNotice m_notice;
     SurveyRecorder m_recorder;
     Batch m_batch = Batch::NotRun;
+    QStringList m_unmeasured;
 
     QMenu *Datei1 = nullptr;
     QMenu *Optionen1 = nullptr;

@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "tfmain.h"
 
 #include "commandline.h"
 #include "errorbox.h"
@@ -159,6 +159,7 @@ void TFMain::FormCreate(const QString &firstArgument)
         centreOnScreen();
         if (commandline::selectsWindow(firstArgument))
             return;
+        m_platform.keepLetters();
         RecordSurvey();
         m_batch = Batch::Recorded;
     });
@@ -192,8 +193,20 @@ void TFMain::showSurvey()
 {
     const SurveyResult survey = FillDriveGrid(m_platform, SurveyOptions{lokal->isChecked(), Mbytes->isChecked()});
     m_model->setTable(survey.table);
+    showWithoutLetter(m_platform.withoutLetter());
+    m_unmeasured = survey.unmeasured;
     setWindowTitle(survey.caption);
     applyLayout(survey.layout);
+}
+
+// The file systems that found no letter past Z:, so that none is left out unseen; the message covers the
+// panels while there are any.
+void TFMain::showWithoutLetter(const QStringList &mountPoints)
+{
+    if (mountPoints.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(QStringLiteral("Ohne Laufwerksbuchstaben: ") + mountPoints.join(QStringLiteral(", ")));
 }
 
 void TFMain::applyLayout(const SurveyLayout &layout)
