@@ -9,7 +9,13 @@ export BUILD_DIR=${BUILD_DIR:-$top/build}
 bin="$BUILD_DIR/recorder"
 [ -f "$bin/plattwart.db" ] || sqlite3 "$bin/plattwart.db" < "$top/schema/sqlite.sql" >/dev/null
 [ -f "$bin/plattwart.ini" ] || printf '[DB]\nProvider=Provider=SQLite;Data Source=plattwart.db\n' > "$bin/plattwart.ini"
+count_drives() { sqlite3 "$bin/plattwart.db" "SELECT count(*) FROM Laufwerke;"; }
+before=$(count_drives)
 "$bin/plattwart"
+if [ "$(count_drives)" = "$before" ]; then
+    echo "No drive was recorded: the recorder found no fixed disk on this machine" \
+         "(see \"Drive letters on Linux\" in README.md)." >&2
+fi
 echo "Recorded into $bin/plattwart.db:"
 sqlite3 -header -column "$bin/plattwart.db" \
     "SELECT s.Server, l.Datum, l.Zeit, l.Laufwerk, l.Kapazitaet, l.Frei

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectionstring.h"
+#include "serverwatchdog.h"
 #include "sqldialect.h"
 
 #include <QSqlDatabase>
@@ -9,7 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QSqlError;
 class ResultRow;
@@ -75,10 +78,21 @@ public:
 
     QSqlDatabase handle() const;
 
+    // Held around every call that waits for the server's answer: on PostgreSQL a server that has not
+    // answered within its statement_timeout and a few seconds more is given up, and the call fails
+    // as with a lost connection. Nothing happens on SQLite.
+    ServerWatchdog::Scope boundedWait() const;
+
+    // The statement that bounds statements and lock waits for the rest of the open transaction on
+    // PostgreSQL; empty where nothing is to be set.
+    QString transactionLimits() const { return m_transactionLimits; }
+
 private:
     void openSqlite(const ConnectionString &settings);
     void openPostgres(const ConnectionString &settings);
     QSqlDatabase addConnection(const QString &driver);
+    void setServerLimits(const QString &givenOptions);
+    void readAnswerLimit();
     void requireOpen() const;
     QVariantList bindableValues(const QVariantList &values) const;
     static QString generalFailureLead();
@@ -88,4 +102,7 @@ private:
     QString m_baseDirectory;
     ConnectionString m_settings;    // parsed at open; its passwords are hidden from every message
     Engine m_engine = Engine::None;
+    std::unique_ptr<ServerWatchdog> m_watchdog;     // PostgreSQL only
+    std::chrono::milliseconds m_answerLimit{0};      // 0: wait as long as the server takes
+    QString m_transactionLimits;
 };

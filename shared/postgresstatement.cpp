@@ -1,11 +1,11 @@
 #include "postgresstatement.h"
 
 #include "database.h"
+#include "enginehandle.h"
 #include "plattwarterror.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
 
@@ -94,13 +94,9 @@ void drain(PGconn *connection)
 
 PGconn *connectionOf(const Database &database)
 {
-    const QVariant handle = database.handle().driver()->handle();
-    // Qt names the type by the struct behind libpq's typedef.
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
-        throw DatabaseError(QStringLiteral("Der PostgreSQL-Treiber gibt seine Verbindung nicht heraus."));
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *connection = enginehandle::postgres(database.handle());
     if (!connection)
-        throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+        throw DatabaseError(QStringLiteral("Der PostgreSQL-Treiber gibt seine Verbindung nicht heraus."));
     return connection;
 }
 
@@ -116,6 +112,7 @@ Result run(const Database &database, const QByteArray &sql, const QVariantList &
     const Parameters parameters(values);
     const QByteArray text = parameters.count() > 0 ? numberedPlaceholders(sql) : sql;
     Result result;
+    const ServerWatchdog::Scope answer = database.boundedWait();
     if (rows == Rows::Whole) {
         result.reset(PQexecParams(connection, text.constData(), parameters.count(), nullptr, parameters.values(),
                                   parameters.lengths(), parameters.formats(), 0));

@@ -1,6 +1,7 @@
 #include "tools.h"
 
 #include <QSysInfo>
+#include <QTextBoundaryFinder>
 
 namespace tools {
 
@@ -41,7 +42,21 @@ std::optional<VolumeInfo> VolumeInfoText(QChar letter, const VolumeSource &sourc
 
 QString ComputerNameText()
 {
-    return QSysInfo::machineHostName().left(computerNameLength);
+    return LeftCharacters(QSysInfo::machineHostName(), computerNameLength);
+}
+
+QString LeftCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype cut = 0;
+    qsizetype characters = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+        characters += QStringView(text).mid(cut, end - cut).toUcs4().size();
+        if (characters > count)
+            break;
+        cut = end;
+    }
+    return text.left(cut);
 }
 
 QString shortDateText(const QDate &date)

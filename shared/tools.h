@@ -22,6 +22,11 @@ std::optional<VolumeInfo> VolumeInfoText(QChar letter, const VolumeSource &sourc
 // The machine's name as the host reports it (at most 128 characters).
 QString ComputerNameText();
 
+// The longest start of text with at most count characters (Unicode code points, as a database's
+// VARCHAR counts them) that ends between two user-perceived characters: a cut never splits a
+// surrogate pair or leaves an accent without its letter.
+QString LeftCharacters(const QString &text, int count);
+
 // The system's short date form, DD.MM.YYYY with a four-digit year.
 QString shortDateText(const QDate &date);
 

@@ -11,10 +11,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QtTest>
 
-#include <QStandardPaths>
-
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
@@ -36,8 +37,15 @@ private Q_SLOTS:
     void brokenConfiguration_data();
     void brokenConfiguration();
     void passwordIsNeverShown();
-    void failingDatabaseKeepsPostedRows_data() { TestDatabase::addEngineRows(); }
-    void failingDatabaseKeepsPostedRows();
+    void failingDatabaseStoresNothing_data() { TestDatabase::addEngineRows(); }
+    void failingDatabaseStoresNothing();
+    void hostName_data();
+    void hostName();
+    void fullDisk_data();
+    void fullDisk();
+    void lockHeldByAnotherSession_data();
+    void lockHeldByAnotherSession();
+    void serverStopsAnswering();
     void twentyRecordersAtOnce_data() { TestDatabase::addEngineRows(); }
     void twentyRecordersAtOnce();
     void recordersAtOnceThroughPooler_data();
@@ -110,6 +118,18 @@ public:
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QDir::tempPath());
         process.start(m_program, arguments);
+    }
+
+    // Runs the program in a UTS namespace of its own whose host name is hostName.
+    Finished runAs(const QByteArray &hostName) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(headless());
+        process.start(QStringLiteral("unshare"),
+                      {QStringLiteral("--uts"), QStringLiteral("sh"), QStringLiteral("-c"),
+                       QStringLiteral("printf '%s\\n' \"$1\" > /proc/sys/kernel/hostname && exec \"$2\""),
+                       QStringLiteral("sh"), QString::fromUtf8(hostName), m_program});
+        return finish(process);
     }
 
     Finished run(const QStringList &arguments = {}, const QProcessEnvironment &environment = headless()) const
@@ -420,7 +440,7 @@ void TestRecorderProgram::passwordIsNeverShown()
     QVERIFY2(!finished.errorOutput.contains(password), qPrintable(finished.errorOutput));
 }
 
-void TestRecorderProgram::failingDatabaseKeepsPostedRows()
+void TestRecorderProgram::failingDatabaseStoresNothing()
 {
     FIXTURE(fixture);
     PROGRAM_FOLDER(folder);
@@ -438,9 +458,248 @@ void TestRecorderProgram::failingDatabaseKeepsPostedRows()
     QVERIFY2(finished.errorOutput.startsWith(QStringLiteral("plattwart: Die Zeile konnte nicht in die Tabelle „Laufwerke“")),
              qPrintable(finished.errorOutput));
     QVERIFY2(finished.errorOutput.contains(QLatin1String("Platte voll")), qPrintable(finished.errorOutput));
-    // The Server row was posted before the failure and stays.
-    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + machineName()});
+    // The run's Server row goes with its drive rows.
+    QCOMPARE(serverRows(fixture), QStringList());
     QCOMPARE(driveFigures(fixture), QStringList());
+}
+
+void TestRecorderProgram::hostName_data()
+{
+    QTest::addColumn<QByteArrayList>("names");      // one run for each, in order
+    QTest::addColumn<QStringList>("servers");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errorOutput");       // of the last run
+    const QByteArray fortyNine(49, 'a');
+    // U+1F5A5 is one character of two UTF-16 units; as the 50th character it fits, a cut never halves it.
+    const QByteArray computer = "\xF0\x9F\x96\xA5";
+    QTest::newRow("short name as it is") << QByteArrayList{"prüfstand-01"} << QStringList{"1|prüfstand-01"} << 0 << "";
+    QTest::newRow("cut at a character") << QByteArrayList{fortyNine + computer + "bc"}
+                                        << QStringList{QStringLiteral("1|") + QString::fromUtf8(fortyNine + computer)} << 0
+                                        << QStringLiteral("plattwart: Der Rechnername „%1“ ist länger als 50 Zeichen; "
+                                                          "aufgezeichnet wird unter „%2“.\n")
+                                               .arg(QString::fromUtf8(fortyNine + computer + "bc"),
+                                                    QString::fromUtf8(fortyNine + computer));
+    QTest::newRow("names alike share a row") << QByteArrayList{fortyNine + "x-eins", fortyNine + "x-zwei"}
+                                             << QStringList{QStringLiteral("1|") + QString::fromUtf8(fortyNine + "x")} << 0
+                                             << QStringLiteral("plattwart: Der Rechnername „%1“ ist länger als 50 Zeichen; "
+                                                               "aufgezeichnet wird unter „%2“.\n")
+                                                    .arg(QString::fromUtf8(fortyNine + "x-zwei"),
+                                                         QString::fromUtf8(fortyNine + "x"));
+    QTest::newRow("empty name") << QByteArrayList{""} << QStringList() << 1
+                                << "plattwart: Der Rechner hat keinen Namen, unter dem seine Laufwerke aufgezeichnet "
+                                   "werden könnten.\n";
+}
+
+void TestRecorderProgram::hostName()
+{
+    QFETCH(QByteArrayList, names);
+    QFETCH(QStringList, servers);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errorOutput);
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--uts"), QStringLiteral("true")}) != 0)
+        QSKIP("This machine gives no process a host name of its own (unshare --uts needs root).");
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+
+    Finished finished;
+    for (const QByteArray &name : std::as_const(names))
+        finished = folder.runAs(name);
+    QCOMPARE(finished.errorOutput, errorOutput);
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(serverRows(fixture), servers);
+    const QString drives = cliRows(fixture, QStringLiteral("SELECT count(*) FROM Laufwerke")).value(0);
+    QCOMPARE(drives, QString::number(servers.isEmpty() ? 0 : names.size() * fixedDisks().size()));
+}
+
+void TestRecorderProgram::fullDisk_data()
+{
+    QTest::addColumn<int>("freeKb");     // left free on the file system before the run
+    // Each amount runs short at another step: the WAL index, its first page, the WAL, the commit.
+    for (int kb : {0, 4, 8, 10, 12, 16, 24, 30, 40, 60, 100})
+        QTest::addRow("%d KB free", kb) << kb;
+}
+
+// An 8 MB ext4 with 1 KB blocks, nearly full: the run is stored whole, or it ends with status 1 and
+// the German message, never by a signal, and the database stays intact.
+void TestRecorderProgram::fullDisk()
+{
+    QFETCH(int, freeKb);
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    QTemporaryDir disk;
+    const QString image = disk.filePath(QStringLiteral("platte.img"));
+    const QString mountPoint = disk.filePath(QStringLiteral("platte"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(8 * 1024 * 1024));
+    }
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"),
+                                                             QStringLiteral("1024"), QStringLiteral("-m"), QStringLiteral("0"), image}),
+             0);
+    folder.writeIni("[DB]\nProvider=Provider=SQLite;Data Source=" + mountPoint.toUtf8() + "/plattwart.db\n");
+    // In a mount namespace of its own, so that no other program sees the small disk while it exists.
+    const QString script = QStringLiteral(
+        "mount -o loop \"$1\" \"$2\" 2>/dev/null || exit 77\n"
+        "cp \"$3\" \"$2/plattwart.db\" && sync\n"
+        "avail=$(df -k --output=avail \"$2\" | tail -n 1)\n"
+        "if [ \"$avail\" -gt \"$5\" ]; then dd if=/dev/zero of=\"$2/voll\" bs=1024 count=$((avail - $5)) 2>/dev/null; fi\n"
+        "sync\n"
+        "\"$4\"\n"
+        "echo \"status=$?\"\n"
+        "rm -f \"$2/voll\"\n"
+        "sqlite3 \"$2/plattwart.db\" 'PRAGMA integrity_check; SELECT count(*) FROM Server; SELECT count(*) FROM Laufwerke;'\n");
+    QProcess run;
+    run.setProcessEnvironment(headless());
+    run.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                          QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), image,
+                                          mountPoint, fixture.sqliteFile(), folder.program(), QString::number(freeKb)});
+    QVERIFY(run.waitForFinished(120000));
+    if (run.exitCode() == 77)
+        QSKIP("This machine cannot mount a loop image here (that needs root, loop devices and a mount namespace).");
+    const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString errorOutput = QString::fromUtf8(run.readAllStandardError());
+    QCOMPARE(lines.value(1), QStringLiteral("ok"));
+    if (lines.value(0) == QLatin1String("status=0")) {
+        QCOMPARE(errorOutput, QString());
+        QCOMPARE(lines.value(2), QStringLiteral("1"));
+        QVERIFY(lines.value(3).toInt() > 0);
+    } else {
+        QCOMPARE(lines.value(0), QStringLiteral("status=1"));
+        QVERIFY2(errorOutput.startsWith(QLatin1String("plattwart: ")), qPrintable(errorOutput));
+        QVERIFY2(errorOutput.contains(QStringLiteral("Auf dem Datenträger der Datenbank ist kein Platz mehr.")),
+                 qPrintable(errorOutput));
+        QCOMPARE(lines.mid(2), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    }
+}
+
+namespace {
+
+// A second session on the fixture's database that holds Laufwerke locked until it ends.
+struct LockingSession
+{
+    explicit LockingSession(const TestDatabase &fixture)
+    {
+        database.setConnectionString(fixture.connectionString());
+        database.open();
+        QSqlQuery lock(database.handle());
+        locked = lock.exec(QStringLiteral("BEGIN")) && lock.exec(QStringLiteral("LOCK TABLE Laufwerke IN ACCESS EXCLUSIVE MODE"));
+    }
+
+    // The server process of the session that waits for the lock; 0 when none waits within 10 seconds.
+    qint64 waitingBackend()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            QSqlQuery query(database.handle());
+            // Inside this session's transaction the server's view of its sessions stays as first read.
+            if (query.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"))
+                && query.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND wait_event_type = 'Lock'"))
+                && query.next()) {
+                return query.value(0).toLongLong();
+            }
+            QTest::qWait(20);
+        }
+        return 0;
+    }
+
+    Database database;
+    bool locked = false;
+};
+
+// The fixture's connection string with Options for the server.
+QByteArray iniWithOptions(const TestDatabase &fixture, const QString &options)
+{
+    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
+    settings.setValue(QStringLiteral("Options"), options);
+    return "[DB]\nProvider=" + settings.toString().toUtf8() + '\n';
+}
+
+} // namespace
+
+void TestRecorderProgram::lockHeldByAnotherSession_data()
+{
+    QTest::addColumn<QString>("options");       // the connection string's Options; empty: none
+    QTest::addColumn<bool>("pooled");
+    QTest::newRow("lock_timeout from Options") << QStringLiteral("-c lock_timeout=1s") << false;
+    // A transaction pooler takes no startup options: the default bound is set inside the run's transaction.
+    QTest::newRow("default through PgBouncer") << QString() << true;
+}
+
+// A lock that another session holds ends the run after lock_timeout, which the connection string can set.
+void TestRecorderProgram::lockHeldByAnotherSession()
+{
+    QFETCH(QString, options);
+    QFETCH(bool, pooled);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    std::unique_ptr<PgBouncer> pooler;
+    if (pooled) {
+        pooler = std::make_unique<PgBouncer>(PgBouncer::PoolMode::Transaction);
+        PLATTWART_REQUIRE_TEST_DATABASE(*pooler);
+    }
+    PROGRAM_FOLDER(folder);
+    ConnectionString settings =
+        ConnectionString::parse(pooler ? pooler->route(fixture.connectionString()) : fixture.connectionString());
+    if (!options.isEmpty())
+        settings.setValue(QStringLiteral("Options"), options);
+    folder.writeIni("[DB]\nProvider=" + settings.toString().toUtf8() + '\n');
+    LockingSession holder(fixture);
+    QVERIFY(holder.locked);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const Finished finished = folder.run();
+    qInfo("lock held: the run ended after %lld ms", elapsed.elapsed());
+    QCOMPARE(finished.exitCode, 1);
+    QVERIFY2(finished.errorOutput.startsWith(QLatin1String("plattwart: ")), qPrintable(finished.errorOutput));
+    QVERIFY2(finished.errorOutput.contains(QStringLiteral("Eine andere Sitzung hält eine Sperre länger, als gewartet wird "
+                                                          "(lock_timeout).")),
+             qPrintable(finished.errorOutput));
+    QVERIFY2(finished.errorOutput.contains(QLatin1String("lock timeout")), qPrintable(finished.errorOutput));
+    holder.database.close();
+    QCOMPARE(serverRows(fixture), QStringList());
+}
+
+// A server process that stops in the middle of a statement (SIGSTOP) is given up a few seconds after
+// its statement_timeout, which the connection string sets here.
+void TestRecorderProgram::serverStopsAnswering()
+{
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    folder.writeIni(iniWithOptions(fixture, QStringLiteral("-c statement_timeout=3s -c lock_timeout=0")));
+    LockingSession holder(fixture);
+    QVERIFY(holder.locked);
+
+    QProcess recorder;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    folder.start(recorder, {});
+    const qint64 backend = holder.waitingBackend();
+    QVERIFY2(backend > 0, "the recorder never waited for the lock");
+    if (::kill(pid_t(backend), SIGSTOP) != 0) {
+        recorder.kill();
+        recorder.waitForFinished();
+        QSKIP("The PostgreSQL server is not one that this test may stop (a server of another user or machine).");
+    }
+    const Finished finished = ProgramFolder::finish(recorder);
+    const qint64 ms = elapsed.elapsed();
+    ::kill(pid_t(backend), SIGCONT);
+    qInfo("stopped server: the run ended after %lld ms", ms);
+    QCOMPARE(finished.exitCode, 1);
+    QVERIFY2(finished.errorOutput.startsWith(QLatin1String("plattwart: ")), qPrintable(finished.errorOutput));
+    QVERIFY2(finished.errorOutput.contains(QStringLiteral("Der Datenbankserver hat 8 Sekunden lang nicht geantwortet; "
+                                                          "die Verbindung wurde aufgegeben.")),
+             qPrintable(finished.errorOutput));
+    holder.database.close();
+    QCOMPARE(serverRows(fixture), QStringList());
 }
 
 namespace {

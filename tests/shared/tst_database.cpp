@@ -205,23 +205,29 @@ void TestDatabaseConnection::sqliteUnreadableFile()
 void TestDatabaseConnection::sqlitePathRelativeAndUnusual_data()
 {
     QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("dataSource");   // as written in the connection string
 
-    QTest::newRow("relative, beside the INI") << "" << "plattwart.db";
-    QTest::newRow("relative, below") << "daten" << "daten/plattwart.db";
-    QTest::newRow("relative with ..") << "daten" << "daten/../daten/plattwart.db";
-    QTest::newRow("URI characters") << "a b#c%20d?e&f" << "\"a b#c%20d?e&f/plattwart.db\"";
+    QTest::newRow("relative, beside the INI") << "" << "plattwart.db" << "plattwart.db";
+    QTest::newRow("relative, below") << "daten" << "plattwart.db" << "daten/plattwart.db";
+    QTest::newRow("relative with ..") << "daten" << "plattwart.db" << "daten/../daten/plattwart.db";
+    QTest::newRow("URI characters") << "a b#c%20d?e&f" << "plattwart.db" << "\"a b#c%20d?e&f/plattwart.db\"";
+    // Qt takes a path that starts with ':' for one of its resources.
+    QTest::newRow("leading colon") << "" << ":plattwart.db" << ":plattwart.db";
+    QTest::newRow("leading colon, below") << ":daten" << "plattwart.db" << ":daten/plattwart.db";
 }
 
 void TestDatabaseConnection::sqlitePathRelativeAndUnusual()
 {
     QFETCH(QString, subfolder);
+    QFETCH(QString, fileName);
     QFETCH(QString, dataSource);
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     QTemporaryDir folder;
-    QVERIFY(QDir(folder.path()).mkpath(subfolder.isEmpty() ? QStringLiteral(".") : subfolder));
-    const QString target = QDir(folder.filePath(subfolder)).filePath(QStringLiteral("plattwart.db"));
+    const QString targetFolder = folder.path() + QLatin1Char('/') + subfolder;
+    QVERIFY(QDir().mkpath(targetFolder));
+    const QString target = targetFolder + QLatin1Char('/') + fileName;
     QVERIFY(QFile::copy(fixture.sqliteFile(), target));
 
     Database database;

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void failuresCarryTheEnginesMessage_data() { TestDatabase::addEngineRows(); }
     void failuresCarryTheEnginesMessage();
     void appendOnlyTableOpens();
+    void tableLookupTellsTheCause_data();
+    void tableLookupTellsTheCause();
     void forwardOnlyFailureAfterRowsThrows();
 };
 
@@ -387,6 +389,51 @@ void TestDatabaseOperations::appendOnlyTableOpens()
     }
     QVERIFY2(fixture.runCli(QStringLiteral("SELECT count(*) FROM Laufwerke"), output), qPrintable(output));
     QVERIFY2(output.contains(QLatin1Char('1')), qPrintable(output));
+    QVERIFY2(fixture.runCli(QStringLiteral("REVOKE ALL ON Laufwerke FROM %1; DROP ROLE %1").arg(role), output),
+             qPrintable(output));
+}
+
+void TestDatabaseOperations::tableLookupTellsTheCause_data()
+{
+    QTest::addColumn<QString>("setup");         // run by the superuser after the login has connected
+    QTest::addColumn<QString>("expected");      // in the message, after the lead
+    QTest::newRow("lost connection")
+        << "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'"
+        << "Die Verbindung zum Datenbankserver ist abgebrochen. Die Datenbank meldet: ";
+    QTest::newRow("schema not usable")
+        << "REVOKE ALL ON SCHEMA public FROM PUBLIC"
+        << "Sie steht im Schema „public“, das diese Anmeldung nicht benutzen darf (es fehlt das Recht USAGE).";
+}
+
+// A table that cannot be looked up is not called missing when the cause is another one.
+void TestDatabaseOperations::tableLookupTellsTheCause()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, expected);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    const QString role = QStringLiteral("plattwart_lookup_%1").arg(QRandomGenerator::global()->generate());
+    QString output;
+    QVERIFY2(fixture.runCli(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'nachsehen'; GRANT INSERT ON Laufwerke TO %1")
+                                .arg(role),
+                            output),
+             qPrintable(output));
+    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
+    settings.setValue(QStringLiteral("User ID"), role);
+    settings.setValue(QStringLiteral("Password"), QStringLiteral("nachsehen"));
+    QString message;
+    {
+        Database database;
+        database.setConnectionString(settings.toString());
+        Table drives(database, QStringLiteral("Laufwerke"), driveColumns);
+        PLATTWART_NO_ERROR(database.open());
+        QVERIFY2(fixture.runCli(setup.contains(QLatin1String("%1")) ? setup.arg(role) : setup, output), qPrintable(output));
+        message = TestDatabase::thrownMessage([&] { drives.open(); });
+        QVERIFY(!drives.isOpen());
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("Die Tabelle „Laufwerke“ kann nicht geöffnet werden: ")), qPrintable(message));
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("fehlt in der Datenbank")), qPrintable(message));
     QVERIFY2(fixture.runCli(QStringLiteral("REVOKE ALL ON Laufwerke FROM %1; DROP ROLE %1").arg(role), output),
              qPrintable(output));
 }
