@@ -19,6 +19,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -226,6 +227,37 @@ qint64 postgresRows(const Fleet &fleet)
     }
 }
 
+// The schema script split into its statements that make indexes and the rest.
+struct SchemaParts
+{
+    std::string tables;
+    std::string indexes;
+};
+
+SchemaParts splitSchema(const std::string &script)
+{
+    SchemaParts parts;
+    std::size_t start = 0;
+    while (start < script.size()) {
+        const std::size_t end = std::min(script.find(';', start), script.size());
+        const std::string statement = script.substr(start, end + 1 - start);
+        // The statement's first line that is no comment tells what it makes.
+        std::size_t line = 0;
+        while (line < statement.size()) {
+            const std::size_t text = statement.find_first_not_of(" \t\r\n", line);
+            if (text == std::string::npos || statement.compare(text, 2, "--") != 0) {
+                line = text;
+                break;
+            }
+            line = statement.find('\n', text);
+        }
+        const bool index = line != std::string::npos && statement.compare(line, 12, "CREATE INDEX") == 0;
+        (index ? parts.indexes : parts.tables) += statement;
+        start = end + 1;
+    }
+    return parts;
+}
+
 void generatePostgres(const Fleet &fleet)
 {
     {
@@ -236,7 +268,9 @@ void generatePostgres(const Fleet &fleet)
         admin.exec("CREATE DATABASE " + name);
     }
     PgConnection db(bench::libpqConninfo(bench::postgresString(fleet)));
-    db.exec(bench::schemaScript("postgresql.sql"));
+    // The schema's own indexes, built after the rows in one sort each rather than row by row.
+    const SchemaParts schema = splitSchema(bench::schemaScript("postgresql.sql"));
+    db.exec(schema.tables);
     db.exec("BEGIN");
     db.copy("COPY Server (ID, Server) FROM STDIN", [&](std::string &buffer, const std::function<void()> &) {
         for (int m = 1; m <= fleet.machines; ++m)
@@ -263,6 +297,8 @@ void generatePostgres(const Fleet &fleet)
             });
     // Rows came with their IDs: the identity goes on after them, so recorders can add machines.
     db.exec("SELECT setval(pg_get_serial_sequence('server', 'id'), (SELECT max(ID) FROM Server))");
+    db.exec("SET LOCAL maintenance_work_mem = '1GB'");
+    db.exec(schema.indexes);
     db.exec("COMMIT");
     // What autovacuum does soon after a bulk load on a user's server.
     db.exec("VACUUM ANALYZE");

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints its figures, each against its raw counterpart:
-#   bench/run.sh [ci|small|full]
+#   bench/run.sh [ci|small|full|huge]
 #     ci     10 thousand rows, few runs: that the benchmarks still work (a minute or two)
 #     small  10 thousand and 1 million rows (a few minutes, the default)
 #     full   10 thousand, 1 million and 10 million rows (about 2 GB of data, generated once in about 2 minutes)
+#     huge   10 000 machines: 100 thousand, 10 million and (PostgreSQL only) 100 million rows, 50 000 a day
+#            (about 20 GB, generated once in an hour or more), and 1 000 recorders started within a minute
+#            through PgBouncer into the 100 million rows; never in CI
 # Builds into BENCH_BUILD_DIR (default build-bench/, RelWithDebInfo); the generated databases stay in
 # PLATTWART_BENCH_DATA (default BENCH_BUILD_DIR/bench-data) and on the PostgreSQL server of PLATTWART_TEST_PG,
 # or of a throwaway server started here when that is not set. Missed targets are reported, never fatal.
@@ -14,13 +17,21 @@ case "$size" in
 ci)    fleets=(1000x5x2);                      runs=5;  pairs=5;  rss_fleet=1000x5x2 ;;
 small) fleets=(1000x5x2 1000x5x200);           runs=15; pairs=20; rss_fleet=1000x5x200 ;;
 full)  fleets=(1000x5x2 1000x5x200 1000x5x2000); runs=31; pairs=30; rss_fleet=1000x5x2000 ;;
-*)     echo "usage: $0 [ci|small|full]" >&2; exit 2 ;;
+huge)  fleets=(10000x5x2 10000x5x200 10000x5x2000); runs=15; pairs=5; rss_fleet=10000x5x2000 ;;
+*)     echo "usage: $0 [ci|small|full|huge]" >&2; exit 2 ;;
 esac
+# SQLite stops at 10 million rows: 100 million would take a further hour and 5 GB for no new question.
+sqlite_fleets=("${fleets[@]}")
+sqlite_rss_fleet=$rss_fleet
+if [ "$size" = huge ]; then
+    sqlite_fleets=(10000x5x2 10000x5x200)
+    sqlite_rss_fleet=10000x5x200
+fi
 
 "$top/scripts/install-deps.sh" run build test
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench record_bench viewer_rss inifile_bench plattwart >/dev/null
+cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench record_bench viewer_rss inifile_bench plattwart >/dev/null
 data=${PLATTWART_BENCH_DATA:-$build/bench-data}
 mkdir -p "$data"
 
@@ -38,11 +49,24 @@ if [ -z "${PLATTWART_TEST_PG:-}" ]; then
 fi
 
 echo "Targets: day query with formatting <= 1.5x raw engine; 10 million rows <= 2x 10 thousand (same rows a day);"
+echo "         overview of 5000 drives <= 300 ms, on 10 million rows <= 1.3x on 1 million;"
 echo "         recording run <= 1.0x record.sh; viewer with a 5000-row day <= 100 MB resident;"
 echo "         an INI file of 32 000 keys read in < 1 s."
+if [ "$size" = huge ]; then
+    echo "         100 million rows <= 1.3x 10 million (same rows a day); viewer with a 50 000-row day <= 60 MB;"
+    echo "         1 000 recorders through PgBouncer all succeed."
+fi
 echo
-"$build/bench/generate" --reuse --sqlite "$data" "${postgres[@]}" "${fleets[@]}"
-"$build/bench/dayquery_bench" --runs "$runs" --sqlite "$data" "${postgres[@]}" "${fleets[@]}"
+"$build/bench/generate" --reuse --sqlite "$data" "${sqlite_fleets[@]}"
+[ ${#postgres[@]} -eq 0 ] || "$build/bench/generate" --reuse "${postgres[@]}" "${fleets[@]}"
+"$build/bench/dayquery_bench" --runs "$runs" --sqlite "$data" "${sqlite_fleets[@]}"
+[ ${#postgres[@]} -eq 0 ] || "$build/bench/dayquery_bench" --runs "$runs" "${postgres[@]}" "${fleets[@]}"
+"$build/bench/overview_bench" --runs "$runs" --sqlite "$data" "${sqlite_fleets[@]}"
+[ ${#postgres[@]} -eq 0 ] || "$build/bench/overview_bench" --runs "$runs" "${postgres[@]}" "${fleets[@]}"
 "$build/bench/record_bench" "$build/recorder/plattwart" "$top/bench/record.sh" "$pairs"
-"$build/bench/viewer_rss" --sqlite "$data" "${postgres[@]}" "$rss_fleet"
+"$build/bench/viewer_rss" --sqlite "$data" "$sqlite_rss_fleet"
+[ ${#postgres[@]} -eq 0 ] || "$build/bench/viewer_rss" "${postgres[@]}" "$rss_fleet"
 "$build/bench/inifile_bench" 32000 "$runs"
+if [ "$size" = huge ] && [ ${#postgres[@]} -ne 0 ]; then
+    "$top/bench/load.sh" "$build/recorder/plattwart" "$rss_fleet" 1000 60 10 || echo "The load run had failures."
+fi

@@ -7,7 +7,7 @@
 // Each figure comes from a process of its own (the peak of a process never falls), started as
 //   viewer_rss --window sqlite|postgresql FOLDER FLEET full|empty
 
-#include "anzeige.h"
+#include "tfanzeige.h"
 #include "benchfleet.h"
 #include "daymodel.h"
 

@@ -1,6 +1,7 @@
 # plattwart_add_test(NAME SOURCES... [LIBRARIES ...])
 # Builds one QtTest executable, registers it with CTest and runs it on the
-# offscreen platform with the German locale pinned.
+# offscreen platform under the C.UTF-8 locale, whatever the machine's; a test
+# that checks German formats passes its QLocale itself.
 function(plattwart_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})

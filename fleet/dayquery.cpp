@@ -4,8 +4,6 @@
 #include "resultrow.h"
 #include "tools.h"
 
-#include <limits>
-
 namespace {
 
 // Positions of the selected columns in the query's first line.
@@ -47,22 +45,18 @@ std::vector<DayRow> DayQuery::run(const QDate &day)
     return rows;
 }
 
-std::optional<qint32> DayQuery::megabytes(const ResultRow &row, int column)
+Megabytes DayQuery::megabytes(const ResultRow &row, int column)
 {
-    const std::optional<qint64> number = row.integer(column);
-    if (!number || *number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(*number);
+    return row.integer(column);
 }
 
 void DayQuery::queryCalcFields(DayRow &row)
 {
-    // The product is formed in 64 bits: Frei × 100 leaves the 32-bit range above 21474836 MB.
+    // The product is formed in floating point: Frei × 100 leaves the 32-bit range above 21474836 MB.
     // Without a capacity there is no share to show.
     if (!row.kapazitaet || *row.kapazitaet == 0) {
         row.prozent.reset();
         return;
     }
-    const qint64 freeTimesHundred = qint64(row.frei.value_or(0)) * 100;
-    row.prozent = double(freeTimesHundred) / double(*row.kapazitaet);
+    row.prozent = double(row.frei.value_or(0)) * 100.0 / double(*row.kapazitaet);
 }

@@ -24,8 +24,8 @@ public:
     // The calculated field: Prozent := Frei × 100 ÷ Kapazitaet, with a NULL Frei counting as 0.
     static void queryCalcFields(DayRow &row);
 
-    // A stored megabyte count of a result column; empty for NULL and for a value that no 32-bit field holds.
-    static std::optional<qint32> megabytes(const ResultRow &row, int column);
+    // A stored megabyte count of a result column; empty for NULL.
+    static Megabytes megabytes(const ResultRow &row, int column);
 
 private:
     Database &m_database;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "megabytes.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -12,7 +14,7 @@ struct DayRow
     QDate datum;
     QTime zeit;
     QString laufwerk;
-    std::optional<qint32> kapazitaet;
-    std::optional<qint32> frei;
+    Megabytes kapazitaet;
+    Megabytes frei;
     std::optional<double> prozent;   // calculated, not stored
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "megabytes.h"
+
 #include <QDate>
 #include <QVector>
 #include <optional>
@@ -8,8 +10,8 @@
 struct DriveDay
 {
     QDate day;
-    std::optional<qint64> capacityMb;
-    std::optional<qint64> freeMb;
+    Megabytes capacityMb;
+    Megabytes freeMb;
 };
 
 using DriveDays = QVector<DriveDay>;

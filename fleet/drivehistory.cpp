@@ -15,10 +15,13 @@ const QString historyQuery = QStringLiteral(
     " WHERE Server.Server = ? AND Laufwerke.Laufwerk = ? AND Laufwerke.Datum BETWEEN ? AND ?"
     ") AS Tage WHERE Rang = 1 ORDER BY Datum");
 
+// Positions of the selected columns in historyQuery.
+enum SelectedColumn { DatumColumn, KapazitaetColumn, FreiColumn };
+
 // Day zero of the system's date-time values: no recording lies before it.
 const QDate firstPossibleDay(1899, 12, 30);
 
-std::optional<qint64> megabytes(const QVariant &value)
+Megabytes megabytes(const QVariant &value)
 {
     if (value.isNull())
         return std::nullopt;
@@ -39,8 +42,8 @@ DriveDays DriveHistory::days(const QDate &from, const QDate &to) const
                                       QStringLiteral("Der Verlauf des Laufwerks konnte nicht gelesen werden"));
     DriveDays days;
     while (query.next()) {
-        days.append({SqlDialect::dateFromValue(query.value(0)), megabytes(query.value(1)),
-                     megabytes(query.value(2))});
+        days.append({SqlDialect::dateFromValue(query.value(DatumColumn)), megabytes(query.value(KapazitaetColumn)),
+                     megabytes(query.value(FreiColumn))});
     }
     query.finish();
     return days;

@@ -48,11 +48,14 @@ std::vector<Point> currentSeries(std::vector<Point> points)
     return points;
 }
 
+// Partial ordering is enough: a forecast of every drive of a fleet takes a median of hundreds of slopes each.
 double median(std::vector<double> values)
 {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    if (values.size() % 2)
+        return *middle;
+    return (*std::max_element(values.begin(), middle) + *middle) / 2.0;
 }
 
 } // namespace
@@ -76,6 +79,7 @@ Forecast Forecast::compute(const DriveDays &series, const QDate &pickedDay)
     // Theil–Sen: the median of the slopes between all pairs of days, then the median intercept.
     const QDate firstDay = points.front().day;
     std::vector<double> slopes;
+    slopes.reserve(points.size() * (points.size() - 1) / 2);
     for (size_t i = 0; i < points.size(); ++i) {
         for (size_t j = i + 1; j < points.size(); ++j) {
             slopes.push_back(double(points[j].free - points[i].free)
@@ -135,5 +139,5 @@ QString Forecast::text(const QLocale &locale) const
     const QString when = days == 0 ? QStringLiteral("heute")
         : days == 1                ? QStringLiteral("in 1 Tag")
                                    : QStringLiteral("in %1 Tagen").arg(locale.toString(days));
-    return QStringLiteral("voraussichtlich voll am %1 (%2)").arg(tools::ShortDateText(fullDay()), when);
+    return QStringLiteral("voraussichtlich voll am %1 (%2)").arg(tools::shortDateText(fullDay()), when);
 }

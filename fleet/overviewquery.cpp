@@ -67,6 +67,8 @@ public:
     {
         m_byServer[serverId].append(int(drives.size()));
         drives.push_back(Drive{letter.toByteArray(), {}, {}, {}});
+        drives.back().days.reserve(Forecast::windowDays);
+        drives.back().times.reserve(Forecast::windowDays);
         return drives.back();
     }
 

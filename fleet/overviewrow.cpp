@@ -31,7 +31,7 @@ std::optional<int> OverviewRow::daysLeft() const
 QString OverviewRow::fullOnText() const
 {
     if (forecast.outcome() == Forecast::Outcome::FullOn)
-        return tools::ShortDateText(forecast.fullDay());
+        return tools::shortDateText(forecast.fullDay());
     return forecast.text(QLocale::c());
 }
 

@@ -42,21 +42,12 @@ std::optional<QString> overrideKey(const QString &section)
                              .arg(value, key, section, expected));
 }
 
-// "20 %", "12,5 %" or "12.5%", optionally followed by "; 50000 MB".
 Thresholds::SpaceLimit spaceLimit(const QString &section, const QString &key, const QString &value)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^(\\d{1,3}(?:[.,]\\d+)?)\\s*%(?:\\s*;\\s*(\\d{1,15})\\s*MB)?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = form.match(value);
-    Thresholds::SpaceLimit limit;
-    if (match.hasMatch())
-        limit.percent = match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    if (!match.hasMatch() || limit.percent > 100.0)
+    const std::optional<Thresholds::SpaceLimit> limit = Thresholds::SpaceLimit::parse(value);
+    if (!limit)
         malformed(section, key, value, QStringLiteral("ein Anteil wie \"20 %\" oder \"20 %; 50000 MB\""));
-    if (match.hasCaptured(2))
-        limit.megabytes = match.captured(2).toLongLong();
-    return limit;
+    return *limit;
 }
 
 // A whole number of days, 0 to a hundred years.
@@ -70,6 +61,23 @@ int dayCount(const QString &section, const QString &key, const QString &value)
 }
 
 } // namespace
+
+std::optional<Thresholds::SpaceLimit> Thresholds::SpaceLimit::parse(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,3}(?:[.,]\\d+)?)\\s*%(?:\\s*;\\s*(\\d{1,15})\\s*MB)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    SpaceLimit limit;
+    limit.percent = match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (limit.percent > 100.0)
+        return std::nullopt;
+    if (match.hasCaptured(2))
+        limit.megabytes = match.captured(2).toLongLong();
+    return limit;
+}
 
 bool Thresholds::SpaceLimit::isReachedBy(qint64 freeMb, double sharePercent) const
 {

@@ -40,6 +40,8 @@ public:
         std::optional<qint64> megabytes;
 
         bool isReachedBy(qint64 freeMb, double sharePercent) const;
+        // "20 %", "12,5 %" or "12.5%", optionally followed by "; 50000 MB"; nothing for any other text.
+        static std::optional<SpaceLimit> parse(const QString &text);
     };
 
     // The limits that hold for one drive.

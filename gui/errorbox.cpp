@@ -11,7 +11,7 @@ namespace errorbox {
 void show(const QString &message, QWidget *parent)
 {
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                    tools::ErrorMessageText(message), QMessageBox::Ok, parent);
+                    tools::errorMessageText(message), QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -9,7 +9,7 @@ class QWidget;
 namespace errorbox {
 
 // Shows message in a modal box with the error icon, an OK button and the application title as caption;
-// a full stop is added as tools::ErrorMessageText says. Returns when the user has closed it.
+// a full stop is added as tools::errorMessageText says. Returns when the user has closed it.
 void show(const QString &message, QWidget *parent = nullptr);
 
 // Runs handler; an error it raises is shown with show() and the caller carries on.

@@ -1,5 +1,6 @@
 #include "surveyrecorder.h"
 
+#include "console.h"
 #include "plattwarterror.h"
 #include "surveytable.h"
 #include "tools.h"
@@ -44,31 +45,57 @@ void SurveyRecorder::setClock(const std::function<QDateTime()> &clock)
 
 void SurveyRecorder::RecordSurvey(const SurveyTable &table)
 {
+    const QString name = recordedName();
     configuration::OpenConfiguredConnection(m_database, m_notice, m_iniPath);
     m_server.open();
     m_laufwerke.open();
-    // Cut before the lookup, as the column stores it: a longer name would never be found again.
-    const QString name = (m_machineName.isNull() ? tools::ComputerNameText() : m_machineName).left(machineNameLength);
-    const int serverId = machineKey(name);
-    for (int row = 1; row < table.rowCount(); ++row)
-        appendDriveRow(serverId, table, row);
+    {
+        Transaction run(m_database);
+        const int serverId = machineKey(name, run);
+        for (int row = 1; row < table.rowCount(); ++row)
+            appendDriveRow(serverId, table, row);
+        run.commit();
+    }
     m_laufwerke.close();
     m_server.close();
     m_database.close();
 }
 
-int SurveyRecorder::machineKey(const QString &name)
+QString SurveyRecorder::recordedName() const
 {
-    const std::optional<int> found = lookUpServer(name);
-    return found ? *found : addServerRow(name);
+    const QString name = m_machineName.isNull() ? tools::ComputerNameText() : m_machineName;
+    // Cut before the lookup, as the column stores it: a longer name would never be found again.
+    const QString cut = tools::LeftCharacters(name, machineNameLength);
+    if (cut.isEmpty()) {
+        throw PlattwartError(QStringLiteral("Der Rechner hat keinen Namen, unter dem seine Laufwerke aufgezeichnet "
+                                            "werden könnten."));
+    }
+    if (cut != name) {
+        // Machines whose names start alike share this Server row.
+        console::writeErrorLine(QStringLiteral("plattwart: Der Rechnername „%1“ ist länger als %2 Zeichen; "
+                                               "aufgezeichnet wird unter „%3“.")
+                                    .arg(name).arg(machineNameLength).arg(cut));
+    }
+    return cut;
 }
 
-int SurveyRecorder::addServerRow(const QString &name)
+int SurveyRecorder::machineKey(const QString &name, Transaction &run)
 {
+    const std::optional<int> found = lookUpServer(name);
+    return found ? *found : addServerRow(name, run);
+}
+
+int SurveyRecorder::addServerRow(const QString &name, Transaction &run)
+{
+    const QString savepoint = QStringLiteral("neuer_server");
+    run.setSavepoint(savepoint);
     try {
-        return m_server.appendReturningId({name}, QStringLiteral("ID"));
+        const int id = m_server.appendReturningId({name}, QStringLiteral("ID"));
+        run.releaseSavepoint(savepoint);
+        return id;
     } catch (const DuplicateKeyError &) {
         // Another recorder of this machine added the row since the lookup.
+        run.rollbackToSavepoint(savepoint);
         const std::optional<int> found = lookUpServer(name);
         if (!found)
             throw;

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "query.h"
 #include "table.h"
+#include "transaction.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,8 +14,8 @@
 class SurveyTable;
 
 // The recording run: copies the drive rows of a survey into the tables Server and Laufwerke of the
-// configured database. Owns the connection and its tables and query for its whole life; after an
-// error the connection stays open and the rows already posted stay in the database.
+// configured database, in one transaction: a run is stored whole or not at all. Owns the connection
+// and its tables and query for its whole life; after an error the connection stays open.
 class SurveyRecorder
 {
 public:
@@ -24,19 +25,21 @@ public:
     explicit SurveyRecorder(ProviderNotice &notice, const QString &iniPath = configuration::iniPath());
 
     // The name under which the machine is recorded; the host's name (ComputerNameText) unless set.
+    // A longer name than the column holds is cut, and the cut is said on standard error.
     void setMachineName(const QString &name);
     // Where the date and time of each Laufwerke row come from; the local clock unless set.
     void setClock(const std::function<QDateTime()> &clock);
 
     // Connects, finds or adds the machine's Server row and adds one Laufwerke row per drive row of
-    // table. Throws PlattwartError (DatabaseError for the database's failures).
+    // table. Throws PlattwartError (DatabaseError for the database's failures), also for an empty name.
     void RecordSurvey(const SurveyTable &table);
 
     const Database &database() const { return m_database; }
 
 private:
-    int machineKey(const QString &name);
-    int addServerRow(const QString &name);
+    QString recordedName() const;
+    int machineKey(const QString &name, Transaction &run);
+    int addServerRow(const QString &name, Transaction &run);
     // The smallest ID of the Server rows with this name; none when there is no such row.
     std::optional<int> lookUpServer(const QString &name);
     void appendDriveRow(int serverId, const SurveyTable &table, int row);

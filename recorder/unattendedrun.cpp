@@ -29,6 +29,7 @@ int runUnattended(int argc, char **argv)
         // The options the window starts with: fixed disks only, sizes in MB.
         const SurveyResult survey = FillDriveGrid(*platform, SurveyOptions{true, true});
         writeSettingProblems(*platform);
+        platform->keepLetters();
         StderrProviderNotice notice;
         SurveyRecorder recorder(notice);
         recorder.RecordSurvey(survey.table);

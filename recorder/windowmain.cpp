@@ -1,7 +1,7 @@
 // Entry of the window module: the recorder's run with a display, as plattwart loads it.
 #include "commandline.h"
 #include "driveplatform.h"
-#include "mainwindow.h"
+#include "tfmain.h"
 #include "recordedrun.h"
 #include "settingproblems.h"
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it on this machine and checks it end to end: the installed recorder
 # records into the default SQLite database and, as the recorder role, into a PostgreSQL server of its own
-# (port PLATTWART_PACKAGE_PG_PORT, default 55433); the roles are refused what they must not do; the units
-# and desktop entries validate; "laufwerke.ini" lives in /etc/plattwart and the recorder follows it; removing
-# the package keeps the configuration and every database, purging removes the configuration and the
-# password files and keeps the databases.
+# (port PLATTWART_PACKAGE_PG_PORT, default 55433); the roles are refused what they must not do; the installed
+# plattwart-report reads both; the units and desktop entries validate, and where systemd runs it restarts a
+# failed run; "laufwerke.ini" lives in /etc/plattwart and the recorder follows it; removing the package keeps
+# the configuration and every database, purging removes the configuration and the password files and keeps
+# the databases.
 # Needs root and a machine without Plattwart installed (a CI machine); works without systemd or a display.
 # Everything it installed or created is removed again at the end.
 set -euo pipefail
@@ -35,7 +36,7 @@ cluster=""
 cleanup() {
     [ -z "$cluster" ] || "$top/scripts/pg-test-server.sh" stop "$cluster"
     dpkg --purge plattwart >/dev/null 2>&1 || true
-    rm -rf /etc/plattwart "$datadir" "$prefix"
+    rm -rf /etc/plattwart "$datadir" "$prefix" /var/lib/plattwart-metriken
     if getent passwd "$user" >/dev/null; then deluser --system --quiet "$user" >/dev/null 2>&1 || true; fi
     if getent group "$user" >/dev/null; then delgroup --system --quiet "$user" >/dev/null 2>&1 || true; fi
 }
@@ -62,7 +63,7 @@ dpkg-deb -f "$deb" Depends | grep -q 'libqt6core6' || fail "package lacks the Qt
 apt_get install "$deb" >/dev/null
 ok "installed $(basename "$deb")"
 
-for program in plattwart plattwartViewer; do
+for program in plattwart plattwartViewer plattwart-report; do
     [ -x "$prefix/$program" ] || fail "$prefix/$program missing"
     [ "$(readlink -f "/usr/bin/$program")" = "$prefix/$program" ] || fail "/usr/bin/$program does not lead to $prefix"
     ! ldd "$prefix/$program" | grep -q 'not found' || fail "$program misses libraries"
@@ -79,9 +80,20 @@ getent passwd "$user" | grep -q ':/usr/sbin/nologin$' || fail "service user miss
 [ "$(stat -c %U "$sqlite_db")" = "$user" ] || fail "$sqlite_db missing or not owned by $user"
 [ "$(sqlite_count 'PRAGMA journal_mode')" = wal ] || fail "$sqlite_db is not in WAL mode"
 [ -L /etc/systemd/system/timers.target.wants/plattwart.timer ] || fail "timer not enabled"
-ok "programs, links, conffiles $ini and $pin_file, service user, default database, timer enabled"
+[ ! -e /etc/systemd/system/timers.target.wants/plattwart-metriken.timer ] || fail "the metrics timer is enabled"
+ok "programs, links, conffiles $ini and $pin_file, service user, default database, timer enabled, metrics timer not"
 
-systemd-analyze verify "$units/plattwart.service" "$units/plattwart.timer"
+# systemd-analyze ignores a misspelt or misplaced setting with no more than a warning.
+verify_output=$(systemd-analyze verify "$units/plattwart.service" "$units/plattwart.timer" \
+        "$units/plattwart-metriken.service" "$units/plattwart-metriken.timer" 2>&1) \
+    || fail "the units do not verify: $verify_output"
+[ -z "$verify_output" ] || fail "systemd-analyze warns about the units: $verify_output"
+# The daily run: delayed at random, and a failed run tried again three times, ten minutes apart.
+unit_setting() { sed -n "s/^$2=//p" "$units/$1"; }
+[ "$(unit_setting plattwart.timer RandomizedDelaySec)" = 10min ] || fail "the timer has no random delay"
+[ "$(unit_setting plattwart.service Restart)" = on-failure ] || fail "the service is not restarted on failure"
+[ "$(unit_setting plattwart.service RestartSec)" = 10min ] || fail "the service does not wait 10 minutes to restart"
+[ "$(unit_setting plattwart.service StartLimitBurst)" = 4 ] || fail "the service's runs are not limited to four"
 desktop-file-validate /usr/share/applications/plattwart.desktop /usr/share/applications/plattwart-viewer.desktop
 ok "units and desktop entries validate"
 
@@ -95,6 +107,7 @@ ok "the installed viewer starts: $viewer_message"
 
 # --- the installed recorder against SQLite ---------------------------------------------------------
 run_service || fail "the installed recorder failed against SQLite"
+[ -f "$datadir/laufwerke.state" ] || fail "the recorder kept no drive letters in $datadir"
 [ "$(sqlite_count "$rows_of_host")" -gt 0 ] || fail "no rows for $host in $sqlite_db"
 sqlite_rows=$(sqlite_count 'SELECT count(*) FROM Laufwerke')
 ok "recorded $sqlite_rows drive rows into $sqlite_db"
@@ -109,6 +122,20 @@ cp "$datadir/laufwerke.ini.package" "$pin_file"
 rm -f "$datadir/laufwerke.ini.package" "$datadir/pins.stderr"
 sqlite_rows=$(sqlite_count 'SELECT count(*) FROM Laufwerke')
 ok "the recorder follows $pin_file: $pin_message"
+# The installed report as the service user: today's table holds this machine, the check judges it, and the
+# metrics unit's command line writes a file that promtool accepts (its folder made as systemd would).
+as_user() { env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME="$datadir" runuser -u "$user" -- "$@"; }
+as_user /usr/bin/plattwart-report tag | grep -qF "$host" || fail "plattwart-report tag does not list $host"
+status=0
+check_line=$(as_user /usr/bin/plattwart-report pruefen) || status=$?
+[ "$status" -le 2 ] && grep -q '^PLATTWART [A-Z]* - .* | ' <<<"$check_line" || fail "plattwart-report pruefen: $status, $check_line"
+metrics_dir=/var/lib/plattwart-metriken
+install -d -o "$user" -g "$user" -m 0755 "$metrics_dir"
+metrics_command=$(sed -n 's/^ExecStart=//p' "$units/plattwart-metriken.service")
+# shellcheck disable=SC2086
+as_user $metrics_command || fail "the metrics unit's command failed"
+promtool check metrics < "$metrics_dir/plattwart.prom" || fail "promtool rejects $metrics_dir/plattwart.prom"
+ok "the installed plattwart-report: tag, pruefen ($status), metriken"
 
 # --- the installed recorder against PostgreSQL, as the recorder role --------------------------------
 cluster=$(mktemp -d /tmp/plattwart-package-pg.XXXXXX)
@@ -145,8 +172,33 @@ run_service 2> "$cluster/stderr" || status=$?
 [ "$status" -eq 1 ] || fail "a failed run ended with status $status"
 [ -s "$cluster/stderr" ] || fail "a failed run wrote nothing to standard error"
 ! grep -qF "$recorder_pw" "$cluster/stderr" || fail "a failed run showed the password"
-sed -i 's/Database=fehlt;/Database=plattwart;/' "$ini"
 ok "a failed run ends with status 1 and a message: $(head -n1 "$cluster/stderr")"
+
+# Where systemd runs, the service itself tries a failed run again: three restarts, then the start limit.
+# A drop-in shortens the wait between them for the test.
+if [ -d /run/systemd/system ]; then
+    dropin=/run/systemd/system/plattwart.service.d
+    mkdir -p "$dropin"
+    printf '[Service]\nRestartSec=2s\n' > "$dropin/zz-package-test.conf"
+    systemctl daemon-reload
+    systemctl reset-failed plattwart.service 2>/dev/null || true
+    systemctl start --no-block plattwart.service
+    for _ in $(seq 120); do
+        [ "$(systemctl show -p Result --value plattwart.service)" != start-limit-hit ] || break
+        sleep 1
+    done
+    restarts=$(systemctl show -p NRestarts --value plattwart.service)
+    result=$(systemctl show -p Result --value plattwart.service)
+    rm -rf "$dropin"
+    systemctl daemon-reload
+    systemctl reset-failed plattwart.service 2>/dev/null || true
+    [ "$restarts" = 3 ] && [ "$result" = start-limit-hit ] \
+        || fail "a failed service run was restarted $restarts times (result $result), not 3 times"
+    ok "systemd restarted the failed run 3 times, then stopped"
+else
+    echo "skip: systemd does not run here, so no real restart (the unit's settings were checked above)"
+fi
+sed -i 's/Database=fehlt;/Database=plattwart;/' "$ini"
 
 # Each statement must be refused by the server for lack of privilege.
 refused() {
@@ -172,7 +224,10 @@ ok "the roles may do only what they need"
 # --- removal keeps the configuration and the databases ----------------------------------------------
 cp "$ini" "$cluster/ini.admin"
 apt_get remove plattwart >/dev/null
-if [ -e "$prefix/plattwart" ] || [ -e /usr/bin/plattwart ]; then fail "programs left after removal"; fi
+if [ -e "$prefix/plattwart" ] || [ -e /usr/bin/plattwart ] || [ -e /usr/bin/plattwart-report ]; then
+    fail "programs left after removal"
+fi
+[ ! -e "$metrics_dir/plattwart.prom" ] || fail "removal left the metrics, which node_exporter would serve stale"
 cmp -s "$ini" "$cluster/ini.admin" || fail "removal changed or removed $ini"
 [ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -eq "$sqlite_rows" ] || fail "removal touched $sqlite_db"
 ok "removal kept $ini and $sqlite_db"

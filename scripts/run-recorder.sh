@@ -7,9 +7,16 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$top/build}
 "$top/scripts/build.sh" -DBUILD_TESTING=OFF -DPLATTWART_BENCH=OFF
 "$top/scripts/local-database.sh" "$BUILD_DIR"
-"$BUILD_DIR/recorder/plattwart"
-echo "Recorded into $BUILD_DIR/recorder/plattwart.db:"
-sqlite3 -header -column "$BUILD_DIR/recorder/plattwart.db" \
+bin="$BUILD_DIR/recorder"
+count_drives() { sqlite3 "$bin/plattwart.db" "SELECT count(*) FROM Laufwerke;"; }
+before=$(count_drives)
+"$bin/plattwart"
+if [ "$(count_drives)" = "$before" ]; then
+    echo "No drive was recorded: the recorder found no fixed disk on this machine" \
+         "(see \"Drive letters on Linux\" in README.md)." >&2
+fi
+echo "Recorded into $bin/plattwart.db:"
+sqlite3 -header -column "$bin/plattwart.db" \
     "SELECT s.Server, l.Datum, l.Zeit, l.Laufwerk, l.Kapazitaet, l.Frei
      FROM Server s JOIN Laufwerke l ON s.ID = l.ServerID
      ORDER BY l.Datum DESC, l.Zeit DESC, l.Laufwerk LIMIT 20;"

@@ -1,6 +1,10 @@
 #include "database.h"
 
+#include "enginehandle.h"
+#include "failurecause.h"
 #include "plattwarterror.h"
+#include "sqlitevfs.h"
+#include "postgresresult.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +25,26 @@ const QString supportedProviders =
 constexpr int sqliteBusyTimeoutMs = 30000;
 // A PostgreSQL server that does not answer fails the connection after this many seconds.
 constexpr int defaultConnectTimeoutSeconds = 10;
+
+// Bounds that let no statement, lock wait or half-done transaction keep a run waiting for more than
+// about half a minute. They are set for each transaction (SET LOCAL), not for the session, since a
+// transaction pooler hands the next transaction another server session and rejects startup options.
+// A setting that the connection string's Options name ("-c lock_timeout=1s") is left as given.
+struct ServerLimit
+{
+    const char *name;
+    const char *value;
+};
+constexpr ServerLimit serverLimits[] = {
+    {"statement_timeout", "30s"}, {"lock_timeout", "15s"}, {"idle_in_transaction_session_timeout", "30s"},
+};
+constexpr std::chrono::seconds defaultStatementLimit(30);
+// How long past its statement_timeout a server that does not answer is waited for.
+constexpr std::chrono::seconds answerGrace(5);
+const std::pair<const char *, const char *> keepAliveDefaults[] = {
+    {"keepalives", "1"}, {"keepalives_idle", "10"}, {"keepalives_interval", "5"}, {"keepalives_count", "3"},
+    {"tcp_user_timeout", "30000"},
+};
 
 // Connection string keys for PostgreSQL, in ConnectionString::normalizedKey form, with the libpq keyword
 // each one stands for.
@@ -201,7 +225,9 @@ void Database::openSqlite(const ConnectionString &settings)
         throw openError(QStringLiteral("Die Verbindungszeichenfolge nennt keine Datenbankdatei (Data Source=<Datei>)."));
     }
     const QDir base(m_baseDirectory.isEmpty() ? QDir::currentPath() : m_baseDirectory);
-    const QString path = QDir::cleanPath(base.absoluteFilePath(dataSource));
+    // Qt would take a name that starts with ':' for one of its resources.
+    const QString fileName = dataSource.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + dataSource : dataSource;
+    const QString path = QDir::cleanPath(base.absoluteFilePath(fileName));
     const QFileInfo file(path);
     if (!file.exists()) {
         const QFileInfo closed = closedFolderAbove(path);
@@ -218,7 +244,9 @@ void Database::openSqlite(const ConnectionString &settings)
 
     QSqlDatabase db = addConnection(QStringLiteral("QSQLITE"));
     // mode=rw: opening never creates a database file, even if the file vanishes after the check above.
-    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    const QString vfs = sqlitevfs::name();
+    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw")
+                       + (vfs.isEmpty() ? QString() : QStringLiteral("&vfs=") + vfs));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs));
     if (!db.open())
         fail(QStringLiteral("%1: „%2“").arg(openFailedLead, path), db.lastError());
@@ -228,8 +256,13 @@ void Database::openSqlite(const ConnectionString &settings)
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         const QSqlError error = probe.lastError();
         probe = QSqlQuery();
-        close();
-        fail(QStringLiteral("%1: „%2“ ist keine lesbare SQLite-Datenbank").arg(openFailedLead, path), error);
+        // The cause is read from the connection, which is closed afterwards.
+        try {
+            fail(QStringLiteral("%1: „%2“ ist keine lesbare SQLite-Datenbank").arg(openFailedLead, path), error);
+        } catch (const DatabaseError &) {
+            close();
+            throw;
+        }
     }
 }
 
@@ -262,6 +295,11 @@ void Database::openPostgres(const ConnectionString &settings)
     }
     if (!values.contains(QStringLiteral("connect_timeout")))
         values.insert(QStringLiteral("connect_timeout"), QString::number(defaultConnectTimeoutSeconds));
+    for (const auto &[keyword, value] : keepAliveDefaults) {
+        if (!values.contains(QLatin1String(keyword)))
+            values.insert(QLatin1String(keyword), QLatin1String(value));
+    }
+    const QString givenOptions = values.value(QStringLiteral("options"));
 
     QStringList options;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -276,6 +314,46 @@ void Database::openPostgres(const ConnectionString &settings)
     if (!db.open())
         fail(openFailedLead, db.lastError());
     m_engine = Engine::PostgreSQL;
+    m_watchdog = std::make_unique<ServerWatchdog>();
+    setServerLimits(givenOptions);
+}
+
+void Database::setServerLimits(const QString &givenOptions)
+{
+    QStringList calls;
+    for (const ServerLimit &limit : serverLimits) {
+        if (!givenOptions.contains(QLatin1String(limit.name)))
+            calls.append(QStringLiteral("set_config('%1', '%2', true)").arg(QLatin1String(limit.name), QLatin1String(limit.value)));
+    }
+    m_transactionLimits = calls.isEmpty() ? QString() : QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+    if (givenOptions.contains(QLatin1String("statement_timeout")))
+        readAnswerLimit();
+    else
+        m_answerLimit = defaultStatementLimit + answerGrace;
+}
+
+// The statement_timeout that the connection string's Options set decides how long an answer is waited for.
+void Database::readAnswerLimit()
+{
+    m_answerLimit = std::chrono::seconds(defaultConnectTimeoutSeconds);
+    qlonglong statementTimeoutMs = -1;
+    QSqlError error;
+    {
+        const ServerWatchdog::Scope answer = boundedWait();
+        QSqlQuery query(handle());
+        if (query.exec(QStringLiteral("SELECT setting::bigint FROM pg_settings WHERE name = 'statement_timeout'"))
+            && query.next()) {
+            statementTimeoutMs = query.value(0).toLongLong();
+        } else {
+            error = query.lastError();
+        }
+    }
+    if (statementTimeoutMs < 0) {
+        close();
+        fail(openFailedLead, error);
+    }
+    m_answerLimit = statementTimeoutMs > 0 ? std::chrono::milliseconds(statementTimeoutMs) + answerGrace
+                                           : std::chrono::milliseconds(0);
 }
 
 void Database::close()
@@ -284,6 +362,7 @@ void Database::close()
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
     }
+    m_watchdog.reset();
 }
 
 bool Database::isOpen() const
@@ -296,11 +375,16 @@ QString Database::engineSql(const QString &text) const
     return SqlDialect::engineSql(text, m_engine);
 }
 
-QSqlQuery Database::exec(const QString &text, const QVariantList &values, const QString &failureLead)
+QSqlQuery Database::exec(const QString &text, const QVariantList &values, const QString &failureLead, Rows rows)
 {
     requireOpen();
     const QString lead = failureLead.isEmpty() ? generalFailureLead() : failureLead;
+    if (m_engine == Engine::PostgreSQL) {
+        return PostgresResult::query(*this, engineSql(text).toUtf8(), bindableValues(values), lead,
+                                     rows == Rows::ForwardOnly ? postgres::Rows::Streamed : postgres::Rows::Whole);
+    }
     QSqlQuery query(handle());
+    query.setForwardOnly(rows == Rows::ForwardOnly);
     if (!query.prepare(engineSql(text)))
         fail(lead, query.lastError());
     for (const QVariant &value : values)
@@ -315,9 +399,24 @@ QVariant Database::bindable(const QVariant &value) const
     return SqlDialect::bindable(value, m_engine);
 }
 
+QVariantList Database::bindableValues(const QVariantList &values) const
+{
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QVariant &value : values)
+        bound.append(bindable(value));
+    return bound;
+}
+
 void Database::fail(const QString &lead, const QSqlError &error) const
 {
-    const QString message = m_settings.hideSecrets(lead + QStringLiteral(": ") + engineMessage(error));
+    const QString cause = m_watchdog && m_watchdog->hasFired()
+        ? QStringLiteral("Der Datenbankserver hat %1 Sekunden lang nicht geantwortet; die Verbindung wurde "
+                         "aufgegeben.").arg(std::chrono::duration_cast<std::chrono::seconds>(m_answerLimit).count())
+        : failurecause::describe(error, handle());
+    const QString detail = cause.isEmpty() ? engineMessage(error)
+                                           : cause + QStringLiteral(" Die Datenbank meldet: ") + engineMessage(error);
+    const QString message = m_settings.hideSecrets(lead + QStringLiteral(": ") + detail);
     if (isUniqueViolation(error))
         throw DuplicateKeyError(message);
     throw DatabaseError(message);
@@ -337,4 +436,10 @@ QString Database::generalFailureLead()
 QSqlDatabase Database::handle() const
 {
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+ServerWatchdog::Scope Database::boundedWait() const
+{
+    ServerWatchdog *watchdog = m_answerLimit.count() > 0 ? m_watchdog.get() : nullptr;
+    return ServerWatchdog::Scope(watchdog, watchdog ? enginehandle::postgresSocket(handle()) : -1, m_answerLimit);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectionstring.h"
+#include "serverwatchdog.h"
 #include "sqldialect.h"
 
 #include <QSqlDatabase>
@@ -9,7 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QSqlError;
 class ResultRow;
@@ -42,11 +45,17 @@ public:
     // The query text for this connection's engine (SqlDialect::engineSql).
     QString engineSql(const QString &text) const;
 
-    // Prepares text (after engineSql), binds values to its '?' placeholders and runs it; throws on failure
-    // with failureLead (or a general text) before the engine's message. A unique-key collision throws
-    // DuplicateKeyError. Finish the returned query as soon as it is read: an SQLite statement that is
-    // left open keeps its snapshot.
-    QSqlQuery exec(const QString &text, const QVariantList &values = {}, const QString &failureLead = {});
+    // How a query's rows are read: all kept, so that it can go back and tell its size, or one at a time
+    // from first to last, holding only the current one.
+    enum class Rows { Scrollable, ForwardOnly };
+
+    // Runs text (after engineSql) with values bound to its '?' placeholders; throws on failure with
+    // failureLead (or a general text) before the engine's message. A unique-key collision throws
+    // DuplicateKeyError. On PostgreSQL the statement is libpq's unnamed one: nothing outlives it on the
+    // server, as a connection pooler needs. Finish the returned query as soon as it is read: an SQLite
+    // statement that is left open keeps its snapshot, a forward-only one on PostgreSQL its connection.
+    QSqlQuery exec(const QString &text, const QVariantList &values = {}, const QString &failureLead = {},
+                   Rows rows = Rows::Scrollable);
 
     // Runs text (after engineSql) with values bound to its '?' placeholders and hands every result row to
     // onRow, in order. The rows are read through the engine's own library on this connection, without a
@@ -69,11 +78,23 @@ public:
 
     QSqlDatabase handle() const;
 
+    // Held around every call that waits for the server's answer: on PostgreSQL a server that has not
+    // answered within its statement_timeout and a few seconds more is given up, and the call fails
+    // as with a lost connection. Nothing happens on SQLite.
+    ServerWatchdog::Scope boundedWait() const;
+
+    // The statement that bounds statements and lock waits for the rest of the open transaction on
+    // PostgreSQL; empty where nothing is to be set.
+    QString transactionLimits() const { return m_transactionLimits; }
+
 private:
     void openSqlite(const ConnectionString &settings);
     void openPostgres(const ConnectionString &settings);
     QSqlDatabase addConnection(const QString &driver);
+    void setServerLimits(const QString &givenOptions);
+    void readAnswerLimit();
     void requireOpen() const;
+    QVariantList bindableValues(const QVariantList &values) const;
     static QString generalFailureLead();
 
     QString m_connectionName;
@@ -81,4 +102,7 @@ private:
     QString m_baseDirectory;
     ConnectionString m_settings;    // parsed at open; its passwords are hidden from every message
     Engine m_engine = Engine::None;
+    std::unique_ptr<ServerWatchdog> m_watchdog;     // PostgreSQL only
+    std::chrono::milliseconds m_answerLimit{0};      // 0: wait as long as the server takes
+    QString m_transactionLimits;
 };

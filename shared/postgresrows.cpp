@@ -1,125 +1,12 @@
-// Database::readRows on PostgreSQL: PQexecParams with text results on Qt's connection.
+// Database::readRows on PostgreSQL: libpq's unnamed statement with text results on Qt's connection.
 #include "enginerows.h"
 
-#include "plattwarterror.h"
+#include "postgresstatement.h"
 #include "resultrow.h"
-
-#include <QDate>
-#include <QDateTime>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QVariant>
 
 #include <libpq-fe.h>
 
-#include <memory>
-#include <vector>
-
 namespace {
-
-// Type OIDs of PostgreSQL's floating-point and numeric types, whose text a fraction may be.
-constexpr Oid float4Oid = 700;
-constexpr Oid float8Oid = 701;
-constexpr Oid numericOid = 1700;
-
-// The handle of Qt's QPSQL connection, which uses this same system library.
-PGconn *connectionOf(const Database &database)
-{
-    const QVariant handle = database.handle().driver()->handle();
-    // Qt names the type by the struct behind libpq's typedef.
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
-        throw DatabaseError(QStringLiteral("Der PostgreSQL-Treiber gibt seine Verbindung nicht heraus."));
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
-    if (!connection)
-        throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
-    return connection;
-}
-
-struct ResultClearer
-{
-    void operator()(PGresult *result) const { PQclear(result); }
-};
-using Result = std::unique_ptr<PGresult, ResultClearer>;
-
-[[noreturn]] void fail(const enginerows::Request &request, PGconn *connection, const PGresult *result)
-{
-    const char *message = result ? PQresultErrorMessage(result) : "";
-    if (!*message)
-        message = PQerrorMessage(connection);
-    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    request.database.fail(request.failureLead,
-                          QSqlError(QStringLiteral("Unable to create query"), QString::fromUtf8(message),
-                                    QSqlError::StatementError, QString::fromLatin1(state)));
-}
-
-// Qt's '?' placeholders as PostgreSQL's $1, $2, …; quoted text stays as it is.
-QByteArray numberedPlaceholders(const QByteArray &sql)
-{
-    QByteArray result;
-    result.reserve(sql.size() + 16);
-    char quote = 0;
-    int number = 0;
-    for (const char c : sql) {
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '?') {
-            result += '$' + QByteArray::number(++number);
-            continue;
-        }
-        result += c;
-    }
-    return result;
-}
-
-// The bound values as libpq's parameters: text, except a byte array, which goes as binary.
-class Parameters
-{
-public:
-    explicit Parameters(const QVariantList &values)
-    {
-        m_texts.reserve(std::size_t(values.size()));
-        for (const QVariant &value : values) {
-            m_formats.push_back(value.typeId() == QMetaType::QByteArray ? 1 : 0);
-            m_isNull.push_back(value.isNull());
-            m_texts.push_back(text(value));
-        }
-        for (std::size_t i = 0; i < m_texts.size(); ++i) {
-            m_values.push_back(m_isNull[i] ? nullptr : m_texts[i].constData());
-            m_lengths.push_back(int(m_texts[i].size()));
-        }
-    }
-
-    int count() const { return int(m_values.size()); }
-    const char *const *values() const { return m_values.data(); }
-    const int *lengths() const { return m_lengths.data(); }
-    const int *formats() const { return m_formats.data(); }
-
-private:
-    static QByteArray text(const QVariant &value)
-    {
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-            return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
-        case QMetaType::QDate:
-            return value.toDate().toString(Qt::ISODate).toUtf8();
-        case QMetaType::QDateTime:
-            return value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
-        case QMetaType::QByteArray:
-            return value.toByteArray();
-        default:
-            return value.toString().toUtf8();
-        }
-    }
-
-    std::vector<QByteArray> m_texts;
-    std::vector<bool> m_isNull;
-    std::vector<const char *> m_values;
-    std::vector<int> m_lengths;
-    std::vector<int> m_formats;
-};
 
 class PostgresRow final : public ResultRow
 {
@@ -150,7 +37,7 @@ public:
             return std::nullopt;
         const QByteArrayView text = utf8(column);
         const Oid type = PQftype(m_result, column);
-        if (type == float4Oid || type == float8Oid || type == numericOid) {
+        if (type == postgres::float4Oid || type == postgres::float8Oid || type == postgres::numericOid) {
             bool ok = false;
             const double number = text.toDouble(&ok);
             return ok ? roundedInteger(number) : std::nullopt;
@@ -170,21 +57,10 @@ namespace enginerows {
 
 void readPostgres(const Request &request)
 {
-    PGconn *connection = connectionOf(request.database);
-    // libpq would silently drop the rows that another query is still reading on this connection.
-    if (PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
-        throw DatabaseError(request.failureLead +
-                            QStringLiteral(": Auf der Verbindung liest noch eine andere Abfrage ihre Zeilen."));
-    }
-    const Parameters parameters(request.values);
-    const QByteArray sql = parameters.count() > 0 ? numberedPlaceholders(request.sql) : request.sql;
-    const Result result(PQexecParams(connection, sql.constData(), parameters.count(), nullptr, parameters.values(),
-                                     parameters.lengths(), parameters.formats(), 0));
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status == PGRES_COMMAND_OK)
+    const postgres::Result result = postgres::run(request.database, request.sql, request.values, request.failureLead,
+                                                  postgres::Rows::Whole);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         return;
-    if (status != PGRES_TUPLES_OK)
-        fail(request, connection, result.get());
     PostgresRow row(result.get());
     const int rows = PQntuples(result.get());
     for (int i = 0; i < rows; ++i) {

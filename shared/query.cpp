@@ -23,6 +23,48 @@ int countRows(QSqlQuery &query)
     return count;
 }
 
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isNamePart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// text with each :name outside quotes as '?', and the names' values in the order they stand; a name
+// without a value binds NULL. PostgreSQL's "::" casts stay as they are.
+QString positionalText(const QString &text, const QVariantMap &named, QVariantList &values)
+{
+    QString result;
+    result.reserve(text.size());
+    QChar quote;    // the open quote, null outside quoted text
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char(':') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char(':')) {
+            result += QStringLiteral("::");
+            ++i;
+            continue;
+        } else if (c == QLatin1Char(':') && i + 1 < text.size() && isNameStart(text.at(i + 1))) {
+            qsizetype end = i + 1;
+            while (end < text.size() && isNamePart(text.at(end)))
+                ++end;
+            values.append(named.value(text.mid(i, end - i)));
+            result += QLatin1Char('?');
+            i = end - 1;
+            continue;
+        }
+        result += c;
+    }
+    return result;
+}
+
 } // namespace
 
 Query::Query(Database &database)
@@ -67,16 +109,10 @@ void Query::open()
     close();
     if (!m_database.isOpen())
         throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
-    const QString lead = QStringLiteral("Die Abfrage ist fehlgeschlagen");
-    QSqlQuery query(m_database.handle());
-    query.setForwardOnly(m_forwardOnly);
-    if (!query.prepare(m_database.engineSql(text())))
-        m_database.fail(lead, query.lastError());
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        query.bindValue(it.key(), m_database.bindable(it.value()));
-    if (!query.exec())
-        m_database.fail(lead, query.lastError());
-
+    QVariantList values;
+    const QString positional = positionalText(text(), m_values, values);
+    QSqlQuery query = m_database.exec(positional, values, failureLead(),
+                                      m_forwardOnly ? Database::Rows::ForwardOnly : Database::Rows::Scrollable);
     m_rowCount = m_forwardOnly ? -1 : countRows(query);
     m_query = std::move(query);
     m_open = true;
@@ -102,7 +138,19 @@ bool Query::first()
 
 bool Query::next()
 {
-    return m_open && m_query.next();
+    if (!m_open)
+        return false;
+    if (m_query.next())
+        return true;
+    // A forward-only query on PostgreSQL reads its rows as it goes: a failure shows at the end.
+    if (m_query.lastError().isValid())
+        m_database.fail(failureLead(), m_query.lastError());
+    return false;
+}
+
+QString Query::failureLead()
+{
+    return QStringLiteral("Die Abfrage ist fehlgeschlagen");
 }
 
 QVariant Query::value(const QString &column) const

@@ -39,6 +39,8 @@ public:
     QSqlQuery &sqlQuery() { return m_query; }
 
 private:
+    static QString failureLead();
+
     Database &m_database;
     QStringList m_lines;
     QVariantMap m_values;

@@ -1,5 +1,5 @@
 // Database::readRows, apart from the rest of the connection so that a program that never calls it does not
-// link the engines' libraries.
+// link SQLite's library.
 #include "database.h"
 
 #include "enginerows.h"
@@ -10,10 +10,7 @@ void Database::readRows(const QString &text, const QVariantList &values, const R
     requireOpen();
     const QString lead = failureLead.isEmpty() ? generalFailureLead() : failureLead;
     const QByteArray sql = engineSql(text).toUtf8();
-    QVariantList bound;
-    bound.reserve(values.size());
-    for (const QVariant &value : values)
-        bound.append(bindable(value));
+    const QVariantList bound = bindableValues(values);
     const enginerows::Request request{*this, sql, bound, onRow, lead};
     if (m_engine == Engine::PostgreSQL)
         enginerows::readPostgres(request);

@@ -1,6 +1,8 @@
 // Database::readRows on SQLite: sqlite3_prepare_v2, bind, step and column_* on Qt's connection.
 #include "enginerows.h"
 
+#include "enginehandle.h"
+
 #include "plattwarterror.h"
 #include "resultrow.h"
 
@@ -14,15 +16,11 @@
 
 namespace {
 
-// The handle of Qt's QSQLITE connection, which uses this same system library.
 sqlite3 *connectionOf(const Database &database)
 {
-    const QVariant handle = database.handle().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DatabaseError(QStringLiteral("Der SQLite-Treiber gibt seine Verbindung nicht heraus."));
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *connection = enginehandle::sqlite(database.handle());
     if (!connection)
-        throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+        throw DatabaseError(QStringLiteral("Der SQLite-Treiber gibt seine Verbindung nicht heraus."));
     return connection;
 }
 

@@ -3,7 +3,7 @@
 #include "database.h"
 #include "plattwarterror.h"
 
-#include <QSqlRecord>
+#include <QSqlQuery>
 
 Table::Table(Database &database, const QString &name, const QStringList &columns)
     : m_database(database)
@@ -15,19 +15,52 @@ Table::Table(Database &database, const QString &name, const QStringList &columns
 void Table::open()
 {
     close();
-    // Looks the table up in the catalogue instead of reading from it, so that a table the connection may
-    // only append to (the recorder's role on a shared server) opens as well.
-    // PostgreSQL keeps unquoted names in lower case.
-    const bool folded = m_database.engine() == Database::Engine::PostgreSQL;
-    const QSqlRecord record = m_database.handle().record(folded ? m_name.toLower() : m_name);
     const QString lead = QStringLiteral("Die Tabelle „%1“ kann nicht geöffnet werden").arg(m_name);
-    if (record.isEmpty())
-        throw DatabaseError(lead + QStringLiteral(": Sie fehlt in der Datenbank."));
+    const QStringList present = catalogueColumns(lead);
+    if (present.isEmpty())
+        throw DatabaseError(lead + QStringLiteral(": ") + absenceReason(lead));
     for (const QString &column : std::as_const(m_columns)) {
-        if (!record.contains(column))
+        if (!present.contains(column, Qt::CaseInsensitive))
             throw DatabaseError(lead + QStringLiteral(": Die Spalte „%1“ fehlt.").arg(column));
     }
     m_open = true;
+}
+
+// Looks the table up in the catalogue instead of reading from it, so that a table the connection may
+// only append to (the recorder's role on a shared server) opens as well. A failing lookup (a lost
+// connection, say) throws with the engine's own message.
+QStringList Table::catalogueColumns(const QString &lead) const
+{
+    const bool sqlite = m_database.engine() == Database::Engine::SQLite;
+    QSqlQuery query = m_database.exec(
+        sqlite ? QStringLiteral("SELECT name FROM pragma_table_info(?)")
+               : QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                                "AND attnum > 0 AND NOT attisdropped"),
+        {m_name}, lead);
+    QStringList columns;
+    while (query.next())
+        columns.append(query.value(0).toString());
+    query.finish();
+    return columns;
+}
+
+// Why a table is not found: on PostgreSQL it may stand in a schema of the search path that the
+// login may not use, which hides it as if it were missing.
+QString Table::absenceReason(const QString &lead) const
+{
+    if (m_database.engine() == Database::Engine::PostgreSQL) {
+        QSqlQuery query = m_database.exec(
+            QStringLiteral("SELECT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE c.relname = lower(?) AND NOT has_schema_privilege(n.oid, 'USAGE') "
+                           "AND quote_ident(n.nspname) = ANY (string_to_array(replace(current_setting('search_path'), "
+                           "' ', ''), ',')) ORDER BY n.nspname"),
+            {m_name}, lead);
+        if (query.next()) {
+            return QStringLiteral("Sie steht im Schema „%1“, das diese Anmeldung nicht benutzen darf "
+                                  "(es fehlt das Recht USAGE).").arg(query.value(0).toString());
+        }
+    }
+    return QStringLiteral("Sie fehlt in der Datenbank.");
 }
 
 void Table::close()

@@ -6,15 +6,17 @@
 
 class Database;
 
-// A table component: opened to check that the table and its columns can be read, then rows are
-// appended and posted at once (no transaction). Table and column names are the program's constants,
-// never outside input.
+// A table component: opened to check that the table and its columns exist, then rows are
+// appended, each posted at once unless the caller holds a Transaction. Table and column names are
+// the program's constants, never outside input.
 class Table
 {
 public:
     Table(Database &database, const QString &name, const QStringList &columns);
 
-    void open();    // throws DatabaseError when the table cannot be read
+    // Throws DatabaseError when the table or one of its columns is missing, hidden from this login,
+    // or the lookup itself fails; the message keeps the engine's own text.
+    void open();
     void close();
     bool isOpen() const { return m_open; }
     QString name() const { return m_name; }
@@ -27,6 +29,8 @@ public:
     int appendReturningId(const QVariantList &values, const QString &idColumn);
 
 private:
+    QStringList catalogueColumns(const QString &lead) const;
+    QString absenceReason(const QString &lead) const;
     QString insertText(const QVariantList &values) const;
     QString insertFailedLead() const;
 

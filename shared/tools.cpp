@@ -1,6 +1,7 @@
 #include "tools.h"
 
 #include <QSysInfo>
+#include <QTextBoundaryFinder>
 
 namespace tools {
 
@@ -25,7 +26,7 @@ QString HexLong(quint32 value)
     return HexWord(quint16(value >> 16)) + HexWord(quint16(value & 0xFFFF));
 }
 
-QString SerialText(quint32 serial)
+QString serialText(quint32 serial)
 {
     return HexLong(serial).insert(4, QLatin1Char('-'));
 }
@@ -36,15 +37,29 @@ std::optional<VolumeInfo> VolumeInfoText(QChar letter, const VolumeSource &sourc
     if (upper < QLatin1Char('A') || upper > QLatin1Char('Z'))
         return std::nullopt;
     const VolumeData data = source.volumeData(upper);
-    return VolumeInfo{data.label, data.serial ? SerialText(*data.serial) : QString(), data.fileSystem};
+    return VolumeInfo{data.label, data.serial ? serialText(*data.serial) : QString(), data.fileSystem};
 }
 
 QString ComputerNameText()
 {
-    return QSysInfo::machineHostName().left(computerNameLength);
+    return LeftCharacters(QSysInfo::machineHostName(), computerNameLength);
 }
 
-QString ShortDateText(const QDate &date)
+QString LeftCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype cut = 0;
+    qsizetype characters = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+        characters += QStringView(text).mid(cut, end - cut).toUcs4().size();
+        if (characters > count)
+            break;
+        cut = end;
+    }
+    return text.left(cut);
+}
+
+QString shortDateText(const QDate &date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
@@ -57,10 +72,10 @@ QString SqlDateFromText(const QString &text)
 
 QString SqlDateLiteral(const QDate &date)
 {
-    return SqlDateFromText(ShortDateText(date));
+    return SqlDateFromText(shortDateText(date));
 }
 
-QString ErrorMessageText(const QString &message)
+QString errorMessageText(const QString &message)
 {
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         return message + QLatin1Char('.');

@@ -14,7 +14,7 @@ QString HexWord(quint16 value);
 QString HexLong(quint32 value);
 
 // The volume serial as XXXX-XXXX: high 16 bits, a dash, low 16 bits.
-QString SerialText(quint32 serial);
+QString serialText(quint32 serial);
 
 // The volume record of a drive letter (case-insensitive); nothing when the character is no letter A to Z.
 std::optional<VolumeInfo> VolumeInfoText(QChar letter, const VolumeSource &source);
@@ -22,8 +22,13 @@ std::optional<VolumeInfo> VolumeInfoText(QChar letter, const VolumeSource &sourc
 // The machine's name as the host reports it (at most 128 characters).
 QString ComputerNameText();
 
+// The longest start of text with at most count characters (Unicode code points, as a database's
+// VARCHAR counts them) that ends between two user-perceived characters: a cut never splits a
+// surrogate pair or leaves an accent without its letter.
+QString LeftCharacters(const QString &text, int count);
+
 // The system's short date form, DD.MM.YYYY with a four-digit year.
-QString ShortDateText(const QDate &date);
+QString shortDateText(const QDate &date);
 
 // 'DD.MM.YYYY' -> '#MM/DD/YYYY#', taking the characters by position.
 QString SqlDateFromText(const QString &text);
@@ -32,6 +37,6 @@ QString SqlDateFromText(const QString &text);
 QString SqlDateLiteral(const QDate &date);
 
 // An error message as a box shows it: a full stop is added when the last character sorts after '.'.
-QString ErrorMessageText(const QString &message);
+QString errorMessageText(const QString &message);
 
 } // namespace tools

@@ -45,6 +45,11 @@ public:
     // What the latest refresh could not follow in the platform's own settings (on Linux the lines of
     // "laufwerke.ini"), each a German sentence that names the line; empty when all is well.
     virtual QStringList settingProblems() const = 0;
+    // Keeps the letters of the latest refresh for later runs, where the platform hands letters out itself;
+    // only the recording run calls it, a window never.
+    virtual void keepLetters() {}
+    // The file systems that the latest refresh found no letter left for, by their mount points.
+    virtual QStringList withoutLetter() const { return {}; }
 };
 
 // The drive platform of the running system.

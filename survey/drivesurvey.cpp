@@ -39,10 +39,10 @@ DiskSpace fillMeasuredRow(SurveyTable &table, int row, QChar letter, DrivePlatfo
     if (space.failed())
         return space;
     const double unit = options.Mbytes ? 1024.0 : 1.0;
-    table.setCell(row, SurveyTable::Capacity, WholeNumberText(double(space.capacity) / 1024.0 / unit));
-    table.setCell(row, SurveyTable::Free, WholeNumberText(double(space.free) / 1024.0 / unit));
+    table.setCell(row, SurveyTable::Capacity, wholeNumberText(double(space.capacity) / 1024.0 / unit));
+    table.setCell(row, SurveyTable::Free, wholeNumberText(double(space.free) / 1024.0 / unit));
     if (space.capacity > 0)
-        table.setCell(row, SurveyTable::FreePercent, PercentText(freePercent(space)));
+        table.setCell(row, SurveyTable::FreePercent, percentText(freePercent(space)));
     return space;
 }
 
@@ -87,7 +87,7 @@ SurveyResult FillDriveGrid(DrivePlatform &platform, const SurveyOptions &options
             result.unmeasured.append(unmeasuredText(letter, space));
     }
     result.layout = SurveyLayout::forRowCount(table.rowCount());
-    result.caption = SurveyCaption(tools::ComputerNameText());
+    result.caption = surveyCaption(tools::ComputerNameText());
     return result;
 }
 
@@ -109,7 +109,7 @@ QString DriveKindText(int driveType)
     }
 }
 
-QString WholeNumberText(double value)
+QString wholeNumberText(double value)
 {
     const double rounded = std::round(value);
     if (rounded == 0.0)
@@ -117,12 +117,12 @@ QString WholeNumberText(double value)
     return QString::number(qint64(rounded));
 }
 
-QString PercentText(double percent)
+QString percentText(double percent)
 {
-    return WholeNumberText(percent) + QStringLiteral(" %");
+    return wholeNumberText(percent) + QStringLiteral(" %");
 }
 
-QString SurveyCaption(const QString &computerName)
+QString surveyCaption(const QString &computerName)
 {
     return QStringLiteral("%1: Übersicht der Laufwerke").arg(computerName);
 }

@@ -41,10 +41,10 @@ SurveyResult FillDriveGrid(DrivePlatform &platform, const SurveyOptions &options
 QString DriveKindText(int driveType);
 
 // A value rounded to a whole number (a half away from zero) as plain digits; empty when it rounds to 0.
-QString WholeNumberText(double value);
+QString wholeNumberText(double value);
 
 // A share in percent as "## %"; " %" when it rounds to 0.
-QString PercentText(double percent);
+QString percentText(double percent);
 
 // The window caption for the machine name.
-QString SurveyCaption(const QString &computerName);
+QString surveyCaption(const QString &computerName);

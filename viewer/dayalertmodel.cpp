@@ -9,8 +9,11 @@
 
 namespace {
 
-constexpr double criticalShare = 10.0;
-constexpr double lowShare = 20.0;
+// The raw value of another column of the index's row.
+QVariant field(const QModelIndex &index, DayModel::Column column)
+{
+    return index.siblingAtColumn(column).data(Qt::EditRole);
+}
 
 } // namespace
 
@@ -31,6 +34,14 @@ const QColor &DayAlertModel::lowColour()
     return amber;
 }
 
+void DayAlertModel::setThresholds(const Thresholds &thresholds)
+{
+    m_thresholds = thresholds;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, DayModel::Prozent), index(rowCount() - 1, DayModel::Prozent),
+                           {Qt::BackgroundRole});
+}
+
 void DayAlertModel::setSourceModel(QAbstractItemModel *model)
 {
     QIdentityProxyModel::setSourceModel(model);
@@ -48,24 +59,31 @@ QVariant DayAlertModel::data(const QModelIndex &index, int role) const
 
 QVariant DayAlertModel::shareColour(const QModelIndex &index) const
 {
-    const QVariant share = index.data(Qt::EditRole);
+    const QVariant share = field(index, DayModel::Prozent);
     if (share.isNull())
         return {};
-    if (share.toDouble() < criticalShare)
+    const QVariant free = field(index, DayModel::Frei);
+    DayRow recording;
+    recording.frei = free.isNull() ? std::nullopt : std::optional<qint32>(free.toInt());
+    recording.prozent = share.toDouble();
+    const Thresholds::Limits limits = m_thresholds.limits(field(index, DayModel::Server).toString(),
+                                                          field(index, DayModel::Laufwerk).toString());
+    switch (limits.spaceLevel(recording)) {
+    case Thresholds::SpaceLevel::Critical:
         return criticalColour();
-    if (share.toDouble() < lowShare)
+    case Thresholds::SpaceLevel::Warning:
         return lowColour();
+    case Thresholds::SpaceLevel::Normal:
+        break;
+    }
     return {};
 }
 
 QString DayAlertModel::forecastText(const QModelIndex &index) const
 {
-    const auto field = [&index](DayModel::Column column) {
-        return index.siblingAtColumn(column).data(Qt::EditRole);
-    };
-    const QString machine = field(DayModel::Server).toString();
-    const QString letter = field(DayModel::Laufwerk).toString();
-    const QDate day = field(DayModel::Datum).toDate();
+    const QString machine = field(index, DayModel::Server).toString();
+    const QString letter = field(index, DayModel::Laufwerk).toString();
+    const QDate day = field(index, DayModel::Datum).toDate();
     const QString key = machine + QLatin1Char('\n') + letter + QLatin1Char('\n') + day.toString(Qt::ISODate);
     auto cached = m_forecasts.constFind(key);
     if (cached != m_forecasts.constEnd())
@@ -77,7 +95,7 @@ QString DayAlertModel::forecastText(const QModelIndex &index) const
         text = QStringLiteral("Prognose: ") + forecast.text(QLocale(QLocale::German, QLocale::Germany));
     } catch (const PlattwartError &error) {
         // Not cached: the next hover asks the database again.
-        return QStringLiteral("Prognose: ") + tools::ErrorMessageText(error.message());
+        return QStringLiteral("Prognose: ") + tools::errorMessageText(error.message());
     }
     m_forecasts.insert(key, text);
     return text;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "thresholds.h"
+
 #include <QHash>
 #include <QIdentityProxyModel>
 
 class Database;
 
-// The day's rows as the grid shows them, with low drives marked: a Prozent cell below 10 % in red,
-// below 20 % in amber. A row's tooltip gives the drive's forecast, computed when it is asked for.
+// The day's rows as the grid shows them, with low drives marked by the thresholds' share limits: a Prozent
+// cell at the critical level in red, at the warning level in amber (below 10 % and 20 % by default).
+// A row's tooltip gives the drive's forecast, computed when it is asked for.
 class DayAlertModel : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -17,6 +20,10 @@ public:
     static const QColor &lowColour();
     static const QColor &criticalColour();
 
+    // The limits by which the cells are coloured; the defaults until set.
+    void setThresholds(const Thresholds &thresholds);
+    const Thresholds &thresholds() const { return m_thresholds; }
+
     void setSourceModel(QAbstractItemModel *model) override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
@@ -25,5 +32,6 @@ private:
     QString forecastText(const QModelIndex &index) const;
 
     Database &m_database;
+    Thresholds m_thresholds;
     mutable QHash<QString, QString> m_forecasts;   // by machine, letter and day, until the rows change
 };

@@ -31,8 +31,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // The display text of a value as the grid shows it.
-    QString displayText(const DayRow &row, Column column) const;
+    // The display text of a value as the grid shows it, numbers in locale's form.
+    static QString displayText(const DayRow &row, Column column, const QLocale &locale);
 
 private:
     static QVariant rawValue(const DayRow &row, Column column);

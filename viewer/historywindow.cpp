@@ -91,7 +91,7 @@ QLineSeries *lineSeries(const QString &name, QObject *parent)
 
 HistoryWindow::HistoryWindow(Database &database, const QString &machine, const QString &letter,
                              const QDate &pickedDay, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_history(database, machine, letter), m_pickedDay(pickedDay)
+    : QMainWindow(parent), m_history(database, machine, letter), m_pickedDay(pickedDay)
 {
     setObjectName(QStringLiteral("Verlauf"));
     setWindowTitle(QStringLiteral("Verlauf"));
@@ -118,10 +118,12 @@ void HistoryWindow::createControls()
     top->addWidget(rangeLabel);
     top->addWidget(m_range);
     top->addStretch();
-    auto *layout = new QVBoxLayout(this);
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
     layout->addLayout(top);
     layout->addWidget(m_chartView, 1);
     layout->addWidget(m_forecastText);
+    setCentralWidget(central);
 }
 
 void HistoryWindow::createChart()

@@ -3,7 +3,7 @@
 #include "drivehistory.h"
 
 #include <QDate>
-#include <QWidget>
+#include <QMainWindow>
 
 class QComboBox;
 class QLabel;
@@ -13,8 +13,9 @@ class QLineSeries;
 class QValueAxis;
 
 // The window "Verlauf": capacity and free space of one drive per day as a chart, with the forecast
-// under it and as a dashed line down to zero. It only reads the database.
-class HistoryWindow : public QWidget
+// under it and as a dashed line down to zero. A main window, so that screen readers see a frame with its
+// title rather than an anonymous panel. It only reads the database.
+class HistoryWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -25,6 +26,7 @@ public:
     HistoryWindow(Database &database, const QString &machine, const QString &letter, const QDate &pickedDay,
                   QWidget *parent = nullptr);
 
+    const DriveHistory &history() const { return m_history; }
     Range range() const;
     // Shows the chosen range up to the picked day; throws DatabaseError.
     void setRange(Range range);

@@ -45,10 +45,22 @@ const std::array<QString, 4> systemDirectories = {
     QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"), QStringLiteral("/run/credentials"),
 };
 
-// Container engines' own mounts below their storage; a disk of its own for that storage is still a drive.
-const std::array<QString, 2> containerStorageDirectories = {
-    QStringLiteral("/var/lib/docker"), QStringLiteral("/var/lib/containers/storage"),
+// Mounts that runtimes make for their guests: container runtimes, systemd-nspawn, and WSL's driver store
+// and its internal shares. They show the host's disks again or hold no disk at all.
+const std::array<QString, 6> runtimeDirectories = {
+    QStringLiteral("/run/containerd"), QStringLiteral("/run/k3s"), QStringLiteral("/run/systemd/nspawn"),
+    QStringLiteral("/usr/lib/wsl"), QStringLiteral("/mnt/wsl"), QStringLiteral("/mnt/wslg"),
 };
+
+// Container engines' and kubelet's own mounts below their storage; a disk of its own for that storage is
+// still a drive.
+const std::array<QString, 4> containerStorageDirectories = {
+    QStringLiteral("/var/lib/docker"), QStringLiteral("/var/lib/containers/storage"),
+    QStringLiteral("/var/lib/kubelet/pods"), QStringLiteral("/var/lib/kubelet/plugins"),
+};
+
+// The EFI system partition, which Windows gives no letter either.
+const QString efiSystemPartition = QStringLiteral("/boot/efi");
 
 // Mounts by the mount they sit on and their mount point; of two on the same place the later one.
 using MountIndex = QHash<std::pair<int, QString>, const MountEntry *>;
@@ -117,6 +129,20 @@ QList<MountEntry> visibleMounts(const QList<MountEntry> &table)
     return visible;
 }
 
+template<typename Directories>
+bool isAtOrBelowAny(const QString &path, const Directories &directories)
+{
+    return std::any_of(directories.begin(), directories.end(),
+                       [&path](const QString &directory) { return isPathAtOrBelow(path, directory); });
+}
+
+template<typename Directories>
+bool isBelowAny(const QString &path, const Directories &directories)
+{
+    return std::any_of(directories.begin(), directories.end(),
+                       [&path](const QString &directory) { return isPathBelow(path, directory); });
+}
+
 bool isCandidate(const MountEntry &mount)
 {
     if (mount.mountPoint == rootPath)
@@ -124,10 +150,8 @@ bool isCandidate(const MountEntry &mount)
     if (pseudoFileSystems.contains(mount.fsType) || imageAndOverlayFileSystems.contains(mount.fsType))
         return false;
     const QString &point = mount.mountPoint;
-    return std::none_of(systemDirectories.begin(), systemDirectories.end(),
-                        [&point](const QString &directory) { return isPathAtOrBelow(point, directory); })
-        && std::none_of(containerStorageDirectories.begin(), containerStorageDirectories.end(),
-                        [&point](const QString &directory) { return isPathBelow(point, directory); });
+    return point != efiSystemPartition && !isAtOrBelowAny(point, systemDirectories)
+        && !isAtOrBelowAny(point, runtimeDirectories) && !isBelowAny(point, containerStorageDirectories);
 }
 
 // 'host:path' (the host part holding no slash) or '//host/share'.
@@ -144,7 +168,7 @@ bool isBlockDeviceSource(const QString &source)
     return source.startsWith(QStringLiteral("/dev/"));
 }
 
-int driveTypeOf(const MountEntry &mount, const QList<MountEntry> &visible, const DriveMap::RemovableCheck &isRemovable)
+int driveTypeOf(const MountEntry &mount, const QList<MountEntry> &visible, const DriveChecks &checks)
 {
     if (mount.mountPoint == rootPath)
         return DriveType::Fixed;
@@ -158,7 +182,7 @@ int driveTypeOf(const MountEntry &mount, const QList<MountEntry> &visible, const
         || source.startsWith(QStringLiteral("/dev/zram")))
         return DriveType::RamDisk;
     if (isBlockDeviceSource(source))
-        return isRemovable(mount, visible) ? DriveType::Removable : DriveType::Fixed;
+        return checks.isRemovable(mount, visible) ? DriveType::Removable : DriveType::Fixed;
     if (type == QLatin1String("zfs"))
         return DriveType::Fixed;
     return DriveType::Unknown;
@@ -182,19 +206,72 @@ bool keepsBefore(const MountedDrive &a, const MountedDrive &b)
     return a.mount.mountPoint.size() < b.mount.mountPoint.size();
 }
 
-QList<MountedDrive> withoutDuplicates(const QList<MountedDrive> &drives)
+// Mounts with the same key share their space and are one drive: mounts of one device, and the datasets
+// of one ZFS pool (each has a device number of its own).
+QString spaceKey(const MountEntry &mount)
+{
+    if (mount.fsType != QLatin1String("zfs"))
+        return QStringLiteral("device %1:%2").arg(mount.major).arg(mount.minor);
+    return QStringLiteral("pool ") + mount.source.section(QLatin1Char('/'), 0, 0).section(QLatin1Char('@'), 0, 0);
+}
+
+QList<MountedDrive> onePerSpace(const QList<MountedDrive> &drives)
 {
     QList<MountedDrive> kept;
+    QHash<QString, qsizetype> keptIndex;
     for (const MountedDrive &drive : drives) {
-        auto same = std::find_if(kept.begin(), kept.end(), [&drive](const MountedDrive &other) {
-            return other.mount.sameFileSystem(drive.mount);
-        });
-        if (same == kept.end())
+        const QString key = spaceKey(drive.mount);
+        const auto same = keptIndex.constFind(key);
+        if (same == keptIndex.constEnd()) {
+            keptIndex.insert(key, kept.size());
             kept.append(drive);
-        else if (keepsBefore(drive, *same))
-            *same = drive;
+        } else if (keepsBefore(drive, kept[*same])) {
+            kept[*same] = drive;
+        }
     }
     return kept;
+}
+
+bool isPinnedDataset(const MountEntry &mount, const DrivePins &pins)
+{
+    return mount.fsType == QLatin1String("zfs") && std::find(pins.begin(), pins.end(), mount.mountPoint) != pins.end();
+}
+
+// One drive per shared space; a pinned ZFS dataset is a drive of its own besides its pool's.
+QList<MountedDrive> withoutDuplicates(const QList<MountedDrive> &drives, const DrivePins &pins)
+{
+    QList<MountedDrive> kept = onePerSpace(drives);
+    for (const MountedDrive &drive : drives) {
+        const auto samePoint = [&drive](const MountedDrive &other) {
+            return other.mount.mountPoint == drive.mount.mountPoint;
+        };
+        if (isPinnedDataset(drive.mount, pins) && std::none_of(kept.begin(), kept.end(), samePoint))
+            kept.append(drive);
+    }
+    return kept;
+}
+
+QString identityOf(const MountedDrive &drive, const DriveChecks &checks)
+{
+    if (drive.type == DriveType::Remote && drive.mount.mountPoint != rootPath)
+        return QStringLiteral("share:") + drive.mount.source;
+    const QString uuid = isBlockDeviceSource(drive.mount.source) ? checks.fileSystemUuid(drive.mount) : QString();
+    if (!uuid.isEmpty())
+        return QStringLiteral("uuid:") + uuid;
+    return QStringLiteral("path:") + drive.mount.mountPoint;
+}
+
+// Gives every drive its identity; of two with the same one (a copied disk, a snapshot) the later goes by
+// its mount point, which no other drive has.
+void setIdentities(QList<MountedDrive> &drives, const DriveChecks &checks)
+{
+    QSet<QString> taken;
+    for (MountedDrive &drive : drives) {
+        drive.identity = identityOf(drive, checks);
+        if (taken.contains(drive.identity))
+            drive.identity = QStringLiteral("path:") + drive.mount.mountPoint;
+        taken.insert(drive.identity);
+    }
 }
 
 // Fixed disks first, then network, removable, CD-ROM and RAM drives.
@@ -239,44 +316,123 @@ QStringList unrecordedPins(const DrivePins &pins, const QList<MountedDrive> &dri
     return problems;
 }
 
-QList<MountedDrive> withLetters(QList<MountedDrive> drives, const DrivePins &pins)
+void sortForLetters(QList<MountedDrive> &drives)
 {
     std::stable_sort(drives.begin(), drives.end(), [](const MountedDrive &a, const MountedDrive &b) {
         if (groupRank(a.type) != groupRank(b.type))
             return groupRank(a.type) < groupRank(b.type);
         return a.mount.mountPoint < b.mount.mountPoint;
     });
-    QList<MountedDrive> lettered;
-    for (MountedDrive &drive : drives) {
-        if (drive.mount.mountPoint == rootPath) {
-            drive.letter = QLatin1Char('C');
-            lettered.append(drive);
-        }
-    }
-    for (auto pin = pins.begin(); pin != pins.end(); ++pin) {
-        auto pinned = std::find_if(drives.begin(), drives.end(), [&pin](const MountedDrive &drive) {
-            return drive.letter.isNull() && drive.mount.mountPoint != rootPath && drive.mount.mountPoint == pin.value();
-        });
-        if (pinned != drives.end()) {
-            pinned->letter = pin.key();
-            lettered.append(*pinned);
-        }
-    }
-    char next = 'D';
-    for (MountedDrive &drive : drives) {
-        if (!drive.letter.isNull())
-            continue;
-        while (next <= 'Z' && pins.contains(QLatin1Char(next)))
-            ++next;
-        if (next > 'Z')
-            break;
-        drive.letter = QLatin1Char(next++);
-        lettered.append(drive);
-    }
-    std::sort(lettered.begin(), lettered.end(),
-              [](const MountedDrive &a, const MountedDrive &b) { return a.letter < b.letter; });
-    return lettered;
 }
+
+// Hands out the letters of one survey in the order of precedence: '/', pins, memory, then new letters.
+class LetterAssignment
+{
+public:
+    LetterAssignment(QList<MountedDrive> &drives, const DrivePins &pins, const LetterMemory &memory, QDate today)
+        : m_drives(drives)
+        , m_pins(pins)
+        , m_remembered(memory.letters())
+        , m_held(memory.heldOn(today))
+    {
+        for (const MountedDrive &drive : drives)
+            m_seen.insert(drive.identity);
+    }
+
+    void run()
+    {
+        giveRoot();
+        givePinned();
+        giveRemembered();
+        giveNew();
+    }
+
+    // Today's letters seen today, and the letters still held by file systems not seen today.
+    LetterMemory keptMemory(QDate today) const
+    {
+        LetterMemory kept;
+        for (const MountedDrive &drive : m_drives) {
+            if (!drive.letter.isNull() && drive.letter != QLatin1Char('C'))
+                kept.remember(drive.letter, drive.identity, today);
+        }
+        for (auto held = m_held.begin(); held != m_held.end(); ++held) {
+            if (!isTakenToday(held.key()) && !m_seen.contains(held->identity))
+                kept.remember(held.key(), held->identity, held->lastSeen);
+        }
+        return kept;
+    }
+
+private:
+    bool isTakenToday(QChar letter) const { return m_given.contains(letter) || m_pins.contains(letter); }
+
+    void give(MountedDrive &drive, QChar letter)
+    {
+        drive.letter = letter;
+        m_given.insert(letter);
+    }
+
+    void giveRoot()
+    {
+        for (MountedDrive &drive : m_drives) {
+            if (drive.mount.mountPoint == rootPath)
+                give(drive, QLatin1Char('C'));
+        }
+    }
+
+    void givePinned()
+    {
+        for (auto pin = m_pins.begin(); pin != m_pins.end(); ++pin) {
+            for (MountedDrive &drive : m_drives) {
+                if (drive.letter.isNull() && drive.mount.mountPoint == pin.value()) {
+                    give(drive, pin.key());
+                    break;
+                }
+            }
+        }
+    }
+
+    // A file system that is back takes its letter again, however long it was away, unless another took
+    // the letter after it had been freed (then the memory no longer names it).
+    void giveRemembered()
+    {
+        QHash<QString, QChar> letterOf;
+        for (auto remembered = m_remembered.begin(); remembered != m_remembered.end(); ++remembered)
+            letterOf.insert(remembered->identity, remembered.key());
+        for (MountedDrive &drive : m_drives) {
+            const QChar letter = letterOf.value(drive.identity);
+            if (drive.letter.isNull() && !letter.isNull() && !isTakenToday(letter))
+                give(drive, letter);
+        }
+    }
+
+    // A letter is free when nothing took it today and no file system that is away still holds it.
+    bool isFree(QChar letter) const
+    {
+        const auto held = m_held.constFind(letter);
+        return !isTakenToday(letter) && (held == m_held.constEnd() || m_seen.contains(held->identity));
+    }
+
+    void giveNew()
+    {
+        char next = 'D';
+        for (MountedDrive &drive : m_drives) {
+            if (!drive.letter.isNull())
+                continue;
+            while (next <= 'Z' && !isFree(QLatin1Char(next)))
+                ++next;
+            if (next > 'Z')
+                return;
+            give(drive, QLatin1Char(next++));
+        }
+    }
+
+    QList<MountedDrive> &m_drives;
+    const DrivePins &m_pins;
+    const QMap<QChar, RememberedLetter> &m_remembered;
+    const QMap<QChar, RememberedLetter> m_held;
+    QSet<QString> m_seen;
+    QSet<QChar> m_given;
+};
 
 } // namespace
 
@@ -307,24 +463,34 @@ PinLines readPinLines(const QList<std::pair<QString, QString>> &entries)
     return read;
 }
 
-DriveMap DriveMap::fromMounts(const QList<MountEntry> &table, const RemovableCheck &isRemovable,
-                              const DirectoryCheck &isDirectory, const DrivePins &pins)
+DriveMap DriveMap::fromMounts(const QList<MountEntry> &table, const DriveChecks &checks, const DrivePins &pins,
+                              const LetterMemory &memory, QDate today)
 {
     const QList<MountEntry> visible = visibleMounts(table);
     QList<MountedDrive> drives;
     for (const MountEntry &mount : visible) {
         if (!isCandidate(mount))
             continue;
-        const int type = driveTypeOf(mount, visible, isRemovable);
+        const int type = driveTypeOf(mount, visible, checks);
         if (type == DriveType::Unknown)
             continue;
         // Network shares are never touched while classifying; they are always directories.
-        if (type != DriveType::Remote && !isDirectory(mount.mountPoint))
+        if (type != DriveType::Remote && !checks.isDirectory(mount.mountPoint))
             continue;
-        drives.append(MountedDrive{QChar(), type, mount});
+        drives.append(MountedDrive{QChar(), type, mount, QString()});
     }
+    drives = withoutDuplicates(drives, pins);
+    sortForLetters(drives);
+    setIdentities(drives, checks);
+    LetterAssignment assignment(drives, pins, memory, today);
+    assignment.run();
+
     DriveMap map;
-    map.m_drives = withLetters(withoutDuplicates(drives), pins);
+    for (const MountedDrive &drive : std::as_const(drives))
+        (drive.letter.isNull() ? map.m_withoutLetter : map.m_drives).append(drive);
+    std::sort(map.m_drives.begin(), map.m_drives.end(),
+              [](const MountedDrive &a, const MountedDrive &b) { return a.letter < b.letter; });
+    map.m_memory = assignment.keptMemory(today);
     map.m_pinProblems = unrecordedPins(pins, map.m_drives);
     return map;
 }

@@ -2,12 +2,17 @@
 
 #include "blockvolumeid.h"
 #include "configuration.h"
+#include "console.h"
 #include "diskspace.h"
 #include "inifile.h"
+#include "lettermemoryfile.h"
+#include "plattwarterror.h"
 #include "sysfsblockdevices.h"
 #include "volumeserial.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +20,10 @@
 namespace {
 
 constexpr std::chrono::seconds measuringDeadline{3};
+
+// The package's state folder (systemd's StateDirectory=plattwart), where the memory lives when the
+// configuration's folder may not be written.
+const QString stateFolder = QStringLiteral("/var/lib/plattwart");
 
 // Asks for cached attributes only and triggers no automount. A mount point that cannot be looked at
 // still counts as a directory; only one that is plainly something else, a bind-mounted file, does not.
@@ -34,6 +43,14 @@ PinLines readPins(const QString &pinFile)
     return readPinLines(IniFile(pinFile).entries(QStringLiteral("Laufwerke")));
 }
 
+void reportWithoutLetter(const QStringList &mountPoints)
+{
+    if (!mountPoints.isEmpty()) {
+        console::writeErrorLine(QStringLiteral("plattwart: Kein Laufwerksbuchstabe mehr frei für: ")
+                                + mountPoints.join(QStringLiteral(", ")));
+    }
+}
+
 } // namespace
 
 LinuxDrivePlatform::LinuxDrivePlatform(LinuxDrivePaths paths)
@@ -45,14 +62,23 @@ LinuxDrivePlatform::LinuxDrivePlatform(LinuxDrivePaths paths)
 void LinuxDrivePlatform::refresh()
 {
     const SysfsBlockDevices blockDevices(m_paths.sysfsRoot);
-    const PinLines pins = readPins(m_paths.pinFile);
-    m_pinLineProblems = pins.problems;
-    m_map = DriveMap::fromMounts(
-        readMountInfo(m_paths.mountInfo),
+    m_volumeIds.clear();
+    const DriveChecks checks{
         [&blockDevices](const MountEntry &mount, const QList<MountEntry> &mounts) {
             return blockDevices.isRemovable(mount, mounts);
         },
-        isDirectoryMountPoint, pins.pins);
+        isDirectoryMountPoint,
+        [this](const MountEntry &mount) { return volumeId(mount.source).id; },
+    };
+    LetterMemoryFile::Reading memory;
+    if (!m_paths.letterMemory.isEmpty())
+        memory = LetterMemoryFile(m_paths.letterMemory).read();
+    m_memoryProblem = memory.problem;
+    const PinLines pins = readPins(m_paths.pinFile);
+    m_pinLineProblems = pins.problems;
+    m_map = DriveMap::fromMounts(readMountInfo(m_paths.mountInfo), checks, pins.pins, memory.memory,
+                                 QDate::currentDate());
+    reportWithoutLetter(withoutLetter());
 }
 
 int LinuxDrivePlatform::driveType(QChar letter) const
@@ -81,7 +107,7 @@ VolumeData LinuxDrivePlatform::volumeData(QChar letter) const
     VolumeData data;
     data.fileSystem = drive->mount.fsType;
     if (drive->mount.source.startsWith(QStringLiteral("/dev/"))) {
-        const BlockVolumeId id = probeBlockVolume(drive->mount.source, m_paths.diskLinks);
+        const BlockVolumeId &id = volumeId(drive->mount.source);
         data.label = id.label;
         data.serial = serialFromVolumeId(id.id);
     }
@@ -93,9 +119,45 @@ QStringList LinuxDrivePlatform::settingProblems() const
     return m_pinLineProblems + m_map.pinProblems();
 }
 
+void LinuxDrivePlatform::keepLetters()
+{
+    if (m_paths.letterMemory.isEmpty())
+        return;
+    const LetterMemoryFile file(m_paths.letterMemory);
+    if (!m_memoryProblem.isEmpty()) {
+        console::writeErrorLine(QStringLiteral("plattwart: Die Datei „%1“ %2; die Laufwerksbuchstaben werden aus "
+                                               "den heutigen Laufwerken neu angelegt.")
+                                    .arg(QDir::toNativeSeparators(file.path()), m_memoryProblem));
+    }
+    try {
+        file.write(m_map.memory());
+        m_memoryProblem.clear();
+    } catch (const PlattwartError &error) {
+        console::writeErrorLine(QStringLiteral("plattwart: ") + error.message());
+    }
+}
+
+QStringList LinuxDrivePlatform::withoutLetter() const
+{
+    QStringList mountPoints;
+    for (const MountedDrive &drive : m_map.withoutLetter())
+        mountPoints.append(drive.mount.mountPoint);
+    return mountPoints;
+}
+
+const BlockVolumeId &LinuxDrivePlatform::volumeId(const QString &device) const
+{
+    auto known = m_volumeIds.find(device);
+    if (known == m_volumeIds.end())
+        known = m_volumeIds.insert(device, probeBlockVolume(device, m_paths.diskLinks));
+    return *known;
+}
+
 std::unique_ptr<DrivePlatform> createSystemDrivePlatform()
 {
+    const QString folder = QFileInfo(configuration::iniPath()).absolutePath();
     LinuxDrivePaths paths;
     paths.pinFile = configuration::pinFilePath();
+    paths.letterMemory = LetterMemoryFile::locate(folder, stateFolder);
     return std::make_unique<LinuxDrivePlatform>(paths);
 }

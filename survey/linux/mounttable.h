@@ -16,11 +16,6 @@ struct MountEntry
     QByteArray mountPointBytes; // as the kernel names it, for every call into the file system
     QString fsType;
     QString source;
-
-    bool sameFileSystem(const MountEntry &other) const
-    {
-        return major == other.major && minor == other.minor;
-    }
 };
 
 // The entries of a mountinfo text in table order; malformed lines are skipped.

@@ -10,7 +10,7 @@ const QDate picked(2024, 6, 30);
 
 } // namespace
 
-class DriveHistoryTest : public QObject
+class TestDriveHistory : public QObject
 {
     Q_OBJECT
 
@@ -21,7 +21,7 @@ private Q_SLOTS:
     void forecastOfTheLastThirtyDays();
 };
 
-void DriveHistoryTest::daysOfOneDrive()
+void TestDriveHistory::daysOfOneDrive()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
 
@@ -65,7 +65,7 @@ void DriveHistoryTest::daysOfOneDrive()
     QVERIFY(days.isEmpty());
 }
 
-void DriveHistoryTest::forecastOfTheLastThirtyDays()
+void TestDriveHistory::forecastOfTheLastThirtyDays()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
 
@@ -82,5 +82,5 @@ void DriveHistoryTest::forecastOfTheLastThirtyDays()
              QStringLiteral("voraussichtlich voll am 24.10.2025 (in 481 Tagen)"));
 }
 
-QTEST_GUILESS_MAIN(DriveHistoryTest)
+QTEST_GUILESS_MAIN(TestDriveHistory)
 #include "tst_drivehistory.moc"

@@ -50,7 +50,7 @@ DriveDays noisy()
 
 } // namespace
 
-class ForecastTest : public QObject
+class TestForecast : public QObject
 {
     Q_OBJECT
 
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void lineOfTheCurrentSeries();
 };
 
-void ForecastTest::outcome_data()
+void TestForecast::outcome_data()
 {
     QTest::addColumn<DriveDays>("series");
     QTest::addColumn<QDate>("picked");
@@ -135,7 +135,7 @@ void ForecastTest::outcome_data()
         << noDecline << QStringLiteral("kein Rückgang");
 }
 
-void ForecastTest::outcome()
+void TestForecast::outcome()
 {
     QFETCH(DriveDays, series);
     QFETCH(QDate, picked);
@@ -147,7 +147,7 @@ void ForecastTest::outcome()
     QCOMPARE(forecast.text(german), text);
 }
 
-void ForecastTest::lineOfTheCurrentSeries()
+void TestForecast::lineOfTheCurrentSeries()
 {
     const DriveDays series = straight(0, 9, 1000, 500, -10) + straight(10, 17, 1000, 710, -5);
     const Forecast forecast = Forecast::compute(series, day(17));
@@ -160,5 +160,5 @@ void ForecastTest::lineOfTheCurrentSeries()
     QCOMPARE(forecast.daysLeft(), 135);
 }
 
-QTEST_GUILESS_MAIN(ForecastTest)
+QTEST_GUILESS_MAIN(TestForecast)
 #include "tst_forecast.moc"

@@ -7,7 +7,7 @@
 
 #include <QTest>
 
-class OverviewQueryTest : public QObject
+class TestOverviewQuery : public QObject
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ const OverviewRow &rowOf(const std::vector<OverviewRow> &rows, const QString &na
 
 } // namespace
 
-void OverviewQueryTest::rowsInUrgencyOrder()
+void TestOverviewQuery::rowsInUrgencyOrder()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     PLATTWART_NO_ERROR(overviewfleet::add(db));
@@ -59,7 +59,7 @@ void OverviewQueryTest::rowsInUrgencyOrder()
     const OverviewRow &filling = rowOf(rows, "alpha:C");
     // The recording after the reference day does not count.
     QCOMPARE(filling.latest.datum, day);
-    QCOMPARE(filling.latest.frei, std::optional<qint32>(60000));
+    QCOMPARE(filling.latest.frei, Megabytes(60000));
     QCOMPARE(filling.daysLeft(), std::optional<int>(12));
     QCOMPARE(filling.fullOnText(), QStringLiteral("12.07.2024"));
     QCOMPARE(filling.trendText(german), QStringLiteral("-5.000,0 MB/Tag"));
@@ -74,11 +74,11 @@ void OverviewQueryTest::rowsInUrgencyOrder()
 
     const OverviewRow &stale = rowOf(rows, "gamma:C");
     QCOMPARE(stale.latest.datum, day.addDays(-10));
-    QCOMPARE(stale.latest.kapazitaet, std::optional<qint32>(80000));
+    QCOMPARE(stale.latest.kapazitaet, Megabytes(80000));
 
     // The forecast starts again at the new capacity.
     const OverviewRow &resized = rowOf(rows, "delta:E");
-    QCOMPARE(resized.latest.kapazitaet, std::optional<qint32>(200000));
+    QCOMPARE(resized.latest.kapazitaet, Megabytes(200000));
     QCOMPARE(resized.daysLeft(), std::optional<int>(141));
     QCOMPARE(resized.forecast.firstDay(), day.addDays(-9));
 
@@ -88,7 +88,7 @@ void OverviewQueryTest::rowsInUrgencyOrder()
     QCOMPARE(rowOf(rows, "beta:C").latest.prozent, std::optional<double>(5.0));
 }
 
-void OverviewQueryTest::thresholdsOfTheIni()
+void TestOverviewQuery::thresholdsOfTheIni()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     PLATTWART_NO_ERROR(overviewfleet::add(db));
@@ -103,7 +103,7 @@ void OverviewQueryTest::thresholdsOfTheIni()
     QCOMPARE(Thresholds::statusText(rowOf(rows, "alpha:C").status), QStringLiteral("OK"));
 }
 
-void OverviewQueryTest::onlyDrivesRecordedByTheDay()
+void TestOverviewQuery::onlyDrivesRecordedByTheDay()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     PLATTWART_NO_ERROR(overviewfleet::add(db));
@@ -126,5 +126,5 @@ void OverviewQueryTest::onlyDrivesRecordedByTheDay()
     QVERIFY(rows.empty());
 }
 
-QTEST_GUILESS_MAIN(OverviewQueryTest)
+QTEST_GUILESS_MAIN(TestOverviewQuery)
 #include "tst_overviewquery.moc"

@@ -34,7 +34,7 @@ Forecast forecastWith(int daysLeft)
 
 } // namespace
 
-class ThresholdsTest : public QObject
+class TestThresholds : public QObject
 {
     Q_OBJECT
 
@@ -45,7 +45,7 @@ private Q_SLOTS:
     void malformedValue();
 };
 
-void ThresholdsTest::status_data()
+void TestThresholds::status_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("machine");
@@ -116,7 +116,7 @@ void ThresholdsTest::status_data()
     QTest::newRow("stale but critical") << none << "pc1" << "C" << 1000 << 50 << 30 << noDecline << S::Critical;
 }
 
-void ThresholdsTest::status()
+void TestThresholds::status()
 {
     QFETCH(QByteArray, ini);
     QFETCH(QString, machine);
@@ -136,7 +136,7 @@ void ThresholdsTest::status()
     QCOMPARE(Thresholds::statusText(status), Thresholds::statusText(expected));
 }
 
-void ThresholdsTest::malformedValue_data()
+void TestThresholds::malformedValue_data()
 {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QString>("section");
@@ -159,7 +159,7 @@ void ThresholdsTest::malformedValue_data()
                                  << "";
 }
 
-void ThresholdsTest::malformedValue()
+void TestThresholds::malformedValue()
 {
     QFETCH(QByteArray, ini);
     QFETCH(QString, section);
@@ -175,5 +175,5 @@ void ThresholdsTest::malformedValue()
         QVERIFY2(message.contains(QLatin1Char('"') + value + QLatin1Char('"')), qPrintable(message));
 }
 
-QTEST_GUILESS_MAIN(ThresholdsTest)
+QTEST_GUILESS_MAIN(TestThresholds)
 #include "tst_thresholds.moc"

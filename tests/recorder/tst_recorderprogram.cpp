@@ -1,6 +1,8 @@
 #include "connectionstring.h"
 #include "extradisks.h"
+#include "lettermemoryfile.h"
 #include "linuxdriveplatform.h"
+#include "pgbouncer.h"
 #include "recordingfixture.h"
 #include "testfsmount.h"
 #include "tools.h"
@@ -10,12 +12,17 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QtTest>
 
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/statvfs.h>
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 // The built plattwart, copied into a folder with its "plattwart.ini" and run as a user or cron would.
 class TestRecorderProgram : public QObject
@@ -32,16 +39,27 @@ private Q_SLOTS:
     void brokenConfiguration();
     void passwordIsNeverShown();
     void wrongPinLinesAreNamed();
-    void failingDatabaseKeepsPostedRows_data() { TestDatabase::addEngineRows(); }
-    void failingDatabaseKeepsPostedRows();
+    void failingDatabaseStoresNothing_data() { TestDatabase::addEngineRows(); }
+    void failingDatabaseStoresNothing();
+    void hostName_data();
+    void hostName();
+    void fullDisk_data();
+    void fullDisk();
+    void lockHeldByAnotherSession_data();
+    void lockHeldByAnotherSession();
+    void serverStopsAnswering();
     void twentyRecordersAtOnce_data() { TestDatabase::addEngineRows(); }
     void twentyRecordersAtOnce();
+    void recordersAtOnceThroughPooler_data();
+    void recordersAtOnceThroughPooler();
     void withDisplayBatchRecordsAndEnds();
     void withDisplayGuiOpensTheWindow();
     void hungDriveEndsTheRunWithItsName_data();
     void hungDriveEndsTheRunWithItsName();
     void windowEndsWithAHungDrive();
     void measuresAMountPointThatIsNoUtf8();
+    void linksNoWidgetOrGuiLibrary();
+    void lettersStayWithTheirDisks();
 
 private:
     QString m_cannotMount;
@@ -75,15 +93,20 @@ QProcessEnvironment offscreen()
 class ProgramFolder
 {
 public:
+    // With an empty letter memory beside the program, as after a first run on a machine without drives
+    // but C:, so that a first run does not report the memory as missing.
     ProgramFolder()
     {
         m_program = m_folder.filePath(QStringLiteral("plattwart"));
         m_ready = QFile::copy(QStringLiteral(PLATTWART_PROGRAM), m_program);
+        QFile memory(letterMemory());
+        m_ready = m_ready && memory.open(QIODevice::WriteOnly) && memory.write("# Noch keine Buchstaben\n") > 0;
     }
 
     bool isReady() const { return m_ready; }
     QString path() const { return m_folder.path(); }
     QString program() const { return m_program; }
+    QString letterMemory() const { return m_folder.filePath(QStringLiteral("laufwerke.state")); }
 
     void writeIni(const QByteArray &content) const
     {
@@ -97,6 +120,18 @@ public:
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QDir::tempPath());
         process.start(m_program, arguments);
+    }
+
+    // Runs the program in a UTS namespace of its own whose host name is hostName.
+    Finished runAs(const QByteArray &hostName) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(headless());
+        process.start(QStringLiteral("unshare"),
+                      {QStringLiteral("--uts"), QStringLiteral("sh"), QStringLiteral("-c"),
+                       QStringLiteral("printf '%s\\n' \"$1\" > /proc/sys/kernel/hostname && exec \"$2\""),
+                       QStringLiteral("sh"), QString::fromUtf8(hostName), m_program});
+        return finish(process);
     }
 
     Finished run(const QStringList &arguments = {}, const QProcessEnvironment &environment = headless()) const
@@ -217,6 +252,66 @@ QString insertionOrder(const TestDatabase &fixture)
     if (!fixture.runCli(QStringLiteral("ALTER TABLE Laufwerke ADD COLUMN Nr bigint GENERATED ALWAYS AS IDENTITY"), output))
         qWarning("%s", qPrintable(output));
     return QStringLiteral("Nr");
+}
+
+// Loop-mounted ext4 images, in the test's own mount namespace (see initTestCase), so that these mounts never
+// reach the rest of the machine and vanish with the test, and other tests' mounts do not come and go meanwhile.
+class LoopDisks
+{
+public:
+    ~LoopDisks()
+    {
+        for (auto point = m_mountPoints.crbegin(); point != m_mountPoints.crend(); ++point)
+            ::umount(QFile::encodeName(*point).constData());
+    }
+
+    // Why loop mounts cannot be made here; empty when they can.
+    static QString missingTool()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("mke2fs"), {"/usr/sbin", "/sbin"}).isEmpty())
+            return QStringLiteral("mke2fs is not installed");
+        return {};
+    }
+
+    // Makes an image of the size with the UUID and mounts it at the folder's subfolder; why not when it fails.
+    QString mount(const QString &name, const QString &uuid, int megabytes)
+    {
+        const QString image = m_folder.filePath(name + QStringLiteral(".img"));
+        const QString point = m_folder.filePath(name);
+        QString output;
+        if (!run(QStringLiteral("mke2fs"), {"-q", "-F", "-t", "ext4", "-U", uuid, image, QStringLiteral("%1M").arg(megabytes)}, output)
+            || !QDir().mkpath(point) || !run(QStringLiteral("mount"), {"-o", "loop", image, point}, output))
+            return output;
+        m_mountPoints.append(point);
+        return {};
+    }
+
+    QString mountPoint(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    static bool run(const QString &program, const QStringList &arguments, QString &output)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList path{"/usr/sbin", "/sbin", "/usr/bin", "/bin"};
+        process.start(QStandardPaths::findExecutable(program, path), arguments);
+        const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        output = program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll()) + process.errorString();
+        return ok;
+    }
+
+    QTemporaryDir m_folder;
+    QStringList m_mountPoints;
+};
+
+// The letters that the memory beside the program holds, by the file systems' identities.
+QHash<QString, QChar> rememberedLetters(const ProgramFolder &folder)
+{
+    QHash<QString, QChar> letters;
+    const LetterMemoryFile::Reading reading = LetterMemoryFile(folder.letterMemory()).read();
+    for (auto entry = reading.memory.letters().begin(); entry != reading.memory.letters().end(); ++entry)
+        letters.insert(entry->identity, entry.key());
+    return letters;
 }
 
 // The fixed disks as the program will list them; none of them is measured.
@@ -361,8 +456,8 @@ void TestRecorderProgram::brokenConfiguration()
     QVERIFY2(lines.last().startsWith(QLatin1String("plattwart: Die Verbindung zur Datenbank konnte nicht hergestellt werden")),
              qPrintable(lines.last()));
     QVERIFY2(lines.last().contains(detail), qPrintable(lines.last()));
-    // Nothing was created beside the program.
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), ini.isNull() ? 1 : 2);
+    // Nothing was created beside the program, its letter memory and its INI.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), ini.isNull() ? 2 : 3);
 }
 
 void TestRecorderProgram::passwordIsNeverShown()
@@ -413,7 +508,7 @@ void TestRecorderProgram::wrongPinLinesAreNamed()
     QVERIFY(driveFigures(fixture, QStringLiteral("WHERE Laufwerk = 'W'")).size() == 1);
 }
 
-void TestRecorderProgram::failingDatabaseKeepsPostedRows()
+void TestRecorderProgram::failingDatabaseStoresNothing()
 {
     FIXTURE(fixture);
     PROGRAM_FOLDER(folder);
@@ -431,17 +526,256 @@ void TestRecorderProgram::failingDatabaseKeepsPostedRows()
     QVERIFY2(finished.errorOutput.startsWith(QStringLiteral("plattwart: Die Zeile konnte nicht in die Tabelle „Laufwerke“")),
              qPrintable(finished.errorOutput));
     QVERIFY2(finished.errorOutput.contains(QLatin1String("Platte voll")), qPrintable(finished.errorOutput));
-    // The Server row was posted before the failure and stays.
-    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + machineName()});
+    // The run's Server row goes with its drive rows.
+    QCOMPARE(serverRows(fixture), QStringList());
     QCOMPARE(driveFigures(fixture), QStringList());
 }
 
-void TestRecorderProgram::twentyRecordersAtOnce()
+void TestRecorderProgram::hostName_data()
 {
-    FIXTURE(fixture);
+    QTest::addColumn<QByteArrayList>("names");      // one run for each, in order
+    QTest::addColumn<QStringList>("servers");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errorOutput");       // of the last run
+    const QByteArray fortyNine(49, 'a');
+    // U+1F5A5 is one character of two UTF-16 units; as the 50th character it fits, a cut never halves it.
+    const QByteArray computer = "\xF0\x9F\x96\xA5";
+    QTest::newRow("short name as it is") << QByteArrayList{"prüfstand-01"} << QStringList{"1|prüfstand-01"} << 0 << "";
+    QTest::newRow("cut at a character") << QByteArrayList{fortyNine + computer + "bc"}
+                                        << QStringList{QStringLiteral("1|") + QString::fromUtf8(fortyNine + computer)} << 0
+                                        << QStringLiteral("plattwart: Der Rechnername „%1“ ist länger als 50 Zeichen; "
+                                                          "aufgezeichnet wird unter „%2“.\n")
+                                               .arg(QString::fromUtf8(fortyNine + computer + "bc"),
+                                                    QString::fromUtf8(fortyNine + computer));
+    QTest::newRow("names alike share a row") << QByteArrayList{fortyNine + "x-eins", fortyNine + "x-zwei"}
+                                             << QStringList{QStringLiteral("1|") + QString::fromUtf8(fortyNine + "x")} << 0
+                                             << QStringLiteral("plattwart: Der Rechnername „%1“ ist länger als 50 Zeichen; "
+                                                               "aufgezeichnet wird unter „%2“.\n")
+                                                    .arg(QString::fromUtf8(fortyNine + "x-zwei"),
+                                                         QString::fromUtf8(fortyNine + "x"));
+    QTest::newRow("empty name") << QByteArrayList{""} << QStringList() << 1
+                                << "plattwart: Der Rechner hat keinen Namen, unter dem seine Laufwerke aufgezeichnet "
+                                   "werden könnten.\n";
+}
+
+void TestRecorderProgram::hostName()
+{
+    QFETCH(QByteArrayList, names);
+    QFETCH(QStringList, servers);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errorOutput);
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--uts"), QStringLiteral("true")}) != 0)
+        QSKIP("This machine gives no process a host name of its own (unshare --uts needs root).");
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     PROGRAM_FOLDER(folder);
     fixture.writeIni(folder.path());
-    constexpr int recorders = 20;
+
+    Finished finished;
+    for (const QByteArray &name : std::as_const(names))
+        finished = folder.runAs(name);
+    QCOMPARE(finished.errorOutput, errorOutput);
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(serverRows(fixture), servers);
+    const QString drives = cliRows(fixture, QStringLiteral("SELECT count(*) FROM Laufwerke")).value(0);
+    QCOMPARE(drives, QString::number(servers.isEmpty() ? 0 : names.size() * fixedDisks().size()));
+}
+
+void TestRecorderProgram::fullDisk_data()
+{
+    QTest::addColumn<int>("freeKb");     // left free on the file system before the run
+    // Each amount runs short at another step: the WAL index, its first page, the WAL, the commit.
+    for (int kb : {0, 4, 8, 10, 12, 16, 24, 30, 40, 60, 100})
+        QTest::addRow("%d KB free", kb) << kb;
+}
+
+// An 8 MB ext4 with 1 KB blocks, nearly full: the run is stored whole, or it ends with status 1 and
+// the German message, never by a signal, and the database stays intact.
+void TestRecorderProgram::fullDisk()
+{
+    QFETCH(int, freeKb);
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    QTemporaryDir disk;
+    const QString image = disk.filePath(QStringLiteral("platte.img"));
+    const QString mountPoint = disk.filePath(QStringLiteral("platte"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(8 * 1024 * 1024));
+    }
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"),
+                                                             QStringLiteral("1024"), QStringLiteral("-m"), QStringLiteral("0"), image}),
+             0);
+    folder.writeIni("[DB]\nProvider=Provider=SQLite;Data Source=" + mountPoint.toUtf8() + "/plattwart.db\n");
+    // In a mount namespace of its own, so that no other program sees the small disk while it exists.
+    const QString script = QStringLiteral(
+        "mount -o loop \"$1\" \"$2\" 2>/dev/null || exit 77\n"
+        "cp \"$3\" \"$2/plattwart.db\" && sync\n"
+        "avail=$(df -k --output=avail \"$2\" | tail -n 1)\n"
+        "if [ \"$avail\" -gt \"$5\" ]; then dd if=/dev/zero of=\"$2/voll\" bs=1024 count=$((avail - $5)) 2>/dev/null; fi\n"
+        "sync\n"
+        "\"$4\"\n"
+        "echo \"status=$?\"\n"
+        "rm -f \"$2/voll\"\n"
+        "sqlite3 \"$2/plattwart.db\" 'PRAGMA integrity_check; SELECT count(*) FROM Server; SELECT count(*) FROM Laufwerke;'\n");
+    QProcess run;
+    run.setProcessEnvironment(headless());
+    run.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                          QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), image,
+                                          mountPoint, fixture.sqliteFile(), folder.program(), QString::number(freeKb)});
+    QVERIFY(run.waitForFinished(120000));
+    if (run.exitCode() == 77)
+        QSKIP("This machine cannot mount a loop image here (that needs root, loop devices and a mount namespace).");
+    const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString errorOutput = QString::fromUtf8(run.readAllStandardError());
+    QCOMPARE(lines.value(1), QStringLiteral("ok"));
+    if (lines.value(0) == QLatin1String("status=0")) {
+        QCOMPARE(errorOutput, QString());
+        QCOMPARE(lines.value(2), QStringLiteral("1"));
+        QVERIFY(lines.value(3).toInt() > 0);
+    } else {
+        QCOMPARE(lines.value(0), QStringLiteral("status=1"));
+        QVERIFY2(errorOutput.startsWith(QLatin1String("plattwart: ")), qPrintable(errorOutput));
+        QVERIFY2(errorOutput.contains(QStringLiteral("Auf dem Datenträger der Datenbank ist kein Platz mehr.")),
+                 qPrintable(errorOutput));
+        QCOMPARE(lines.mid(2), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    }
+}
+
+namespace {
+
+// A second session on the fixture's database that holds Laufwerke locked until it ends.
+struct LockingSession
+{
+    explicit LockingSession(const TestDatabase &fixture)
+    {
+        database.setConnectionString(fixture.connectionString());
+        database.open();
+        QSqlQuery lock(database.handle());
+        locked = lock.exec(QStringLiteral("BEGIN")) && lock.exec(QStringLiteral("LOCK TABLE Laufwerke IN ACCESS EXCLUSIVE MODE"));
+    }
+
+    // The server process of the session that waits for the lock; 0 when none waits within 10 seconds.
+    qint64 waitingBackend()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            QSqlQuery query(database.handle());
+            // Inside this session's transaction the server's view of its sessions stays as first read.
+            if (query.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"))
+                && query.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND wait_event_type = 'Lock'"))
+                && query.next()) {
+                return query.value(0).toLongLong();
+            }
+            QTest::qWait(20);
+        }
+        return 0;
+    }
+
+    Database database;
+    bool locked = false;
+};
+
+// The fixture's connection string with Options for the server.
+QByteArray iniWithOptions(const TestDatabase &fixture, const QString &options)
+{
+    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
+    settings.setValue(QStringLiteral("Options"), options);
+    return "[DB]\nProvider=" + settings.toString().toUtf8() + '\n';
+}
+
+} // namespace
+
+void TestRecorderProgram::lockHeldByAnotherSession_data()
+{
+    QTest::addColumn<QString>("options");       // the connection string's Options; empty: none
+    QTest::addColumn<bool>("pooled");
+    QTest::newRow("lock_timeout from Options") << QStringLiteral("-c lock_timeout=1s") << false;
+    // A transaction pooler takes no startup options: the default bound is set inside the run's transaction.
+    QTest::newRow("default through PgBouncer") << QString() << true;
+}
+
+// A lock that another session holds ends the run after lock_timeout, which the connection string can set.
+void TestRecorderProgram::lockHeldByAnotherSession()
+{
+    QFETCH(QString, options);
+    QFETCH(bool, pooled);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    std::unique_ptr<PgBouncer> pooler;
+    if (pooled) {
+        pooler = std::make_unique<PgBouncer>(PgBouncer::PoolMode::Transaction);
+        PLATTWART_REQUIRE_TEST_DATABASE(*pooler);
+    }
+    PROGRAM_FOLDER(folder);
+    ConnectionString settings =
+        ConnectionString::parse(pooler ? pooler->route(fixture.connectionString()) : fixture.connectionString());
+    if (!options.isEmpty())
+        settings.setValue(QStringLiteral("Options"), options);
+    folder.writeIni("[DB]\nProvider=" + settings.toString().toUtf8() + '\n');
+    LockingSession holder(fixture);
+    QVERIFY(holder.locked);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const Finished finished = folder.run();
+    qInfo("lock held: the run ended after %lld ms", elapsed.elapsed());
+    QCOMPARE(finished.exitCode, 1);
+    QVERIFY2(finished.errorOutput.startsWith(QLatin1String("plattwart: ")), qPrintable(finished.errorOutput));
+    QVERIFY2(finished.errorOutput.contains(QStringLiteral("Eine andere Sitzung hält eine Sperre länger, als gewartet wird "
+                                                          "(lock_timeout).")),
+             qPrintable(finished.errorOutput));
+    QVERIFY2(finished.errorOutput.contains(QLatin1String("lock timeout")), qPrintable(finished.errorOutput));
+    holder.database.close();
+    QCOMPARE(serverRows(fixture), QStringList());
+}
+
+// A server process that stops in the middle of a statement (SIGSTOP) is given up a few seconds after
+// its statement_timeout, which the connection string sets here.
+void TestRecorderProgram::serverStopsAnswering()
+{
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    folder.writeIni(iniWithOptions(fixture, QStringLiteral("-c statement_timeout=3s -c lock_timeout=0")));
+    LockingSession holder(fixture);
+    QVERIFY(holder.locked);
+
+    QProcess recorder;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    folder.start(recorder, {});
+    const qint64 backend = holder.waitingBackend();
+    QVERIFY2(backend > 0, "the recorder never waited for the lock");
+    if (::kill(pid_t(backend), SIGSTOP) != 0) {
+        recorder.kill();
+        recorder.waitForFinished();
+        QSKIP("The PostgreSQL server is not one that this test may stop (a server of another user or machine).");
+    }
+    const Finished finished = ProgramFolder::finish(recorder);
+    const qint64 ms = elapsed.elapsed();
+    ::kill(pid_t(backend), SIGCONT);
+    qInfo("stopped server: the run ended after %lld ms", ms);
+    QCOMPARE(finished.exitCode, 1);
+    QVERIFY2(finished.errorOutput.startsWith(QLatin1String("plattwart: ")), qPrintable(finished.errorOutput));
+    QVERIFY2(finished.errorOutput.contains(QStringLiteral("Der Datenbankserver hat 8 Sekunden lang nicht geantwortet; "
+                                                          "die Verbindung wurde aufgegeben.")),
+             qPrintable(finished.errorOutput));
+    holder.database.close();
+    QCOMPARE(serverRows(fixture), QStringList());
+}
+
+namespace {
+
+// Starts recorders copies of the program at once and checks that each one recorded the disks under one
+// Server row; a failure names the first one that failed.
+void recordAtOnce(const TestDatabase &fixture, const ProgramFolder &folder, int recorders)
+{
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int i = 0; i < recorders; ++i) {
         processes.push_back(std::make_unique<QProcess>());
@@ -452,11 +786,50 @@ void TestRecorderProgram::twentyRecordersAtOnce()
         QCOMPARE(finished.errorOutput, QString());
         QCOMPARE(finished.exitCode, 0);
     }
-    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + machineName()});
+    // One Server row; its ID need not be 1, since on PostgreSQL a recorder that lost the race for the
+    // row has used up an identity value.
+    const QStringList servers = serverRows(fixture);
+    QCOMPARE(servers.size(), 1);
+    const QString id = servers.first().section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(servers.first(), id + QLatin1Char('|') + machineName());
     const qsizetype disks = fixedDisks().size();
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT ServerID, count(*) FROM Laufwerke GROUP BY ServerID")),
-             QStringList{QStringLiteral("1|%1").arg(recorders * disks)});
+             QStringList{QStringLiteral("%1|%2").arg(id).arg(recorders * disks)});
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Laufwerk, count(*) FROM Laufwerke GROUP BY Laufwerk")).size(), disks);
+}
+
+} // namespace
+
+void TestRecorderProgram::twentyRecordersAtOnce()
+{
+    FIXTURE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    recordAtOnce(fixture, folder, 20);
+}
+
+void TestRecorderProgram::recordersAtOnceThroughPooler_data()
+{
+    QTest::addColumn<PgBouncer::PoolMode>("mode");
+    for (const PgBouncer::PoolMode mode : {PgBouncer::PoolMode::Transaction, PgBouncer::PoolMode::Session})
+        QTest::newRow(PgBouncer::modeName(mode)) << mode;
+}
+
+// As a large site runs them: many recorders share the pooler's ten server connections.
+void TestRecorderProgram::recordersAtOnceThroughPooler()
+{
+    QFETCH(PgBouncer::PoolMode, mode);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PgBouncer pooler(mode);
+    PLATTWART_REQUIRE_TEST_DATABASE(pooler);
+    PROGRAM_FOLDER(folder);
+    // The pooler checks each login's password in its one thread; 200 processes starting at once on a
+    // loaded machine may wait longer than the default connect timeout, which is not what this test judges.
+    ConnectionString pooled = ConnectionString::parse(pooler.route(fixture.connectionString()));
+    pooled.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("120"));
+    folder.writeIni("[DB]\nProvider=" + pooled.toString().toUtf8() + '\n');
+    recordAtOnce(fixture, folder, 200);
 }
 
 void TestRecorderProgram::withDisplayBatchRecordsAndEnds()
@@ -526,6 +899,71 @@ void TestRecorderProgram::hungDriveEndsTheRunWithItsName()
     QCOMPARE(driveFigures(fixture, QStringLiteral("WHERE Kapazitaet IS NULL")), QStringList{match.captured(1) + QStringLiteral("||")});
 }
 
+// Two runs with a disk mounted in between whose mount point sorts before the others: by position it would
+// take the letter of the disk after it, and that disk's history would go on under the next letter.
+void TestRecorderProgram::lettersStayWithTheirDisks()
+{
+    REQUIRE_MOUNTING();
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    const QString unavailable = LoopDisks::missingTool();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    LoopDisks disks;
+    const QString uuid1 = QStringLiteral("11111111-aaaa-4aaa-8aaa-000000000001");
+    const QString uuid2 = QStringLiteral("22222222-bbbb-4bbb-8bbb-000000000002");
+    const QString uuid0 = QStringLiteral("00000000-cccc-4ccc-8ccc-000000000003");
+    for (const auto &[name, uuid, size] : {std::tuple{"m1", uuid1, 8}, std::tuple{"m2", uuid2, 10}}) {
+        const QString failed = disks.mount(QLatin1String(name), uuid, size);
+        if (!failed.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot loop-mount here: ") + failed));
+    }
+    QVERIFY(QFile::remove(folder.letterMemory()));
+
+    // The first run finds no memory: one line says so, and the memory is made from today's drives.
+    const Finished first = folder.run();
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.errorOutput.count(QLatin1Char('\n')), 1);
+    QVERIFY2(first.errorOutput.contains(folder.letterMemory()) && first.errorOutput.contains(QLatin1String("fehlt")),
+             qPrintable(first.errorOutput));
+    const QStringList firstRows = cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet FROM Laufwerke ORDER BY rowid"));
+    const QHash<QString, QChar> before = rememberedLetters(folder);
+    const QChar letter1 = before.value(QStringLiteral("uuid:") + uuid1);
+    const QChar letter2 = before.value(QStringLiteral("uuid:") + uuid2);
+    QVERIFY2(!letter1.isNull() && !letter2.isNull(), qPrintable(QStringList(before.keys()).join(QLatin1Char(' '))));
+
+    QString failed = disks.mount(QStringLiteral("m0"), uuid0, 12);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    LinuxDrivePlatform byPosition;
+    byPosition.refresh();
+    const auto atM0 = [&disks](const MountedDrive &drive) { return drive.mount.mountPoint == disks.mountPoint(QStringLiteral("m0")); };
+    const auto positional = std::find_if(byPosition.driveMap().drives().begin(), byPosition.driveMap().drives().end(), atM0);
+    QVERIFY(positional != byPosition.driveMap().drives().end());
+    QCOMPARE(positional->letter, letter1);
+
+    const Finished second = folder.run();
+    QCOMPARE(second.errorOutput, QString());
+    QCOMPARE(second.exitCode, 0);
+    const QHash<QString, QChar> after = rememberedLetters(folder);
+    QCOMPARE(after.value(QStringLiteral("uuid:") + uuid1), letter1);
+    QCOMPARE(after.value(QStringLiteral("uuid:") + uuid2), letter2);
+    const QChar letter0 = after.value(QStringLiteral("uuid:") + uuid0);
+    QVERIFY(!letter0.isNull());
+    QVERIFY(!before.values().contains(letter0));
+
+    // Every disk's rows go on under its letter with its capacity; the new disk adds one letter.
+    const QStringList allRows = cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet FROM Laufwerke ORDER BY rowid"));
+    QStringList secondRows = allRows.mid(firstRows.size());
+    const qsizetype newRow = std::find_if(secondRows.begin(), secondRows.end(), [letter0](const QString &row) {
+        return row.startsWith(letter0 + QLatin1Char('|'));
+    }) - secondRows.begin();
+    QVERIFY(newRow < secondRows.size());
+    secondRows.removeAt(newRow);
+    QCOMPARE(secondRows, firstRows);
+}
+
 void TestRecorderProgram::windowEndsWithAHungDrive()
 {
     REQUIRE_MOUNTING();
@@ -565,6 +1003,25 @@ void TestRecorderProgram::measuresAMountPointThatIsNoUtf8()
     // testfs holds 100 MB with 25 MB free.
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Kapazitaet, Frei FROM Laufwerke WHERE Kapazitaet = 100")),
              QStringList{QStringLiteral("100|25")});
+}
+
+// The unattended run must start where no widget or GUI library can be loaded: the program names none.
+void TestRecorderProgram::linksNoWidgetOrGuiLibrary()
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(PLATTWART_PROGRAM)});
+    QVERIFY2(readelf.waitForFinished(60000), qPrintable(readelf.errorString()));
+    QCOMPARE(readelf.exitCode(), 0);
+    QStringList needed;
+    static const QRegularExpression entry(QStringLiteral("\\(NEEDED\\).*\\[(.+)\\]"));
+    for (const QString &line : QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (match.hasMatch())
+            needed << match.captured(1);
+    }
+    QVERIFY2(needed.filter(QStringLiteral("libQt6Core")).size() == 1, qPrintable(needed.join(QLatin1Char(' '))));
+    QCOMPARE(needed.filter(QStringLiteral("libQt6Widgets")), QStringList());
+    QCOMPARE(needed.filter(QStringLiteral("libQt6Gui")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRecorderProgram)

@@ -20,8 +20,8 @@ private Q_SLOTS:
     void longNameIsCutBeforeTheLookup();
     void severalServerRowsUseTheSmallestId_data() { TestDatabase::addEngineRows(); }
     void severalServerRowsUseTheSmallestId();
-    void failureInTheMiddleKeepsPostedRows_data() { TestDatabase::addEngineRows(); }
-    void failureInTheMiddleKeepsPostedRows();
+    void failureInTheMiddleStoresNothing_data() { TestDatabase::addEngineRows(); }
+    void failureInTheMiddleStoresNothing();
     void missingConfigurationNoticesAndFails();
 };
 
@@ -133,29 +133,34 @@ void TestSurveyRecorder::severalServerRowsUseTheSmallestId()
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT DISTINCT ServerID FROM Laufwerke")), QStringList{QStringLiteral("3")});
 }
 
-void TestSurveyRecorder::failureInTheMiddleKeepsPostedRows()
+void TestSurveyRecorder::failureInTheMiddleStoresNothing()
 {
     FIXTURE(fixture);
-    // The second Laufwerke row fails inside the database.
-    const QString failSecondRow = engine == Database::Engine::SQLite
-        ? QStringLiteral("CREATE TRIGGER voll BEFORE INSERT ON Laufwerke WHEN (SELECT count(*) FROM Laufwerke) >= 1 "
+    CountingNotice notice;
+    RecordingRun known(fixture, QStringLiteral("bekannt"), notice);
+    PLATTWART_NO_ERROR(known.recorder.RecordSurvey(surveyOfTestMachine()));
+    const QStringList before = driveRows(fixture);
+    // The row of drive E, the second of each run, fails inside the database.
+    const QString failDriveE = engine == Database::Engine::SQLite
+        ? QStringLiteral("CREATE TRIGGER voll BEFORE INSERT ON Laufwerke WHEN NEW.Laufwerk = 'E' "
                          "BEGIN SELECT RAISE(ABORT, 'Platte voll'); END;")
         : QStringLiteral("CREATE FUNCTION voll() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                         "IF (SELECT count(*) FROM Laufwerke) >= 1 THEN RAISE EXCEPTION 'Platte voll'; END IF; "
+                         "IF NEW.Laufwerk = 'E' THEN RAISE EXCEPTION 'Platte voll'; END IF; "
                          "RETURN NEW; END $$; "
                          "CREATE TRIGGER voll BEFORE INSERT ON Laufwerke FOR EACH ROW EXECUTE FUNCTION voll();");
     QString output;
-    QVERIFY2(fixture.runCli(failSecondRow, output), qPrintable(output));
-    CountingNotice notice;
-    RecordingRun run(fixture, QStringLiteral("voll"), notice);
+    QVERIFY2(fixture.runCli(failDriveE, output), qPrintable(output));
 
-    const QString message = TestDatabase::thrownMessage([&] { run.recorder.RecordSurvey(surveyOfTestMachine()); });
-    QVERIFY2(message.contains(QLatin1String("Platte voll")), qPrintable(message));
-    QVERIFY2(message.contains(QLatin1String("Laufwerke")), qPrintable(message));
-    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|voll")});
-    QCOMPARE(driveRows(fixture), QStringList{QStringLiteral("1|2008-03-07|23:59:58|C|102400|40961")});
-    // No transaction to roll back, and the connection stays open.
-    QVERIFY(run.recorder.database().isOpen());
+    for (const QString &name : {QStringLiteral("neu"), QStringLiteral("bekannt")}) {
+        RecordingRun run(fixture, name, notice);
+        const QString message = TestDatabase::thrownMessage([&] { run.recorder.RecordSurvey(surveyOfTestMachine()); });
+        QVERIFY2(message.contains(QLatin1String("Platte voll")), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String("Laufwerke")), qPrintable(message));
+        QVERIFY(run.recorder.database().isOpen());
+    }
+    // Neither the new machine's Server row nor the first drive row of either run remains.
+    QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|bekannt")});
+    QCOMPARE(driveRows(fixture), before);
 }
 
 void TestSurveyRecorder::missingConfigurationNoticesAndFails()

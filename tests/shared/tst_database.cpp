@@ -16,7 +16,7 @@
 
 // Opening the connection: bad connection strings, SQLite files that cannot serve, PostgreSQL servers
 // that refuse.
-class TestDatabase_ : public QObject
+class TestDatabaseConnection : public QObject
 {
     Q_OBJECT
 
@@ -50,7 +50,7 @@ private:
     int m_closedPort = 0;
 };
 
-void TestDatabase_::initTestCase()
+void TestDatabaseConnection::initTestCase()
 {
     m_silentSocket = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -66,13 +66,13 @@ void TestDatabase_::initTestCase()
     ::close(closed);
 }
 
-void TestDatabase_::cleanupTestCase()
+void TestDatabaseConnection::cleanupTestCase()
 {
     if (m_silentSocket >= 0)
         ::close(m_silentSocket);
 }
 
-int TestDatabase_::localPort(int socket)
+int TestDatabaseConnection::localPort(int socket)
 {
     sockaddr_in address{};
     socklen_t length = sizeof address;
@@ -80,12 +80,12 @@ int TestDatabase_::localPort(int socket)
     return ntohs(address.sin_port);
 }
 
-QStringList TestDatabase_::listing(const QString &folder)
+QStringList TestDatabaseConnection::listing(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-void TestDatabase_::badConnectionString_data()
+void TestDatabaseConnection::badConnectionString_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");   // parts of the German message
@@ -111,7 +111,7 @@ void TestDatabase_::badConnectionString_data()
                                           << QStringList{"application_name", "„;“"};
 }
 
-void TestDatabase_::badConnectionString()
+void TestDatabaseConnection::badConnectionString()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
@@ -129,7 +129,7 @@ void TestDatabase_::badConnectionString()
     QCOMPARE(listing(folder.path()), QStringList());
 }
 
-void TestDatabase_::sqliteFileCannotServe_data()
+void TestDatabaseConnection::sqliteFileCannotServe_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("contents");    // empty: no file; "/": a folder
@@ -143,7 +143,7 @@ void TestDatabase_::sqliteFileCannotServe_data()
                                << "keine lesbare SQLite-Datenbank";
 }
 
-void TestDatabase_::sqliteFileCannotServe()
+void TestDatabaseConnection::sqliteFileCannotServe()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, contents);
@@ -176,7 +176,7 @@ void TestDatabase_::sqliteFileCannotServe()
     }
 }
 
-void TestDatabase_::sqliteUnreadableFile()
+void TestDatabaseConnection::sqliteUnreadableFile()
 {
     // The file belongs to the fixture's user and is closed to everybody; a client running as another
     // user (nobody, when the tests run as root) must fail without touching it.
@@ -204,7 +204,7 @@ void TestDatabase_::sqliteUnreadableFile()
     QCOMPARE(listing(folder), before);
 }
 
-void TestDatabase_::sqliteClosedFolderNamesWhoMay_data()
+void TestDatabaseConnection::sqliteClosedFolderNamesWhoMay_data()
 {
     QTest::addColumn<int>("folderPermissions");
     QTest::addColumn<QString>("whoMay");
@@ -215,7 +215,7 @@ void TestDatabase_::sqliteClosedFolderNamesWhoMay_data()
     QTest::newRow("open to its owner") << int(owner) << "darf nur der Eigentümer „root“ öffnen.";
 }
 
-void TestDatabase_::sqliteClosedFolderNamesWhoMay()
+void TestDatabaseConnection::sqliteClosedFolderNamesWhoMay()
 {
     // The package's folder of the database lets its owner and group in, no one else: another user is told
     // that access is refused, and who may, rather than that the file does not exist.
@@ -242,26 +242,32 @@ void TestDatabase_::sqliteClosedFolderNamesWhoMay()
     QVERIFY2(!message.contains(QStringLiteral("gibt es nicht")), qPrintable(message));
 }
 
-void TestDatabase_::sqlitePathRelativeAndUnusual_data()
+void TestDatabaseConnection::sqlitePathRelativeAndUnusual_data()
 {
     QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("dataSource");   // as written in the connection string
 
-    QTest::newRow("relative, beside the INI") << "" << "plattwart.db";
-    QTest::newRow("relative, below") << "daten" << "daten/plattwart.db";
-    QTest::newRow("relative with ..") << "daten" << "daten/../daten/plattwart.db";
-    QTest::newRow("URI characters") << "a b#c%20d?e&f" << "\"a b#c%20d?e&f/plattwart.db\"";
+    QTest::newRow("relative, beside the INI") << "" << "plattwart.db" << "plattwart.db";
+    QTest::newRow("relative, below") << "daten" << "plattwart.db" << "daten/plattwart.db";
+    QTest::newRow("relative with ..") << "daten" << "plattwart.db" << "daten/../daten/plattwart.db";
+    QTest::newRow("URI characters") << "a b#c%20d?e&f" << "plattwart.db" << "\"a b#c%20d?e&f/plattwart.db\"";
+    // Qt takes a path that starts with ':' for one of its resources.
+    QTest::newRow("leading colon") << "" << ":plattwart.db" << ":plattwart.db";
+    QTest::newRow("leading colon, below") << ":daten" << "plattwart.db" << ":daten/plattwart.db";
 }
 
-void TestDatabase_::sqlitePathRelativeAndUnusual()
+void TestDatabaseConnection::sqlitePathRelativeAndUnusual()
 {
     QFETCH(QString, subfolder);
+    QFETCH(QString, fileName);
     QFETCH(QString, dataSource);
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     QTemporaryDir folder;
-    QVERIFY(QDir(folder.path()).mkpath(subfolder.isEmpty() ? QStringLiteral(".") : subfolder));
-    const QString target = QDir(folder.filePath(subfolder)).filePath(QStringLiteral("plattwart.db"));
+    const QString targetFolder = folder.path() + QLatin1Char('/') + subfolder;
+    QVERIFY(QDir().mkpath(targetFolder));
+    const QString target = targetFolder + QLatin1Char('/') + fileName;
     QVERIFY(QFile::copy(fixture.sqliteFile(), target));
 
     Database database;
@@ -278,7 +284,7 @@ void TestDatabase_::sqlitePathRelativeAndUnusual()
     QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QByteArray("1"));
 }
 
-void TestDatabase_::fixtureWritesIni()
+void TestDatabaseConnection::fixtureWritesIni()
 {
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
@@ -289,7 +295,7 @@ void TestDatabase_::fixtureWritesIni()
     QCOMPARE(QString::fromUtf8(ini.readAll()), QStringLiteral("[DB]\nProvider=%1\n").arg(fixture.connectionString()));
 }
 
-void TestDatabase_::postgresRefuses_data()
+void TestDatabaseConnection::postgresRefuses_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");      // "<password>": the server's real password
@@ -302,7 +308,7 @@ void TestDatabase_::postgresRefuses_data()
     QTest::newRow("password in the engine's message") << "Database" << "<password>" << "does not exist";
 }
 
-void TestDatabase_::postgresRefuses()
+void TestDatabaseConnection::postgresRefuses()
 {
     QFETCH(QString, key);
     QFETCH(QString, value);
@@ -325,7 +331,7 @@ void TestDatabase_::postgresRefuses()
     QVERIFY(!database.isOpen());
 }
 
-void TestDatabase_::postgresSettingsCannotInject()
+void TestDatabaseConnection::postgresSettingsCannotInject()
 {
     TestDatabase fixture(Database::Engine::PostgreSQL);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
@@ -344,7 +350,7 @@ void TestDatabase_::postgresSettingsCannotInject()
     QCOMPARE(query.value(1).toString(), name);
 }
 
-void TestDatabase_::postgresPasswordSpellings_data()
+void TestDatabaseConnection::postgresPasswordSpellings_data()
 {
     QTest::addColumn<QString>("key");
 
@@ -356,7 +362,7 @@ void TestDatabase_::postgresPasswordSpellings_data()
 
 // The password under any spelling of its key logs in, and the server's echo of it (here as the name of a
 // missing database) never shows.
-void TestDatabase_::postgresPasswordSpellings()
+void TestDatabaseConnection::postgresPasswordSpellings()
 {
     QFETCH(QString, key);
     TestDatabase fixture(Database::Engine::PostgreSQL);
@@ -378,5 +384,5 @@ void TestDatabase_::postgresPasswordSpellings()
     QVERIFY2(!message.contains(password), "the message shows the password");
 }
 
-QTEST_GUILESS_MAIN(TestDatabase_)
+QTEST_GUILESS_MAIN(TestDatabaseConnection)
 #include "tst_database.moc"

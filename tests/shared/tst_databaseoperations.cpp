@@ -36,6 +36,9 @@ private Q_SLOTS:
     void failuresCarryTheEnginesMessage_data() { TestDatabase::addEngineRows(); }
     void failuresCarryTheEnginesMessage();
     void appendOnlyTableOpens();
+    void tableLookupTellsTheCause_data();
+    void tableLookupTellsTheCause();
+    void forwardOnlyFailureAfterRowsThrows();
 };
 
 namespace {
@@ -330,6 +333,37 @@ void TestDatabaseOperations::failuresCarryTheEnginesMessage()
     QVERIFY2(message.contains(QStringLiteral("keine ganze Zahl")), qPrintable(message));
 }
 
+// On PostgreSQL a forward-only query receives its rows as the server makes them: a failure after the first
+// rows ends the walk with an error, not as if the rows had run out, and the connection serves on.
+void TestDatabaseOperations::forwardOnlyFailureAfterRowsThrows()
+{
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    Database db;
+    db.setConnectionString(fixture.connectionString());
+    PLATTWART_NO_ERROR(db.open());
+    PLATTWART_NO_ERROR(db.exec(QStringLiteral(
+        "CREATE FUNCTION pg_temp.dritte(x integer) RETURNS integer LANGUAGE plpgsql AS $$ BEGIN "
+        "IF x = 3 THEN RAISE EXCEPTION 'Zeile drei'; END IF; RETURN x; END $$")));
+    Query query(db);
+    query.setForwardOnly(true);
+    query.setLines({QStringLiteral("SELECT pg_temp.dritte(x) AS q FROM generate_series(1, 5) AS x")});
+    PLATTWART_NO_ERROR(query.open());
+    QVERIFY(query.next());
+    QCOMPARE(query.intValue(QStringLiteral("q")), 1);
+    QVERIFY(query.next());
+    QCOMPARE(query.intValue(QStringLiteral("q")), 2);
+    const QString message = TestDatabase::thrownMessage([&] { query.next(); });
+    QVERIFY2(message.startsWith(QStringLiteral("Die Abfrage ist fehlgeschlagen: ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Zeile drei")), qPrintable(message));
+    query.close();
+
+    query.setLines({QStringLiteral("SELECT count(*) AS n FROM generate_series(1, 5)")});
+    PLATTWART_NO_ERROR(query.open());
+    QVERIFY(query.next());
+    QCOMPARE(query.intValue(QStringLiteral("n")), 5);
+}
+
 // A login that may only add rows to Laufwerke, as a recorder's role on a shared server, opens and appends.
 void TestDatabaseOperations::appendOnlyTableOpens()
 {
@@ -355,6 +389,51 @@ void TestDatabaseOperations::appendOnlyTableOpens()
     }
     QVERIFY2(fixture.runCli(QStringLiteral("SELECT count(*) FROM Laufwerke"), output), qPrintable(output));
     QVERIFY2(output.contains(QLatin1Char('1')), qPrintable(output));
+    QVERIFY2(fixture.runCli(QStringLiteral("REVOKE ALL ON Laufwerke FROM %1; DROP ROLE %1").arg(role), output),
+             qPrintable(output));
+}
+
+void TestDatabaseOperations::tableLookupTellsTheCause_data()
+{
+    QTest::addColumn<QString>("setup");         // run by the superuser after the login has connected
+    QTest::addColumn<QString>("expected");      // in the message, after the lead
+    QTest::newRow("lost connection")
+        << "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'"
+        << "Die Verbindung zum Datenbankserver ist abgebrochen. Die Datenbank meldet: ";
+    QTest::newRow("schema not usable")
+        << "REVOKE ALL ON SCHEMA public FROM PUBLIC"
+        << "Sie steht im Schema „public“, das diese Anmeldung nicht benutzen darf (es fehlt das Recht USAGE).";
+}
+
+// A table that cannot be looked up is not called missing when the cause is another one.
+void TestDatabaseOperations::tableLookupTellsTheCause()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, expected);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    const QString role = QStringLiteral("plattwart_lookup_%1").arg(QRandomGenerator::global()->generate());
+    QString output;
+    QVERIFY2(fixture.runCli(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'nachsehen'; GRANT INSERT ON Laufwerke TO %1")
+                                .arg(role),
+                            output),
+             qPrintable(output));
+    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
+    settings.setValue(QStringLiteral("User ID"), role);
+    settings.setValue(QStringLiteral("Password"), QStringLiteral("nachsehen"));
+    QString message;
+    {
+        Database database;
+        database.setConnectionString(settings.toString());
+        Table drives(database, QStringLiteral("Laufwerke"), driveColumns);
+        PLATTWART_NO_ERROR(database.open());
+        QVERIFY2(fixture.runCli(setup.contains(QLatin1String("%1")) ? setup.arg(role) : setup, output), qPrintable(output));
+        message = TestDatabase::thrownMessage([&] { drives.open(); });
+        QVERIFY(!drives.isOpen());
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("Die Tabelle „Laufwerke“ kann nicht geöffnet werden: ")), qPrintable(message));
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("fehlt in der Datenbank")), qPrintable(message));
     QVERIFY2(fixture.runCli(QStringLiteral("REVOKE ALL ON Laufwerke FROM %1; DROP ROLE %1").arg(role), output),
              qPrintable(output));
 }

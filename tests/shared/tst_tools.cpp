@@ -46,6 +46,8 @@ private Q_SLOTS:
     void volumeInfoTextOfNonLetters_data();
     void volumeInfoTextOfNonLetters();
     void computerNameIsTheHostName();
+    void leftCharacters_data();
+    void leftCharacters();
     void sqlDateFromText_data();
     void sqlDateFromText();
     void sqlDateLiteral_data();
@@ -121,7 +123,7 @@ void TestTools::serialText()
 {
     QFETCH(quint32, serial);
     QFETCH(QString, expected);
-    QCOMPARE(tools::SerialText(serial), expected);
+    QCOMPARE(tools::serialText(serial), expected);
 }
 
 void TestTools::volumeInfoTextOfLetters_data()
@@ -177,6 +179,35 @@ void TestTools::computerNameIsTheHostName()
     utsname names{};
     QCOMPARE(uname(&names), 0);
     QCOMPARE(tools::ComputerNameText(), QString::fromLocal8Bit(names.nodename));
+}
+
+void TestTools::leftCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("shorter stays") << "rechner" << 50 << "rechner";
+    QTest::newRow("exactly the count") << "abcde" << 5 << "abcde";
+    QTest::newRow("plain cut") << "abcdef" << 5 << "abcde";
+    QTest::newRow("umlauts count once") << "äöüßäöü" << 4 << "äöüß";
+    // U+1F5A5 (desktop computer) is two UTF-16 units but one character.
+    QTest::newRow("whole surrogate pair fits") << QString::fromUtf8("abcd\U0001F5A5x") << 5
+                                               << QString::fromUtf8("abcd\U0001F5A5");
+    QTest::newRow("surrogate pair never split") << QString::fromUtf8("abcd\U0001F5A5") << 4 << "abcd";
+    // e with a combining acute accent: two code points, one letter; the cut goes before it.
+    QTest::newRow("accent stays with its letter") << QString::fromUtf8("abcde\u0301") << 5 << "abcd";
+    QTest::newRow("empty") << "" << 50 << "";
+    QTest::newRow("nothing wanted") << "abc" << 0 << "";
+}
+
+void TestTools::leftCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    const QString cut = tools::LeftCharacters(text, count);
+    QCOMPARE(cut, expected);
+    QVERIFY(cut.isValidUtf16());
 }
 
 void TestTools::sqlDateFromText_data()
@@ -236,7 +267,7 @@ void TestTools::errorMessageText()
 {
     QFETCH(QString, message);
     QFETCH(QString, expected);
-    QCOMPARE(tools::ErrorMessageText(message), expected);
+    QCOMPARE(tools::errorMessageText(message), expected);
 }
 
 QTEST_GUILESS_MAIN(TestTools)

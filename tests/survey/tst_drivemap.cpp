@@ -3,6 +3,7 @@
 #include "fakesysfs.h"
 #include "sysfsblockdevices.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTest>
 
@@ -54,6 +55,32 @@ DrivePins pinsOf(const QString &text)
     return pinLinesOf(text).pins;
 }
 
+// File-system UUIDs by device: "uuid-<name>" unless the text "sda1=other ..." names another one.
+QHash<QString, QString> uuidsOf(const QString &text)
+{
+    QHash<QString, QString> uuids;
+    for (const QString &item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        uuids.insert(QStringLiteral("/dev/") + item.left(equals), item.mid(equals + 1));
+    }
+    return uuids;
+}
+
+DriveChecks checksOf(const SysfsBlockDevices &blockDevices, const QHash<QString, QString> &uuids = {})
+{
+    return DriveChecks{
+        [&blockDevices](const MountEntry &mount, const QList<MountEntry> &mounts) {
+            return blockDevices.isRemovable(mount, mounts);
+        },
+        [](const QString &mountPoint) { return !fileMountPoints.contains(mountPoint); },
+        [uuids](const MountEntry &mount) {
+            return uuids.value(mount.source, QStringLiteral("uuid-") + mount.source.section(QLatin1Char('/'), -1));
+        },
+    };
+}
+
+const QDate firstDay(2026, 3, 2);
+
 // "C 3 /" per drive: letter, type code, mount point.
 QStringList describe(const DriveMap &map)
 {
@@ -67,7 +94,7 @@ const char rootLine[] = "25 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1
 
 } // namespace
 
-class DriveMapTest : public QObject
+class TestDriveMap : public QObject
 {
     Q_OBJECT
 
@@ -75,6 +102,8 @@ private Q_SLOTS:
     void initTestCase();
     void classification_data();
     void classification();
+    void lettersStayWithTheirFileSystems_data();
+    void lettersStayWithTheirFileSystems();
     void lettersEndAtZ();
     void decodesMountFields_data();
     void decodesMountFields();
@@ -89,24 +118,19 @@ private:
     FakeSysfs m_sysfs;
 };
 
-DriveMap DriveMapTest::mapOf(const QByteArray &mountInfo, const DrivePins &pins) const
+DriveMap TestDriveMap::mapOf(const QByteArray &mountInfo, const DrivePins &pins) const
 {
     const SysfsBlockDevices blockDevices(m_sysfs.root());
-    return DriveMap::fromMounts(
-        parseMountInfo(mountInfo),
-        [&blockDevices](const MountEntry &mount, const QList<MountEntry> &mounts) {
-            return blockDevices.isRemovable(mount, mounts);
-        },
-        [](const QString &mountPoint) { return !fileMountPoints.contains(mountPoint); }, pins);
+    return DriveMap::fromMounts(parseMountInfo(mountInfo), checksOf(blockDevices), pins, {}, firstDay);
 }
 
-void DriveMapTest::initTestCase()
+void TestDriveMap::initTestCase()
 {
     QVERIFY(QDir(m_sysfs.root()).exists());
     buildMachine(m_sysfs);
 }
 
-void DriveMapTest::classification_data()
+void TestDriveMap::classification_data()
 {
     QTest::addColumn<QByteArray>("mountInfo");
     QTest::addColumn<QString>("pins");
@@ -132,8 +156,8 @@ void DriveMapTest::classification_data()
 42 27 0:32 / /proc/sys/fs/binfmt_misc rw shared:18 - binfmt_misc binfmt_misc rw
 this line is no mount
 )") << QString()
-        << QStringList{"C 3 /", "D 3 /boot/efi", "E 3 /home", "F 3 /mnt/usb-disk", "G 2 /media/anna/USB STICK",
-                       "H 5 /media/anna/FILME", "I 6 /run", "J 6 /run/user/1000", "K 6 /tmp"};
+        << QStringList{"C 3 /", "D 3 /home", "E 3 /mnt/usb-disk", "F 2 /media/anna/USB STICK",
+                       "G 5 /media/anna/FILME", "H 6 /run", "I 6 /run/user/1000", "J 6 /tmp"};
 
     QTest::newRow("NFS, sshfs and SMB shares, a ZFS dataset")
         << QByteArray(rootLine) + QByteArray(R"(50 25 0:40 / /mnt/nfs rw - nfs4 fileserver:/export/home rw
@@ -218,13 +242,50 @@ this line is no mount
         << QStringList{"C 3 /", "D 3 /mnt/orphan", "E 2 /media/anna/CARD", "F 2 /media/anna/WINDISK",
                        "G 2 /mnt/image", "H 2 /mnt/secret"};
 
+    QTest::newRow("WSL, container runtimes, kubelet, nspawn and the EFI partition")
+        << QByteArray(rootLine) + QByteArray(R"(40 25 0:50 / /usr/lib/wsl/drivers ro - 9p drivers ro
+41 25 0:51 / /usr/lib/wsl/lib rw - overlay none rw
+42 25 0:52 / /mnt/wsl rw - tmpfs none rw
+43 25 0:53 / /mnt/wslg rw - tmpfs none rw
+44 43 8:2 / /mnt/wslg/distro ro - ext4 /dev/sda2 ro
+45 25 0:54 / /mnt/c rw - 9p C:\ rw
+46 25 0:55 / /run/containerd/io.containerd.runtime.v2.task/k8s.io/abc/rootfs rw - overlay overlay rw
+47 25 0:56 / /run/containerd/io.containerd.grpc.v1.cri/sandboxes/abc/shm rw - tmpfs shm rw
+48 25 0:57 / /run/k3s/containerd/io.containerd.runtime.v2.task/k8s.io/def/rootfs rw - overlay overlay rw
+49 25 8:1 / /var/lib/kubelet rw - ext4 /dev/sda1 rw
+50 49 0:58 / /var/lib/kubelet/pods/uid-1/volumes/kubernetes.io~projected/kube-api-access rw - tmpfs tmpfs rw
+51 49 8:33 / /var/lib/kubelet/plugins/kubernetes.io/csi/pv/pvc-1/globalmount rw - ext4 /dev/sdc1 rw
+52 49 8:33 / /var/lib/kubelet/pods/uid-1/volumes/kubernetes.io~csi/pvc-1/mount rw - ext4 /dev/sdc1 rw
+53 25 0:59 / /run/systemd/nspawn/propagate/web rw - tmpfs tmpfs rw
+54 25 8:3 / /boot rw - ext4 /dev/sda3 rw
+55 54 259:1 / /boot/efi rw - vfat /dev/nvme0n1p1 rw
+)") << QString() << QStringList{"C 3 /", "D 3 /boot", "E 3 /var/lib/kubelet", "F 4 /mnt/c"};
+
+    const QByteArray zfsMachine(R"(25 1 0:21 / / rw - zfs rpool/ROOT/debian rw
+26 25 0:22 / /home rw - zfs rpool/home rw
+27 26 0:23 / /home/anna rw - zfs rpool/home/anna rw
+28 25 0:24 / /var/log rw - zfs rpool/var/log rw
+29 25 0:25 / /srv rw - zfs rpool/srv rw
+30 25 0:26 / /tank rw - zfs tank rw
+31 30 0:27 / /tank/backup rw - zfs tank/backup rw
+32 30 0:28 / /tank/media rw - zfs tank/media rw
+33 31 0:29 / /tank/backup/.zfs/snapshot/daily ro - zfs tank/backup@daily ro
+34 25 0:30 / /boot rw - zfs bpool/BOOT/debian rw
+35 34 259:1 / /boot/efi rw - vfat /dev/nvme0n1p1 rw
+)");
+    QTest::newRow("root on ZFS: one drive per pool") << zfsMachine << QString()
+                                                     << QStringList{"C 3 /", "D 3 /boot", "E 3 /tank"};
+    QTest::newRow("root on ZFS: pinned datasets are drives of their own")
+        << zfsMachine << "F=/tank/media G=/srv D=/tank"
+        << QStringList{"C 3 /", "D 3 /tank", "E 3 /boot", "F 3 /tank/media", "G 3 /srv"};
+
     QTest::newRow("root on NFS is still the fixed disk C:")
         << QByteArray(R"(20 1 0:20 / / rw - nfs4 server:/roots/ws7 rw
 21 20 0:21 / /tmp rw - tmpfs tmpfs rw
 )") << QString() << QStringList{"C 3 /", "D 6 /tmp"};
 }
 
-void DriveMapTest::classification()
+void TestDriveMap::classification()
 {
     QFETCH(QByteArray, mountInfo);
     QFETCH(QString, pins);
@@ -234,20 +295,135 @@ void DriveMapTest::classification()
     QCOMPARE(describe(map), drives);
 }
 
-void DriveMapTest::lettersEndAtZ()
+namespace {
+
+// An office machine: C: on the NVMe disk, three partitions of the SATA disk.
+const QByteArray officeMachine = QByteArray(rootLine) + QByteArray(R"(30 25 8:3 / /home rw - ext4 /dev/sda3 rw
+31 25 8:1 / /srv/daten rw - ext4 /dev/sda1 rw
+32 25 8:2 / /tmp/mnt rw - ext4 /dev/sda2 rw
+)");
+const QStringList officeLetters{"C 3 /", "D 3 /home", "E 3 /srv/daten", "F 3 /tmp/mnt"};
+
+// The office machine without /srv/daten.
+QByteArray withoutDaten()
+{
+    QByteArray table = officeMachine;
+    return table.replace("31 25 8:1 / /srv/daten rw - ext4 /dev/sda1 rw\n", "");
+}
+
+// A USB hard disk (no removable flag: a fixed disk) whose mount point sorts before /srv and /tmp.
+const QByteArray usbDisk("33 25 8:33 / /run/media/admin/BACKUP rw - ext4 /dev/sdc1 rw\n");
+
+} // namespace
+
+// Each row runs the recording three times (the middle run is left out when its table is empty): on the first
+// day, on a later day and on the last day, each with the memory that the run before kept.
+void TestDriveMap::lettersStayWithTheirFileSystems_data()
+{
+    QTest::addColumn<QByteArray>("during");
+    QTest::addColumn<int>("duringDay");
+    QTest::addColumn<QStringList>("duringDrives");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("afterDay");
+    QTest::addColumn<QString>("afterUuids");
+    QTest::addColumn<QString>("afterPins");
+    QTest::addColumn<QStringList>("afterDrives");
+
+    QTest::newRow("nothing changes") << QByteArray() << 0 << QStringList() << officeMachine << 1 << QString()
+                                     << QString() << officeLetters;
+    QTest::newRow("USB disk plugged in: it takes G:, /tmp/mnt stays F:")
+        << QByteArray() << 0 << QStringList() << officeMachine + usbDisk << 1 << QString() << QString()
+        << QStringList{"C 3 /", "D 3 /home", "E 3 /srv/daten", "F 3 /tmp/mnt", "G 3 /run/media/admin/BACKUP"};
+    QTest::newRow("Kubernetes volume attached: no drive, a local volume takes G:")
+        << QByteArray() << 0 << QStringList()
+        << officeMachine + QByteArray(R"(40 25 8:65 / /var/lib/kubelet/plugins/kubernetes.io/csi/pv/pvc-9/globalmount rw - ext4 /dev/sde1 rw
+41 25 8:65 / /var/lib/kubelet/pods/uid-9/volumes/kubernetes.io~csi/pvc-9/mount rw - ext4 /dev/sde1 rw
+42 25 0:60 / /run/containerd/io.containerd.runtime.v2.task/k8s.io/c9/rootfs rw - overlay overlay rw
+43 25 8:33 / /mnt/disks/ssd0 rw - ext4 /dev/sdc1 rw
+)")
+        << 1 << QString() << QString()
+        << QStringList{"C 3 /", "D 3 /home", "E 3 /srv/daten", "F 3 /tmp/mnt", "G 3 /mnt/disks/ssd0"};
+    QTest::newRow("disk away for a week: its letter waits for it")
+        << withoutDaten() + usbDisk << 1
+        << QStringList{"C 3 /", "D 3 /home", "F 3 /tmp/mnt", "G 3 /run/media/admin/BACKUP"}
+        << officeMachine + usbDisk << 7 << QString() << QString()
+        << QStringList{"C 3 /", "D 3 /home", "E 3 /srv/daten", "F 3 /tmp/mnt", "G 3 /run/media/admin/BACKUP"};
+    QTest::newRow("disk away for 100 days: its letter went to another")
+        << withoutDaten() + usbDisk << 100
+        << QStringList{"C 3 /", "D 3 /home", "E 3 /run/media/admin/BACKUP", "F 3 /tmp/mnt"}
+        << officeMachine + usbDisk << 101 << QString() << QString()
+        << QStringList{"C 3 /", "D 3 /home", "E 3 /run/media/admin/BACKUP", "F 3 /tmp/mnt", "G 3 /srv/daten"};
+    QTest::newRow("no run for 100 days: every disk keeps its letter")
+        << QByteArray() << 0 << QStringList() << officeMachine + usbDisk << 100 << QString() << QString()
+        << QStringList{"C 3 /", "D 3 /home", "E 3 /srv/daten", "F 3 /tmp/mnt", "G 3 /run/media/admin/BACKUP"};
+    QTest::newRow("reformatted disk: a new file system, E: stays reserved for the old one")
+        << QByteArray() << 0 << QStringList() << officeMachine << 1 << "sda1=neu-formatiert" << QString()
+        << QStringList{"C 3 /", "D 3 /home", "F 3 /tmp/mnt", "G 3 /srv/daten"};
+    QTest::newRow("pin added: the pin beats the memory, the ousted disk takes the freed letter")
+        << QByteArray() << 0 << QStringList() << officeMachine << 1 << QString() << "E=/tmp/mnt"
+        << QStringList{"C 3 /", "D 3 /home", "E 3 /tmp/mnt", "F 3 /srv/daten"};
+    QTest::newRow("network share mounted elsewhere keeps its letter")
+        << QByteArray() << 0 << QStringList()
+        << QByteArray(officeMachine).replace("8:2 / /tmp/mnt rw - ext4 /dev/sda2", "0:70 / /mnt/archiv rw - nfs4 nas:/archiv")
+        << 1 << QString() << QString() << QStringList{"C 3 /", "D 3 /home", "E 3 /srv/daten", "F 4 /mnt/archiv"};
+}
+
+void TestDriveMap::lettersStayWithTheirFileSystems()
+{
+    QFETCH(QByteArray, during);
+    QFETCH(int, duringDay);
+    QFETCH(QStringList, duringDrives);
+    QFETCH(QByteArray, after);
+    QFETCH(int, afterDay);
+    QFETCH(QString, afterUuids);
+    QFETCH(QString, afterPins);
+    QFETCH(QStringList, afterDrives);
+
+    const SysfsBlockDevices blockDevices(m_sysfs.root());
+    // The first run makes the memory; the share in the network row is then at /tmp/mnt.
+    const QByteArray before = after.contains("nas:/archiv")
+        ? QByteArray(officeMachine).replace("8:2 / /tmp/mnt rw - ext4 /dev/sda2", "0:70 / /tmp/mnt rw - nfs4 nas:/archiv")
+        : officeMachine;
+    DriveMap map = DriveMap::fromMounts(parseMountInfo(before), checksOf(blockDevices), {}, {}, firstDay);
+    QCOMPARE(describe(map).mid(0, 3), officeLetters.mid(0, 3));
+    if (!during.isEmpty()) {
+        map = DriveMap::fromMounts(parseMountInfo(during), checksOf(blockDevices), {}, map.memory(),
+                                   firstDay.addDays(duringDay));
+        QCOMPARE(describe(map), duringDrives);
+    }
+    map = DriveMap::fromMounts(parseMountInfo(after), checksOf(blockDevices, uuidsOf(afterUuids)), pinsOf(afterPins),
+                               map.memory(), firstDay.addDays(afterDay));
+    QCOMPARE(describe(map), afterDrives);
+    // What the next run starts from: every listed drive but C: under its letter, seen on the last day.
+    for (const MountedDrive &drive : map.drives()) {
+        if (drive.letter == QLatin1Char('C'))
+            continue;
+        const RememberedLetter remembered = map.memory().letters().value(drive.letter);
+        QCOMPARE(remembered.identity, drive.identity);
+        QCOMPARE(remembered.lastSeen, firstDay.addDays(afterDay));
+    }
+}
+
+void TestDriveMap::lettersEndAtZ()
 {
     QByteArray mountInfo(rootLine);
     for (int n = 1; n <= 30; ++n)
         mountInfo += QStringLiteral("%1 25 0:%1 / /run/t%2 rw - tmpfs tmpfs rw\n").arg(100 + n).arg(n, 2, 10, QLatin1Char('0')).toUtf8();
-    const DriveMap map = DriveMap::fromMounts(
-        parseMountInfo(mountInfo), [](const MountEntry &, const QList<MountEntry> &) { return false; },
-        [](const QString &) { return true; }, {});
+    const SysfsBlockDevices blockDevices(m_sysfs.root());
+    const DriveMap map = DriveMap::fromMounts(parseMountInfo(mountInfo), checksOf(blockDevices), {}, {}, firstDay);
     QCOMPARE(map.drives().size(), 24);
     QCOMPARE(map.drive(QLatin1Char('Z'))->mount.mountPoint, QStringLiteral("/run/t23"));
     QVERIFY(!map.drive(QLatin1Char('A')));
+    // The seven left over are named, in the order they would have come.
+    QStringList withoutLetter;
+    for (const MountedDrive &drive : map.withoutLetter())
+        withoutLetter.append(drive.mount.mountPoint);
+    QCOMPARE(withoutLetter, (QStringList{"/run/t24", "/run/t25", "/run/t26", "/run/t27", "/run/t28", "/run/t29",
+                                         "/run/t30"}));
+    QCOMPARE(map.memory().letters().size(), 23);
 }
 
-void DriveMapTest::decodesMountFields_data()
+void TestDriveMap::decodesMountFields_data()
 {
     QTest::addColumn<QByteArray>("field");
     QTest::addColumn<QString>("decoded");
@@ -259,14 +435,14 @@ void DriveMapTest::decodesMountFields_data()
     QTest::newRow("lone backslash kept") << QByteArray(R"(/mnt/a\b\04)") << "/mnt/a\\b\\04";
 }
 
-void DriveMapTest::decodesMountFields()
+void TestDriveMap::decodesMountFields()
 {
     QFETCH(QByteArray, field);
     QFETCH(QString, decoded);
     QCOMPARE(decodeMountField(field), decoded);
 }
 
-void DriveMapTest::pinsFromIniEntries()
+void TestDriveMap::pinsFromIniEntries()
 {
     const DrivePins pins = readPinLines({{"d", "/srv/daten/"},
                                           {"D", "/srv/other"},
@@ -278,7 +454,7 @@ void DriveMapTest::pinsFromIniEntries()
     QCOMPARE(pins, (DrivePins{{QLatin1Char('D'), "/srv/daten"}, {QLatin1Char('G'), "/mnt/g"}}));
 }
 
-void DriveMapTest::pinProblemsNameTheLine_data()
+void TestDriveMap::pinProblemsNameTheLine_data()
 {
     QTest::addColumn<QString>("lines");
     QTest::addColumn<QStringList>("problems");
@@ -314,7 +490,7 @@ void DriveMapTest::pinProblemsNameTheLine_data()
                                                                "werden nur Festplatten."};
 }
 
-void DriveMapTest::pinProblemsNameTheLine()
+void TestDriveMap::pinProblemsNameTheLine()
 {
     QFETCH(QString, lines);
     QFETCH(QStringList, problems);
@@ -326,5 +502,5 @@ void DriveMapTest::pinProblemsNameTheLine()
     QCOMPARE(read.problems + map.pinProblems(), problems);
 }
 
-QTEST_GUILESS_MAIN(DriveMapTest)
+QTEST_GUILESS_MAIN(TestDriveMap)
 #include "tst_drivemap.moc"

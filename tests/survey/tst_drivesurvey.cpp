@@ -36,7 +36,7 @@ SurveyOptions options(bool lokal, bool Mbytes = true)
 
 } // namespace
 
-class DriveSurveyTest : public QObject
+class TestDriveSurvey : public QObject
 {
     Q_OBJECT
 
@@ -56,7 +56,7 @@ private Q_SLOTS:
     void numberTexts();
 };
 
-void DriveSurveyTest::headerRowAndWidths()
+void TestDriveSurvey::headerRowAndWidths()
 {
     FakeDrivePlatform platform;
     const SurveyResult result = FillDriveGrid(platform, options(true));
@@ -76,7 +76,7 @@ void DriveSurveyTest::headerRowAndWidths()
     QCOMPARE(platform.refreshCount(), 1);
 }
 
-void DriveSurveyTest::listedDrives_data()
+void TestDriveSurvey::listedDrives_data()
 {
     QTest::addColumn<QString>("drives");
     QTest::addColumn<bool>("lokal");
@@ -100,7 +100,7 @@ void DriveSurveyTest::listedDrives_data()
     QTest::newRow("no listed drive") << "D=5 E=2" << true << QStringList{} << QStringList{};
 }
 
-void DriveSurveyTest::listedDrives()
+void TestDriveSurvey::listedDrives()
 {
     QFETCH(QString, drives);
     QFETCH(bool, lokal);
@@ -115,7 +115,7 @@ void DriveSurveyTest::listedDrives()
     QCOMPARE(column(result.table, SurveyTable::Type), kinds);
 }
 
-void DriveSurveyTest::unmeasuredRowsStayEmpty_data()
+void TestDriveSurvey::unmeasuredRowsStayEmpty_data()
 {
     QTest::addColumn<int>("type");
     QTest::newRow("removable") << int(DriveType::Removable);
@@ -123,7 +123,7 @@ void DriveSurveyTest::unmeasuredRowsStayEmpty_data()
     QTest::newRow("RAM disk") << int(DriveType::RamDisk);
 }
 
-void DriveSurveyTest::unmeasuredRowsStayEmpty()
+void TestDriveSurvey::unmeasuredRowsStayEmpty()
 {
     QFETCH(int, type);
     FakeDrivePlatform platform;
@@ -141,7 +141,7 @@ void DriveSurveyTest::unmeasuredRowsStayEmpty()
     QCOMPARE(table.cell(3, SurveyTable::Capacity), QStringLiteral("102400"));
 }
 
-void DriveSurveyTest::measuredTexts_data()
+void TestDriveSurvey::measuredTexts_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<qint64>("capacity");
@@ -172,7 +172,7 @@ void DriveSurveyTest::measuredTexts_data()
         << fixed << (1LL << 62) << (1LL << 61) << true << "4398046511104" << "2199023255552" << "50 %";
 }
 
-void DriveSurveyTest::measuredTexts()
+void TestDriveSurvey::measuredTexts()
 {
     QFETCH(int, type);
     QFETCH(qint64, capacity);
@@ -196,7 +196,7 @@ void DriveSurveyTest::measuredTexts()
     QCOMPARE(table.cell(1, SurveyTable::FileSystem), QStringLiteral("ntfs"));
 }
 
-void DriveSurveyTest::unmeasuredDrivesAreNamed()
+void TestDriveSurvey::unmeasuredDrivesAreNamed()
 {
     FakeDrivePlatform platform;
     platform.setMeasured(QLatin1Char('C'), DriveType::Fixed, 100 * GiB, 25 * GiB);
@@ -216,7 +216,7 @@ void DriveSurveyTest::unmeasuredDrivesAreNamed()
     QCOMPARE(FillDriveGrid(platform, options(true)).unmeasured, QStringList());
 }
 
-void DriveSurveyTest::layoutFollowsRowCount_data()
+void TestDriveSurvey::layoutFollowsRowCount_data()
 {
     QTest::addColumn<QString>("drives");
     QTest::addColumn<int>("rowCount");
@@ -227,7 +227,7 @@ void DriveSurveyTest::layoutFollowsRowCount_data()
     QTest::newRow("three drives") << "C=3 D=3 G=3" << 4 << 80 << 145;
 }
 
-void DriveSurveyTest::layoutFollowsRowCount()
+void TestDriveSurvey::layoutFollowsRowCount()
 {
     QFETCH(QString, drives);
     QFETCH(int, rowCount);
@@ -244,15 +244,15 @@ void DriveSurveyTest::layoutFollowsRowCount()
     QCOMPARE(result.layout.windowHeight, windowHeight);
 }
 
-void DriveSurveyTest::captionNamesTheMachine()
+void TestDriveSurvey::captionNamesTheMachine()
 {
     FakeDrivePlatform platform;
     QCOMPARE(FillDriveGrid(platform, options(true)).caption,
              tools::ComputerNameText() + QStringLiteral(": Übersicht der Laufwerke"));
-    QCOMPARE(SurveyCaption(QStringLiteral("SRV-%1")), QStringLiteral("SRV-%1: Übersicht der Laufwerke"));
+    QCOMPARE(surveyCaption(QStringLiteral("SRV-%1")), QStringLiteral("SRV-%1: Übersicht der Laufwerke"));
 }
 
-void DriveSurveyTest::numberTexts_data()
+void TestDriveSurvey::numberTexts_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("whole");
@@ -268,14 +268,14 @@ void DriveSurveyTest::numberTexts_data()
     QTest::newRow("no thousands separator") << 1234567.0 << "1234567" << "1234567 %";
 }
 
-void DriveSurveyTest::numberTexts()
+void TestDriveSurvey::numberTexts()
 {
     QFETCH(double, value);
     QFETCH(QString, whole);
     QFETCH(QString, percent);
-    QCOMPARE(WholeNumberText(value), whole);
-    QCOMPARE(PercentText(value), percent);
+    QCOMPARE(wholeNumberText(value), whole);
+    QCOMPARE(percentText(value), percent);
 }
 
-QTEST_GUILESS_MAIN(DriveSurveyTest)
+QTEST_GUILESS_MAIN(TestDriveSurvey)
 #include "tst_drivesurvey.moc"

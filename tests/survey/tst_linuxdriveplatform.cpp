@@ -1,4 +1,5 @@
 #include "drivesurvey.h"
+#include "lettermemoryfile.h"
 #include "linuxdriveplatform.h"
 #include "testfsmount.h"
 
@@ -7,6 +8,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -33,7 +37,14 @@ DfFigures dfOfRoot()
 
 QString megabytesText(qint64 bytes)
 {
-    return WholeNumberText(double(bytes) / 1024.0 / 1024.0);
+    return wholeNumberText(double(bytes) / 1024.0 / 1024.0);
+}
+
+// The number that a figure's text shows, whatever its group separators.
+qint64 digitsOf(QString text)
+{
+    text.removeIf([](QChar c) { return !c.isDigit(); });
+    return text.toLongLong();
 }
 
 void writeFile(const QString &path, const QByteArray &contents)
@@ -59,7 +70,7 @@ int surveyRowOf(const LinuxDrivePlatform &platform, const SurveyTable &table, co
 
 } // namespace
 
-class LinuxDrivePlatformTest : public QObject
+class TestLinuxDrivePlatform : public QObject
 {
     Q_OBJECT
 
@@ -70,17 +81,19 @@ private Q_SLOTS:
     void pinFileBesideTheProgram();
     void mountPointThatIsNoUtf8IsMeasured();
     void hungMountIsGivenUp();
+    void onlyKeepLettersWritesTheMemory();
+    void damagedMemoryIsMadeAnew();
 
 private:
     QString m_cannotMount;
 };
 
-void LinuxDrivePlatformTest::initTestCase()
+void TestLinuxDrivePlatform::initTestCase()
 {
     m_cannotMount = TestFsMount::enterPrivateMountNamespace();
 }
 
-void LinuxDrivePlatformTest::rootIsFixedDiskC()
+void TestLinuxDrivePlatform::rootIsFixedDiskC()
 {
     LinuxDrivePlatform platform;
     platform.refresh();
@@ -94,26 +107,32 @@ void LinuxDrivePlatformTest::rootIsFixedDiskC()
              QString::fromUtf8(findmnt.readAllStandardOutput().trimmed()));
 }
 
-void LinuxDrivePlatformTest::rootFiguresMatchDf()
+void TestLinuxDrivePlatform::rootFiguresMatchDf()
 {
     LinuxDrivePlatform platform;
-    // Free space moves while others write; compare a survey taken between two equal df readings.
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    // Free space moves while others write: the survey's figure must lie between the df readings taken
+    // before and after it. Where it moved too far to tell rounding from movement, the survey is taken again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
         const DfFigures before = dfOfRoot();
         QVERIFY(before.size > 0);
         const SurveyTable table = FillDriveGrid(platform, SurveyOptions{}).table;
-        if (!(dfOfRoot() == before))
+        const DfFigures after = dfOfRoot();
+        if (after.size != before.size || std::llabs(after.avail - before.avail) > 64 * 1024 * 1024)
             continue;
         QCOMPARE(table.cell(1, SurveyTable::Letter), QStringLiteral("C:"));
         QCOMPARE(table.cell(1, SurveyTable::Type), QStringLiteral("lokale Festplatte"));
         QCOMPARE(table.cell(1, SurveyTable::Capacity), megabytesText(before.size));
-        QCOMPARE(table.cell(1, SurveyTable::Free), megabytesText(before.avail));
+        const qint64 low = digitsOf(megabytesText(std::min(before.avail, after.avail)));
+        const qint64 high = digitsOf(megabytesText(std::max(before.avail, after.avail)));
+        const qint64 free = digitsOf(table.cell(1, SurveyTable::Free));
+        QVERIFY2(low <= free && free <= high,
+                 qPrintable(QStringLiteral("%1 MB free, df said %2 to %3").arg(free).arg(low).arg(high)));
         return;
     }
-    QFAIL("the free space of / did not hold still between two df readings");
+    QFAIL("the free space of / kept moving by more than 64 MB during a survey");
 }
 
-void LinuxDrivePlatformTest::pinFileBesideTheProgram()
+void TestLinuxDrivePlatform::pinFileBesideTheProgram()
 {
     QTemporaryDir dir;
     LinuxDrivePaths paths;
@@ -138,7 +157,90 @@ void LinuxDrivePlatformTest::pinFileBesideTheProgram()
     QVERIFY(platform.diskSpace(QLatin1Char('Y')).failed());
 }
 
-void LinuxDrivePlatformTest::mountPointThatIsNoUtf8IsMeasured()
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A machine whose mount table and letter memory lie in a temporary folder.
+struct MemoryMachine
+{
+    MemoryMachine()
+    {
+        paths.mountInfo = dir.filePath(QStringLiteral("mountinfo"));
+        paths.sysfsRoot = dir.filePath(QStringLiteral("sys"));
+        paths.diskLinks = dir.filePath(QStringLiteral("disk"));
+        paths.letterMemory = dir.filePath(QStringLiteral("laufwerke.state"));
+    }
+
+    QStringList letters() const
+    {
+        LinuxDrivePlatform platform(paths);
+        platform.refresh();
+        QStringList lines;
+        for (const MountedDrive &drive : platform.driveMap().drives())
+            lines.append(QStringLiteral("%1 %2").arg(drive.letter).arg(drive.mount.mountPoint));
+        return lines;
+    }
+
+    void keepLetters() const
+    {
+        LinuxDrivePlatform platform(paths);
+        platform.refresh();
+        platform.keepLetters();
+    }
+
+    QTemporaryDir dir;
+    LinuxDrivePaths paths;
+};
+
+const QByteArray twoDisks("25 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                          "26 25 8:3 / /srv/archiv rw - ext4 /dev/sda3 rw\n"
+                          "27 25 8:17 / /srv/daten rw - xfs /dev/sdb1 rw\n");
+const QByteArray newDiskFirst("28 25 8:33 / /aaa rw - ext4 /dev/sdc1 rw\n");
+
+} // namespace
+
+// The window surveys with the memory and never writes it; it shows a new disk with the letter that the next
+// recording run gives it.
+void TestLinuxDrivePlatform::onlyKeepLettersWritesTheMemory()
+{
+    MemoryMachine machine;
+    writeFile(machine.paths.mountInfo, twoDisks);
+    QCOMPARE(machine.letters(), (QStringList{"C /", "D /srv/archiv", "E /srv/daten"}));
+    QVERIFY(!QFile::exists(machine.paths.letterMemory));
+
+    machine.keepLetters();
+    const QByteArray kept = readFile(machine.paths.letterMemory);
+    QCOMPARE(LetterMemoryFile(machine.paths.letterMemory).read().memory.letters().keys(),
+             (QList<QChar>{QLatin1Char('D'), QLatin1Char('E')}));
+    writeFile(machine.paths.mountInfo, twoDisks + newDiskFirst);
+    const QStringList shown = machine.letters();
+    QCOMPARE(shown, (QStringList{"C /", "D /srv/archiv", "E /srv/daten", "F /aaa"}));
+    QCOMPARE(readFile(machine.paths.letterMemory), kept);
+
+    machine.keepLetters();
+    QCOMPARE(machine.letters(), shown);
+}
+
+void TestLinuxDrivePlatform::damagedMemoryIsMadeAnew()
+{
+    MemoryMachine machine;
+    writeFile(machine.paths.mountInfo, twoDisks);
+    writeFile(machine.paths.letterMemory, QByteArray("\\0\\0 kaputt\n\xff\xfe", 14));
+    QCOMPARE(machine.letters(), (QStringList{"C /", "D /srv/archiv", "E /srv/daten"}));
+
+    machine.keepLetters();
+    const LetterMemoryFile::Reading reading = LetterMemoryFile(machine.paths.letterMemory).read();
+    QCOMPARE(reading.problem, QString());
+    QCOMPARE(reading.memory.letters().keys(), (QList<QChar>{QLatin1Char('D'), QLatin1Char('E')}));
+    QCOMPARE(reading.memory.letters().value(QLatin1Char('E')).lastSeen, QDate::currentDate());
+}
+
+void TestLinuxDrivePlatform::mountPointThatIsNoUtf8IsMeasured()
 {
     if (!m_cannotMount.isEmpty())
         QSKIP(qPrintable(m_cannotMount));
@@ -157,7 +259,7 @@ void LinuxDrivePlatformTest::mountPointThatIsNoUtf8IsMeasured()
     QCOMPARE(survey.unmeasured, QStringList());
 }
 
-void LinuxDrivePlatformTest::hungMountIsGivenUp()
+void TestLinuxDrivePlatform::hungMountIsGivenUp()
 {
     if (!m_cannotMount.isEmpty())
         QSKIP(qPrintable(m_cannotMount));
@@ -186,5 +288,5 @@ void LinuxDrivePlatformTest::hungMountIsGivenUp()
     QCOMPARE(again.unmeasured, QStringList{hung + QStringLiteral("hat auf eine frühere Abfrage noch nicht geantwortet.")});
 }
 
-QTEST_GUILESS_MAIN(LinuxDrivePlatformTest)
+QTEST_GUILESS_MAIN(TestLinuxDrivePlatform)
 #include "tst_linuxdriveplatform.moc"

@@ -55,7 +55,7 @@ SpaceAnswer countsOpenDescriptors(const char *)
 
 } // namespace
 
-class SpaceMeterTest : public QObject
+class TestSpaceMeter : public QObject
 {
     Q_OBJECT
 
@@ -66,7 +66,7 @@ private Q_SLOTS:
     void childHoldsNothingOfTheCaller();
 };
 
-void SpaceMeterTest::givesTheAnswer()
+void TestSpaceMeter::givesTheAnswer()
 {
     const SpaceMeter meter(answersByPathLength, 60s);
     // The path's bytes reach the query as they are, UTF-8 or not.
@@ -77,7 +77,7 @@ void SpaceMeterTest::givesTheAnswer()
     QCOMPARE(meter.measure(QByteArrayLiteral("/mnt/a")).capacity, 6000);
 }
 
-void SpaceMeterTest::failedQueryGivesItsReason()
+void TestSpaceMeter::failedQueryGivesItsReason()
 {
     const DiskSpace refused = SpaceMeter(refusesAccess, 60s).measure(QByteArrayLiteral("/mnt/a"));
     QVERIFY(refused.failed());
@@ -89,7 +89,7 @@ void SpaceMeterTest::failedQueryGivesItsReason()
     QCOMPARE(ended.failure, QStringLiteral("ließ sich nicht abfragen: die Messung endete ohne Antwort"));
 }
 
-void SpaceMeterTest::hangingQueryIsGivenUpAfterTheDeadline()
+void TestSpaceMeter::hangingQueryIsGivenUpAfterTheDeadline()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -107,7 +107,7 @@ void SpaceMeterTest::hangingQueryIsGivenUpAfterTheDeadline()
     QTRY_COMPARE(meter.measure(QFile::encodeName(release)).capacity, 100);
 }
 
-void SpaceMeterTest::childHoldsNothingOfTheCaller()
+void TestSpaceMeter::childHoldsNothingOfTheCaller()
 {
     QTemporaryFile open;
     QVERIFY(open.open());
@@ -116,5 +116,5 @@ void SpaceMeterTest::childHoldsNothingOfTheCaller()
     QCOMPARE(meter.measure(QByteArrayLiteral("/")).capacity, 1);
 }
 
-QTEST_GUILESS_MAIN(SpaceMeterTest)
+QTEST_GUILESS_MAIN(TestSpaceMeter)
 #include "tst_spacemeter.moc"

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class VolumeDataTest : public QObject
+class TestVolumeData : public QObject
 {
     Q_OBJECT
 
@@ -20,7 +20,7 @@ private Q_SLOTS:
     void fallsBackToDiskLinks();
 };
 
-void VolumeDataTest::serialFromId_data()
+void TestVolumeData::serialFromId_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("serial");
@@ -34,15 +34,15 @@ void VolumeDataTest::serialFromId_data()
     QTest::newRow("unknown form") << "2023-04-01-10-00-00-00" << "";
 }
 
-void VolumeDataTest::serialFromId()
+void TestVolumeData::serialFromId()
 {
     QFETCH(QString, id);
     QFETCH(QString, serial);
     const std::optional<quint32> value = serialFromVolumeId(id);
-    QCOMPARE(value ? tools::SerialText(*value) : QString(), serial);
+    QCOMPARE(value ? tools::serialText(*value) : QString(), serial);
 }
 
-void VolumeDataTest::probesFileSystemImage()
+void TestVolumeData::probesFileSystemImage()
 {
     const QString mke2fs = QStandardPaths::findExecutable(QStringLiteral("mke2fs"), {"/usr/sbin", "/sbin"});
     if (mke2fs.isEmpty())
@@ -60,7 +60,7 @@ void VolumeDataTest::probesFileSystemImage()
     QCOMPARE(id.id, QStringLiteral("0a1b2c3d-1111-2222-3333-444455556666"));
 }
 
-void VolumeDataTest::fallsBackToDiskLinks()
+void TestVolumeData::fallsBackToDiskLinks()
 {
     QTemporaryDir dir;
     const QString device = dir.filePath(QStringLiteral("unreadable-device"));
@@ -84,5 +84,5 @@ void VolumeDataTest::fallsBackToDiskLinks()
     QCOMPARE(probeBlockVolume(dir.filePath(QStringLiteral("missing")), links.path()).id, QString());
 }
 
-QTEST_GUILESS_MAIN(VolumeDataTest)
+QTEST_GUILESS_MAIN(TestVolumeData)
 #include "tst_volumedata.moc"

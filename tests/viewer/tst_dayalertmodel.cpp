@@ -17,7 +17,7 @@ DayRow row(const QString &machine, const QString &letter, std::optional<double> 
 
 } // namespace
 
-class DayAlertModelTest : public QObject
+class TestDayAlertModel : public QObject
 {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ private Q_SLOTS:
     void forecastTooltip();
 };
 
-void DayAlertModelTest::lowShareColours_data()
+void TestDayAlertModel::lowShareColours_data()
 {
     QTest::addColumn<std::optional<double>>("share");
     QTest::addColumn<QVariant>("colour");
@@ -44,7 +44,7 @@ void DayAlertModelTest::lowShareColours_data()
     QTest::newRow("no share (capacity 0 or NULL)") << std::optional<double>() << QVariant();
 }
 
-void DayAlertModelTest::lowShareColours()
+void TestDayAlertModel::lowShareColours()
 {
     QFETCH(std::optional<double>, share);
     QFETCH(QVariant, colour);
@@ -64,7 +64,7 @@ void DayAlertModelTest::lowShareColours()
     }
 }
 
-void DayAlertModelTest::forecastTooltip()
+void TestDayAlertModel::forecastTooltip()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
 
@@ -98,5 +98,5 @@ void DayAlertModelTest::forecastTooltip()
              qPrintable(failed));
 }
 
-QTEST_GUILESS_MAIN(DayAlertModelTest)
+QTEST_GUILESS_MAIN(TestDayAlertModel)
 #include "tst_dayalertmodel.moc"

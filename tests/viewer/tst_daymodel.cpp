@@ -19,7 +19,7 @@ private Q_SLOTS:
 
 namespace {
 
-using Cell = std::optional<qint32>;
+using Cell = Megabytes;
 
 DayRow makeRow(Cell kapazitaet, Cell frei)
 {
@@ -115,7 +115,7 @@ void TestDayModel::cellsAreReadOnly()
         QVERIFY(!(model.flags(cell) & Qt::ItemIsEditable));
         QVERIFY(!model.setData(cell, QStringLiteral("1"), Qt::EditRole));
     }
-    QCOMPARE(model.row(0).frei, std::optional<qint32>(425));
+    QCOMPARE(model.row(0).frei, Megabytes(425));
 }
 
 void TestDayModel::queryTextOfADay()

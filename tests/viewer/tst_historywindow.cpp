@@ -70,7 +70,7 @@ QString forecastText(const HistoryWindow &window)
 
 } // namespace
 
-class HistoryWindowTest : public QObject
+class TestHistoryWindow : public QObject
 {
     Q_OBJECT
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
     void forecast();
 };
 
-void HistoryWindowTest::ranges_data()
+void TestHistoryWindow::ranges_data()
 {
     QTest::addColumn<Database::Engine>("engine");
     QTest::addColumn<int>("choice");
@@ -97,7 +97,7 @@ void HistoryWindowTest::ranges_data()
     }
 }
 
-void HistoryWindowTest::ranges()
+void TestHistoryWindow::ranges()
 {
     QFETCH(Database::Engine, engine);
     QFETCH(int, choice);
@@ -136,7 +136,7 @@ void HistoryWindowTest::ranges()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
 
-void HistoryWindowTest::forecast()
+void TestHistoryWindow::forecast()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     PLATTWART_NO_ERROR(fillFleet(db));
@@ -177,5 +177,5 @@ void HistoryWindowTest::forecast()
     QCOMPARE(forecastText(*unknown), QStringLiteral("zu wenige Messungen"));
 }
 
-QTEST_MAIN(HistoryWindowTest)
+QTEST_MAIN(TestHistoryWindow)
 #include "tst_historywindow.moc"

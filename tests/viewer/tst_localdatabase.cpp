@@ -1,4 +1,4 @@
-#include "anzeige.h"
+#include "tfanzeige.h"
 #include "boxcloser.h"
 #include "daymodel.h"
 #include "tools.h"

@@ -5,11 +5,16 @@
 
 #include <QMainWindow>
 
+class DayAlertModel;
 class DayModel;
+class HistoryWindow;
+class QAction;
 class QDateEdit;
 class QTableView;
+class QToolButton;
 
-// The viewer's window: a date picker above a grid with every drive row recorded on the picked day.
+// The viewer's window: a date picker above a grid with every drive row recorded on the picked day; the
+// button "Übersicht" beside the picker (Ctrl+U) opens the overview of the fleet as of the picked day.
 class Tfanzeige : public QMainWindow
 {
     Q_OBJECT
@@ -22,23 +27,30 @@ public:
     QDateEdit *datum() const { return m_datum; }
     QTableView *grid() const { return m_grid; }
     DayModel *model() const { return m_model; }
+    QAction *overviewAction() const { return m_overviewAction; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void createPanel();
+    void createOverviewButton(QWidget *panel);
     void createGrid();
     void createStatusBar();
     void FormCreate();
     void datumChange();
     void applyColumnWidths();
     void openHistory(int row);
+    HistoryWindow *openHistoryOf(const QString &machine, const QString &letter) const;
+    void openOverview();
+    void readThresholds();
 
     QString m_iniPath;
     Database m_database;
     DayQuery m_query;
     DayModel *m_model = nullptr;
+    DayAlertModel *m_alerts = nullptr;
+    QAction *m_overviewAction = nullptr;
     QDateEdit *m_datum = nullptr;
     QTableView *m_grid = nullptr;
     bool m_placed = false;

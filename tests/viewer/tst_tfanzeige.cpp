@@ -1,5 +1,5 @@
-#include "anzeige.h"
 #include "boxcloser.h"
+#include "tfanzeige.h"
 #include "daymodel.h"
 #include "table.h"
 #include "testdatabase.h"
@@ -15,7 +15,7 @@
 #include <QtTest>
 
 // The viewer's window on real databases: what the grid shows for a day, and how errors are shown.
-class TestAnzeige : public QObject
+class TestTfanzeige : public QObject
 {
     Q_OBJECT
 
@@ -126,12 +126,12 @@ QStringList shownColumn(const Tfanzeige &window, DayModel::Column column)
 
 } // namespace
 
-void TestAnzeige::initTestCase()
+void TestTfanzeige::initTestCase()
 {
     QApplication::setApplicationDisplayName(title);
 }
 
-void TestAnzeige::windowAsDesigned()
+void TestTfanzeige::windowAsDesigned()
 {
     QTemporaryDir folder;
     Tfanzeige *window = nullptr;
@@ -178,7 +178,7 @@ void TestAnzeige::windowAsDesigned()
     QCOMPARE(window->size(), QSize(800, 600));
 }
 
-void TestAnzeige::todaysRowsAtStart()
+void TestTfanzeige::todaysRowsAtStart()
 {
     VIEWER_DATABASE(database);
     const QDate today = QDate::currentDate();
@@ -199,10 +199,10 @@ void TestAnzeige::todaysRowsAtStart()
     times.sort();
     QCOMPARE(times, QStringList({"08:00", "20:15"}));
     QCOMPARE(shownColumn(*window, DayModel::Server), QStringList({"alpha", "alpha"}));
-    QCOMPARE(shownColumn(*window, DayModel::Datum).value(0), tools::ShortDateText(today));
+    QCOMPARE(shownColumn(*window, DayModel::Datum).value(0), tools::shortDateText(today));
 }
 
-void TestAnzeige::dayWithoutRowsShowsTitles()
+void TestTfanzeige::dayWithoutRowsShowsTitles()
 {
     VIEWER_DATABASE(database);
     database.addServer(1, QStringLiteral("alpha"));
@@ -218,7 +218,7 @@ void TestAnzeige::dayWithoutRowsShowsTitles()
     QCOMPARE(window->grid()->columnWidth(DayModel::Datum), 78);
 }
 
-void TestAnzeige::rowsSortedByMachineDateDrive()
+void TestTfanzeige::rowsSortedByMachineDateDrive()
 {
     VIEWER_DATABASE(database);
     const QDate day(2008, 3, 7);
@@ -241,7 +241,7 @@ void TestAnzeige::rowsSortedByMachineDateDrive()
     QCOMPARE(machineAndDrive, QStringList({"alpha C", "alpha E", "mu C", "zeta C", "zeta D"}));
 }
 
-void TestAnzeige::storedValuesAsShown()
+void TestTfanzeige::storedValuesAsShown()
 {
     VIEWER_DATABASE(database);
     const QDate day(2008, 3, 7);
@@ -273,7 +273,7 @@ void TestAnzeige::storedValuesAsShown()
              }));
 }
 
-void TestAnzeige::rowsAddedWhileOpenAppearOnDateChange()
+void TestTfanzeige::rowsAddedWhileOpenAppearOnDateChange()
 {
     VIEWER_DATABASE(database);
     const QDate today = QDate::currentDate();
@@ -290,7 +290,7 @@ void TestAnzeige::rowsAddedWhileOpenAppearOnDateChange()
     QCOMPARE(shownColumn(*window, DayModel::Laufwerk), QStringList({"C", "D"}));
 }
 
-void TestAnzeige::errorOnDateChangeIsShownAndViewerGoesOn()
+void TestTfanzeige::errorOnDateChangeIsShownAndViewerGoesOn()
 {
     VIEWER_DATABASE(database);
     const QDate day(2008, 3, 7);
@@ -319,7 +319,7 @@ void TestAnzeige::errorOnDateChangeIsShownAndViewerGoesOn()
     QCOMPARE(window->grid()->model()->rowCount(), 1);
 }
 
-void TestAnzeige::gridDoesNotEdit()
+void TestTfanzeige::gridDoesNotEdit()
 {
     VIEWER_DATABASE(database);
     const QDate today = QDate::currentDate();
@@ -347,7 +347,7 @@ void TestAnzeige::gridDoesNotEdit()
     QCOMPARE(stored.trimmed(), QStringLiteral("500|100"));
 }
 
-void TestAnzeige::errorAtCreationOpensEmptyGrid_data()
+void TestTfanzeige::errorAtCreationOpensEmptyGrid_data()
 {
     QTest::addColumn<QString>("iniText");
     QTest::addColumn<QStringList>("boxTexts");
@@ -361,7 +361,7 @@ void TestAnzeige::errorAtCreationOpensEmptyGrid_data()
         << QStringList({"Microsoft.Jet.OLEDB.4.0"});
 }
 
-void TestAnzeige::errorAtCreationOpensEmptyGrid()
+void TestTfanzeige::errorAtCreationOpensEmptyGrid()
 {
     QFETCH(QString, iniText);
     QFETCH(QStringList, boxTexts);
@@ -392,5 +392,5 @@ void TestAnzeige::errorAtCreationOpensEmptyGrid()
     QVERIFY(window->isVisible());
 }
 
-QTEST_MAIN(TestAnzeige)
-#include "tst_anzeige.moc"
+QTEST_MAIN(TestTfanzeige)
+#include "tst_tfanzeige.moc"

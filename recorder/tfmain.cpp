@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "tfmain.h"
 
 #include "commandline.h"
 #include "errorbox.h"
@@ -159,6 +159,7 @@ void TFMain::FormCreate(const QString &firstArgument)
         centreOnScreen();
         if (commandline::selectsWindow(firstArgument))
             return;
+        m_platform.keepLetters();
         RecordSurvey();
         m_batch = Batch::Recorded;
     });
@@ -194,18 +195,24 @@ void TFMain::showSurvey()
     m_model->setTable(survey.table);
     m_unmeasured = survey.unmeasured;
     setWindowTitle(survey.caption);
-    showSettingProblems();
+    showSurveyNotes();
     applyLayout(survey.layout);
 }
 
-void TFMain::showSettingProblems()
+// What the survey could not follow, so that nothing is left out unseen: file systems that found no letter
+// past Z:, lines of "laufwerke.ini" that were passed over. The message covers the panels while there is any.
+void TFMain::showSurveyNotes()
 {
-    const QStringList problems = m_platform.settingProblems();
-    statusBar()->setToolTip(problems.join(QLatin1Char('\n')));
-    if (problems.isEmpty())
+    QStringList notes;
+    const QStringList withoutLetter = m_platform.withoutLetter();
+    if (!withoutLetter.isEmpty())
+        notes.append(QStringLiteral("Ohne Laufwerksbuchstaben: ") + withoutLetter.join(QStringLiteral(", ")));
+    notes += m_platform.settingProblems();
+    statusBar()->setToolTip(notes.join(QLatin1Char('\n')));
+    if (notes.isEmpty())
         statusBar()->clearMessage();
     else
-        statusBar()->showMessage(problems.join(QLatin1Char(' ')));
+        statusBar()->showMessage(notes.join(QLatin1Char(' ')));
 }
 
 void TFMain::applyLayout(const SurveyLayout &layout)

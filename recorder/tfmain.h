@@ -13,7 +13,8 @@ class SurveyTableModel;
 
 // The recorder's window FMain: the survey in the grid Gitter, a menu to refresh it, to switch the two
 // survey options and to end the program. Its creation (FormCreate) surveys the machine and, unless
-// the first argument is "/gui", records the survey and asks the program to end.
+// the first argument is "/gui", keeps the drive letters for later runs, records the survey and asks the
+// program to end.
 class TFMain : public QMainWindow
 {
     Q_OBJECT
@@ -52,8 +53,9 @@ private:
     // Runs the survey with the menu's options and fits grid and window to it.
     void showSurvey();
     void applyLayout(const SurveyLayout &layout);
-    // The platform's setting problems in the status bar, all of them in its tooltip.
-    void showSettingProblems();
+    // The drives left without a letter and the platform's setting problems in the status bar, one a line
+    // in its tooltip.
+    void showSurveyNotes();
     void centreOnScreen();
 
     DrivePlatform &m_platform;

@@ -1,4 +1,4 @@
-#include "anzeige.h"
+#include "tfanzeige.h"
 #include "dayalertmodel.h"
 #include "daymodel.h"
 #include "historywindow.h"
@@ -12,7 +12,7 @@
 #include <QtTest>
 
 // The viewer's day grid and the window "Verlauf": low drives marked, a row opening its drive's history.
-class TestAnzeigeVerlauf : public QObject
+class TestTfanzeigeVerlauf : public QObject
 {
     Q_OBJECT
 
@@ -20,6 +20,8 @@ private Q_SLOTS:
     void initTestCase() { QApplication::setApplicationDisplayName(QStringLiteral("Plattwart Viewer")); }
     void lowDrivesAndHistory_data() { TestDatabase::addEngineRows(); }
     void lowDrivesAndHistory();
+    void oneHistoryPerDrive_data() { TestDatabase::addEngineRows(); }
+    void oneHistoryPerDrive();
 };
 
 namespace {
@@ -33,9 +35,17 @@ QStringList openHistories(const Tfanzeige &window)
     return titles;
 }
 
+void doubleClickRow(const Tfanzeige &window, int row)
+{
+    const QRect cell = window.grid()->visualRect(window.grid()->model()->index(row, DayModel::Laufwerk));
+    // A real double-click starts with a press on the same cell, which the view checks before it activates.
+    QTest::mouseClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
 } // namespace
 
-void TestAnzeigeVerlauf::lowDrivesAndHistory()
+void TestTfanzeigeVerlauf::lowDrivesAndHistory()
 {
     QFETCH(Database::Engine, engine);
     TestDatabase fixture(engine);
@@ -85,5 +95,49 @@ void TestAnzeigeVerlauf::lowDrivesAndHistory()
     QCOMPARE(openHistories(window), QStringList{QStringLiteral("alpha, Laufwerk D:")});
 }
 
-QTEST_MAIN(TestAnzeigeVerlauf)
-#include "tst_anzeigeverlauf.moc"
+void TestTfanzeigeVerlauf::oneHistoryPerDrive()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
+    const QDate today = QDate::currentDate();
+    Recordings recordings(db);
+    PLATTWART_NO_ERROR({
+        recordings.add("alpha", "C", today, QTime(6, 0), 1000, 500);
+        recordings.add("alpha", "D", today, QTime(6, 0), 1000, 600);
+    });
+    QTemporaryDir folder;
+    Tfanzeige window(fixture.writeIni(folder.path()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    const QString driveC = QStringLiteral("alpha, Laufwerk C:");
+    doubleClickRow(window, 0);
+    QCOMPARE(openHistories(window), QStringList{driveC});
+    auto *history = window.findChild<HistoryWindow *>(QStringLiteral("Verlauf"));
+    QTRY_COMPARE(QApplication::activeWindow(), history);
+
+    // Asked again, by mouse or key, while the viewer's window is in front: the same window comes forward.
+    for (int time = 0; time < 3; ++time) {
+        window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        if (time == 2) {
+            window.grid()->setCurrentIndex(window.grid()->model()->index(0, DayModel::Server));
+            QTest::keyClick(window.grid(), Qt::Key_Return);
+        } else {
+            doubleClickRow(window, 0);
+        }
+        QCOMPARE(openHistories(window), QStringList{driveC});
+        QCOMPARE(window.findChild<HistoryWindow *>(QStringLiteral("Verlauf")), history);
+        QTRY_COMPARE(QApplication::activeWindow(), history);
+    }
+
+    // Another drive has a window of its own; a closed one opens anew.
+    doubleClickRow(window, 1);
+    QCOMPARE(openHistories(window), (QStringList{driveC, QStringLiteral("alpha, Laufwerk D:")}));
+    history->close();
+    doubleClickRow(window, 0);
+    QTRY_COMPARE(openHistories(window).size(), 2);
+    QVERIFY(openHistories(window).contains(driveC));
+}
+
+QTEST_MAIN(TestTfanzeigeVerlauf)
+#include "tst_tfanzeigeverlauf.moc"

@@ -1,4 +1,4 @@
-#include "anzeige.h"
+#include "tfanzeige.h"
 
 #include "configuration.h"
 #include "dayalertmodel.h"
@@ -6,14 +6,19 @@
 #include "errorbox.h"
 #include "historywindow.h"
 #include "messageboxprovidernotice.h"
+#include "overviewquery.h"
+#include "overviewwindow.h"
+#include "thresholds.h"
 #include "windowfont.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -23,6 +28,7 @@ constexpr QPoint windowPosition(351, 261);
 constexpr QSize outerSize(638, 428);
 constexpr int panelHeight = 26;
 constexpr QRect datumGeometry(5, 2, 81, 21);
+constexpr int buttonGap = 5;
 constexpr int statusPanelWidths[] = {120, 50};
 
 } // namespace
@@ -42,6 +48,8 @@ Tfanzeige::Tfanzeige(const QString &iniPath, QWidget *parent)
     createGrid();
     createStatusBar();
     errorbox::run(this, [this] { FormCreate(); });
+    // Thresholds that cannot be read are reported on their own; the day still shows, in the default colours.
+    errorbox::run(this, [this] { readThresholds(); });
 }
 
 Tfanzeige::~Tfanzeige() = default;
@@ -68,8 +76,27 @@ void Tfanzeige::createPanel()
     const int width = std::max(datumGeometry.width(), m_datum->sizeHint().width());
     m_datum->setGeometry(QRect(datumGeometry.topLeft(), QSize(width, datumGeometry.height())));
     connect(m_datum, &QDateEdit::dateChanged, this, [this] { errorbox::run(this, [this] { datumChange(); }); });
+    createOverviewButton(panel);
 
     setCentralWidget(central);
+}
+
+void Tfanzeige::createOverviewButton(QWidget *panel)
+{
+    m_overviewAction = new QAction(QStringLiteral("Übersicht"), this);
+    m_overviewAction->setObjectName(QStringLiteral("actUebersicht"));
+    m_overviewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    m_overviewAction->setToolTip(QStringLiteral("Übersicht aller Laufwerke zum gewählten Tag (Strg+U)"));
+    connect(m_overviewAction, &QAction::triggered, this, [this] { errorbox::run(this, [this] { openOverview(); }); });
+    addAction(m_overviewAction);
+
+    auto *button = new QToolButton(panel);
+    button->setObjectName(QStringLiteral("btnUebersicht"));
+    button->setDefaultAction(m_overviewAction);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const QRect datum = m_datum->geometry();
+    button->setGeometry(QRect(QPoint(datum.right() + 1 + buttonGap, datum.top()),
+                              QSize(button->sizeHint().width(), datum.height())));
 }
 
 void Tfanzeige::createGrid()
@@ -77,9 +104,9 @@ void Tfanzeige::createGrid()
     m_model = new DayModel(this);
     m_grid = new QTableView(centralWidget());
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    auto *alerts = new DayAlertModel(m_database, this);
-    alerts->setSourceModel(m_model);
-    m_grid->setModel(alerts);
+    m_alerts = new DayAlertModel(m_database, this);
+    m_alerts->setSourceModel(m_model);
+    m_grid->setModel(m_alerts);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     centralWidget()->layout()->addWidget(m_grid);
@@ -142,12 +169,44 @@ void Tfanzeige::datumChange()
     m_model->setRows(m_query.run(m_datum->date()));
 }
 
+// One window "Verlauf" per drive: asked again, the open one comes to the front.
 void Tfanzeige::openHistory(int row)
 {
     const DayRow &dayRow = m_model->row(row);
-    auto *history = new HistoryWindow(m_database, dayRow.server, dayRow.laufwerk, m_datum->date(), this);
-    history->setAttribute(Qt::WA_DeleteOnClose);
+    HistoryWindow *history = openHistoryOf(dayRow.server, dayRow.laufwerk);
+    if (!history) {
+        history = new HistoryWindow(m_database, dayRow.server, dayRow.laufwerk, m_datum->date(), this);
+        history->setAttribute(Qt::WA_DeleteOnClose);
+    }
     history->show();
+    history->raise();
+    history->activateWindow();
+}
+
+HistoryWindow *Tfanzeige::openHistoryOf(const QString &machine, const QString &letter) const
+{
+    for (HistoryWindow *history : findChildren<HistoryWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
+        // A closed window waits for its deletion hidden.
+        if (history->isVisible() && history->history().machine() == machine && history->history().letter() == letter)
+            return history;
+    }
+    return nullptr;
+}
+
+void Tfanzeige::readThresholds()
+{
+    m_alerts->setThresholds(Thresholds::read(m_iniPath));
+}
+
+// The thresholds are read again, so that a corrected "plattwart.ini" counts without a restart.
+void Tfanzeige::openOverview()
+{
+    readThresholds();
+    const QDate day = m_datum->date();
+    std::vector<OverviewRow> rows = OverviewQuery(m_database).run(day, m_alerts->thresholds());
+    auto *overview = new OverviewWindow(m_database, day, std::move(rows), this);
+    overview->setAttribute(Qt::WA_DeleteOnClose);
+    overview->show();
 }
 
 void Tfanzeige::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
 #include "fakedriveplatform.h"
-#include "mainwindow.h"
+#include "gridlinedelegate.h"
+#include "tfmain.h"
 #include "recordingfixture.h"
 #include "surveytablemodel.h"
 #include "tools.h"
@@ -16,8 +17,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 // The window FMain on the offscreen platform, with a fake machine.
-class TestMainWindow : public QObject
+class TestTFMain : public QObject
 {
     Q_OBJECT
 
@@ -26,12 +29,14 @@ private Q_SLOTS:
     void startsWithBothOptionsAndTheFixedDisks();
     void menuTextsAndShortcuts();
     void gridShowsTheSurvey();
+    void cellsShowTheirWholeText();
     void optionTogglesAndRefreshesAtOnce_data();
     void optionTogglesAndRefreshesAtOnce();
     void refreshKeyPicksUpNewDriveAndResizes();
     void userCannotResize();
     void settingProblemsInTheStatusBar();
     void endKeyClosesTheWindow();
+    void statusBarNamesDrivesWithoutLetter();
     void batchRecordsAndRequestsTheEnd();
     void batchErrorIsShownAndWindowStays();
 };
@@ -101,28 +106,29 @@ private:
 
 } // namespace
 
-void TestMainWindow::initTestCase()
+void TestTFMain::initTestCase()
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Plattwart"));
 }
 
-void TestMainWindow::startsWithBothOptionsAndTheFixedDisks()
+void TestTFMain::startsWithBothOptionsAndTheFixedDisks()
 {
     FakeDrivePlatform platform;
     layOutMachine(platform);
     TFMain window(platform, interactive);
     QCOMPARE(window.objectName(), QStringLiteral("FMain"));
+    QCOMPARE(platform.keepLettersCount(), 0);
     QVERIFY(action(window, "lokal")->isChecked());
     QVERIFY(action(window, "Mbytes")->isChecked());
     QCOMPARE(window.batch(), TFMain::Batch::NotRun);
-    QCOMPARE(window.windowTitle(), SurveyCaption(tools::ComputerNameText()));
+    QCOMPARE(window.windowTitle(), surveyCaption(tools::ComputerNameText()));
     QCOMPARE(gridRows(window), (QStringList{QStringLiteral("C:|Volume C|lokale Festplatte|102400|40960|40 %|012C-004D|ext4"),
                                             QStringLiteral("E:|Volume E|lokale Festplatte|20480|3| %|012C-004F|ext4")}));
     QCOMPARE(window.font().families().value(0), QStringLiteral("MS Sans Serif"));
     QCOMPARE(window.font().pixelSize(), 11);
 }
 
-void TestMainWindow::menuTextsAndShortcuts()
+void TestTFMain::menuTextsAndShortcuts()
 {
     FakeDrivePlatform platform;
     TFMain window(platform, interactive);
@@ -162,7 +168,7 @@ void TestMainWindow::menuTextsAndShortcuts()
     QVERIFY(panels[1]->text().isEmpty());
 }
 
-void TestMainWindow::gridShowsTheSurvey()
+void TestTFMain::gridShowsTheSurvey()
 {
     FakeDrivePlatform platform;
     layOutMachine(platform);
@@ -195,7 +201,53 @@ void TestMainWindow::gridShowsTheSurvey()
     QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 7);
 }
 
-void TestMainWindow::optionTogglesAndRefreshesAtOnce_data()
+// Cell text starts at the grid's inner margin of 2 pixels, and the widths that the survey sets hold the widest
+// texts of their columns. The one exception is the serial: Liberation Sans draws it a pixel or two wider than the
+// design's font, so it is cut off at the grid line, never elided.
+void TestTFMain::cellsShowTheirWholeText()
+{
+    FakeDrivePlatform platform;
+    platform.setDrive(QLatin1Char('C'), {DriveType::Fixed, DiskSpace{1000 * 1024 * MiB, 1000 * 1024 * MiB, {}},
+                                         {QStringLiteral("System"), 0x9A8B7C6Du, QStringLiteral("fuseblk")}});
+    TFMain window(platform, interactive);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(gridRows(window), QStringList{QStringLiteral("C:|System|lokale Festplatte|1024000|1024000|100 %|9A8B-7C6D|fuseblk")});
+
+    auto *grid = component<QTableView>(window, "Gitter");
+    QVERIFY(qobject_cast<GridLineDelegate *>(grid->itemDelegate()));
+    const QFontMetrics metrics(grid->font());
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        const QModelIndex cell = grid->model()->index(0, column);
+        const QRect text = GridLineDelegate::textRect(grid->visualRect(cell));
+        QCOMPARE(text.left() - grid->visualRect(cell).left(), 2);
+        const QString shown = cell.data().toString();
+        if (column == SurveyTable::Serial - 1)
+            continue;
+        QVERIFY2(metrics.horizontalAdvance(shown) <= text.width(),
+                 qPrintable(QStringLiteral("%1: %2 px in %3 px").arg(shown).arg(metrics.horizontalAdvance(shown)).arg(text.width())));
+    }
+
+    // The serial as drawn: its ink starts at the margin and runs as far as the whole text does or, cut off,
+    // to the grid line; an elided text would end in a short "…" well before it.
+    const QRect serial = grid->visualRect(grid->model()->index(0, SurveyTable::Serial - 1));
+    const QImage image = grid->viewport()->grab(serial).toImage();
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width() - 1; ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+    }
+    QVERIFY2(first >= 2 && first <= 3, qPrintable(QString::number(first)));
+    const int textEnd = 2 + metrics.horizontalAdvance(QStringLiteral("9A8B-7C6D"));
+    QVERIFY2(last >= std::min(textEnd, image.width() - 1) - 3, qPrintable(QString::number(last)));
+}
+
+void TestTFMain::optionTogglesAndRefreshesAtOnce_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("changedRow");
@@ -203,7 +255,7 @@ void TestMainWindow::optionTogglesAndRefreshesAtOnce_data()
     QTest::newRow("Mbytes off shows KB") << "Mbytes" << "C:|Volume C|lokale Festplatte|104857600|41943040|40 %|012C-004D|ext4";
 }
 
-void TestMainWindow::optionTogglesAndRefreshesAtOnce()
+void TestTFMain::optionTogglesAndRefreshesAtOnce()
 {
     QFETCH(QString, option);
     QFETCH(QString, changedRow);
@@ -223,7 +275,7 @@ void TestMainWindow::optionTogglesAndRefreshesAtOnce()
     QCOMPARE(gridRows(window), first);
 }
 
-void TestMainWindow::refreshKeyPicksUpNewDriveAndResizes()
+void TestTFMain::refreshKeyPicksUpNewDriveAndResizes()
 {
     FakeDrivePlatform platform;
     layOutMachine(platform);
@@ -250,7 +302,7 @@ void TestMainWindow::refreshKeyPicksUpNewDriveAndResizes()
     QCOMPARE(bare.size(), threeRows - QSize(0, 2 * 20));
 }
 
-void TestMainWindow::settingProblemsInTheStatusBar()
+void TestTFMain::settingProblemsInTheStatusBar()
 {
     FakeDrivePlatform platform;
     layOutMachine(platform);
@@ -273,7 +325,7 @@ void TestMainWindow::settingProblemsInTheStatusBar()
     QCOMPARE(bar->toolTip(), QString());
 }
 
-void TestMainWindow::userCannotResize()
+void TestTFMain::userCannotResize()
 {
     FakeDrivePlatform platform;
     layOutMachine(platform);
@@ -292,7 +344,7 @@ void TestMainWindow::userCannotResize()
     QCOMPARE(window.size(), size);
 }
 
-void TestMainWindow::endKeyClosesTheWindow()
+void TestTFMain::endKeyClosesTheWindow()
 {
     FakeDrivePlatform platform;
     TFMain window(platform, interactive);
@@ -302,7 +354,22 @@ void TestMainWindow::endKeyClosesTheWindow()
     QVERIFY(!window.isVisible());
 }
 
-void TestMainWindow::batchRecordsAndRequestsTheEnd()
+void TestTFMain::statusBarNamesDrivesWithoutLetter()
+{
+    FakeDrivePlatform platform;
+    layOutMachine(platform);
+    platform.setWithoutLetter({QStringLiteral("/srv/z1"), QStringLiteral("/srv/z2")});
+    TFMain window(platform, interactive);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Ohne Laufwerksbuchstaben: /srv/z1, /srv/z2"));
+    // A refresh that finds letters for all clears it, and menu commands never write the letters.
+    platform.setWithoutLetter({});
+    action(window, "Aktualisieren1")->trigger();
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    action(window, "lokal")->trigger();
+    QCOMPARE(platform.keepLettersCount(), 0);
+}
+
+void TestTFMain::batchRecordsAndRequestsTheEnd()
 {
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
@@ -312,12 +379,13 @@ void TestMainWindow::batchRecordsAndRequestsTheEnd()
     // '/GUI' is no "/gui": the window records.
     TFMain window(platform, QStringLiteral("/GUI"), fixture.writeIni(folder.path()));
     QCOMPARE(window.batch(), TFMain::Batch::Recorded);
+    QCOMPARE(platform.keepLettersCount(), 1);
     QCOMPARE(serverRows(fixture).size(), 1);
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet, Frei FROM Laufwerke ORDER BY Laufwerk")),
              (QStringList{QStringLiteral("C|102400|40960"), QStringLiteral("E|20480|3")}));
 }
 
-void TestMainWindow::batchErrorIsShownAndWindowStays()
+void TestTFMain::batchErrorIsShownAndWindowStays()
 {
     QTemporaryDir folder;    // holds no "plattwart.ini"
     FakeDrivePlatform platform;
@@ -336,5 +404,5 @@ void TestMainWindow::batchErrorIsShownAndWindowStays()
     QCOMPARE(gridRows(window).size(), 4);
 }
 
-QTEST_MAIN(TestMainWindow)
-#include "tst_mainwindow.moc"
+QTEST_MAIN(TestTFMain)
+#include "tst_tfmain.moc"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+// The day grid's display texts of a drive's values, so that every view of the records shows them alike.
+// An empty optional (NULL in the database) or an invalid date or time gives an empty text.
+namespace daytext {
+
+// DD.MM.YYYY.
+QString date(const QDate &date);
+// hh:mm.
+QString time(const QTime &time);
+// '1.000.000 MB' in the German locale.
+QString megabytes(const std::optional<qint64> &megabytes, const QLocale &locale);
+// '42,50 %' in the German locale.
+QString percent(const std::optional<double> &percent, const QLocale &locale);
+
+} // namespace daytext

@@ -1,0 +1,173 @@
+#include "drivecheck.h"
+
+#include "daytext.h"
+
+#include <QStringBuilder>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+QString stateWord(DriveCheck::State state)
+{
+    switch (state) {
+    case DriveCheck::State::Ok:
+        return QStringLiteral("OK");
+    case DriveCheck::State::Warning:
+        return QStringLiteral("WARNING");
+    case DriveCheck::State::Critical:
+        return QStringLiteral("CRITICAL");
+    case DriveCheck::State::Unknown:
+        break;
+    }
+    return QStringLiteral("UNKNOWN");
+}
+
+QString statusLine(DriveCheck::State state, const QString &text)
+{
+    return QStringLiteral("PLATTWART ") % stateWord(state) % QStringLiteral(" - ") % text;
+}
+
+// A name as it may stand in the line: no line break (the line would end), no '|' (performance data follow it).
+QString lineText(QString text)
+{
+    std::replace_if(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; },
+                    QLatin1Char(' '));
+    return text.replace(QLatin1Char('|'), QLatin1Char('/'));
+}
+
+// A performance label in single quotes: '=' is not allowed in it, a quote is doubled.
+QString performanceLabel(const QString &server, const QString &letter)
+{
+    QString label = lineText(server % QLatin1Char('_') % letter);
+    label.replace(QLatin1Char('='), QLatin1Char('_'));
+    return QLatin1Char('\'') % label.replace(QLatin1Char('\''), QStringLiteral("''")) % QLatin1Char('\'');
+}
+
+// The free space in MB below which the limit is reached, as a range "N:" (alert below N); empty without
+// a capacity.
+QString limitRange(const Thresholds::SpaceLimit &limit, const std::optional<qint32> &capacity)
+{
+    if (!capacity || *capacity <= 0)
+        return {};
+    qint64 below = qint64(std::ceil(double(*capacity) * limit.percent / 100.0));
+    if (limit.megabytes)
+        below = std::min(below, *limit.megabytes);
+    return QString::number(below) % QLatin1Char(':');
+}
+
+QString countText(qsizetype count, const char *one, const char *many)
+{
+    return QString::number(count) % QLatin1Char(' ') % QLatin1String(count == 1 ? one : many);
+}
+
+} // namespace
+
+void DriveCheck::Overrides::applyTo(Thresholds::Limits &limits) const
+{
+    limits.warning = warning.value_or(limits.warning);
+    limits.critical = critical.value_or(limits.critical);
+    limits.forecastDays = forecastDays.value_or(limits.forecastDays);
+    limits.forecastCriticalDays = forecastCriticalDays.value_or(limits.forecastCriticalDays);
+    limits.staleDays = staleDays.value_or(limits.staleDays);
+}
+
+DriveCheck::DriveCheck(const std::vector<OverviewRow> &rows, const Thresholds &thresholds, const Overrides &overrides,
+                       const QString &server, const QDate &referenceDay)
+    : m_server(server)
+    , m_referenceDay(referenceDay)
+{
+    for (const OverviewRow &row : rows) {
+        if (!server.isEmpty() && row.latest.server.compare(server, Qt::CaseInsensitive) != 0)
+            continue;
+        Drive drive{row, thresholds.limits(row.latest.server, row.latest.laufwerk)};
+        overrides.applyTo(drive.limits);
+        drive.row.status = drive.limits.status(row.latest, row.forecast, referenceDay);
+        m_drives.push_back(std::move(drive));
+    }
+    std::stable_sort(m_drives.begin(), m_drives.end(),
+                     [](const Drive &a, const Drive &b) { return OverviewRow::moreUrgent(a.row, b.row); });
+}
+
+DriveCheck::State DriveCheck::state() const
+{
+    if (m_drives.empty())
+        return State::Unknown;
+    // The drives are sorted by urgency: the first one decides.
+    switch (m_drives.front().row.status) {
+    case Thresholds::Status::Critical:
+        return State::Critical;
+    case Thresholds::Status::Warning:
+    case Thresholds::Status::Stale:
+        return State::Warning;
+    case Thresholds::Status::Ok:
+        break;
+    }
+    return State::Ok;
+}
+
+QString DriveCheck::output(const QLocale &locale) const
+{
+    if (m_drives.empty()) {
+        return unknownOutput(m_server.isEmpty()
+                                 ? QStringLiteral("Die Datenbank enthält keine Aufzeichnung.")
+                                 : QStringLiteral("Keine Aufzeichnung von „%1“.").arg(lineText(m_server)));
+    }
+    QStringList performance;
+    for (const Drive &drive : m_drives)
+        performance << performanceData(drive);
+    return statusLine(state(), summary(locale)) % QStringLiteral(" | ") % performance.join(QLatin1Char(' '))
+           % QLatin1Char('\n');
+}
+
+QString DriveCheck::unknownOutput(const QString &message)
+{
+    return statusLine(State::Unknown, lineText(message)) % QLatin1Char('\n');
+}
+
+QString DriveCheck::summary(const QLocale &locale) const
+{
+    QStringList problems;
+    std::set<QString> machines;
+    for (const Drive &drive : m_drives) {
+        machines.insert(drive.row.latest.server);
+        if (drive.row.status != Thresholds::Status::Ok)
+            problems << problem(drive, m_referenceDay, locale);
+    }
+    const qsizetype drives = qsizetype(m_drives.size());
+    if (problems.isEmpty()) {
+        return countText(drives, "Laufwerk", "Laufwerke") % QStringLiteral(" auf ")
+               % countText(qsizetype(machines.size()), "Rechner", "Rechnern") % QStringLiteral(" in Ordnung");
+    }
+    return QStringLiteral("%1 von %2 auffällig: ").arg(problems.size()).arg(countText(drives, "Laufwerk", "Laufwerken"))
+           % problems.join(QStringLiteral("; "));
+}
+
+QString DriveCheck::problem(const Drive &drive, const QDate &referenceDay, const QLocale &locale)
+{
+    const DayRow &latest = drive.row.latest;
+    QStringList details;
+    if (latest.prozent)
+        details << daytext::percent(latest.prozent, locale) % QStringLiteral(" frei (")
+                       % daytext::megabytes(latest.frei.value_or(0), locale) % QLatin1Char(')');
+    const Forecast::Outcome outcome = drive.row.forecast.outcome();
+    if (outcome == Forecast::Outcome::FullOn || outcome == Forecast::Outcome::AlreadyFull)
+        details << drive.row.forecast.text(locale);
+    if (latest.datum.daysTo(referenceDay) > drive.limits.staleDays)
+        details << QStringLiteral("letzte Aufzeichnung am ") % daytext::date(latest.datum);
+    const QString name = lineText(latest.server) % QLatin1Char(' ') % lineText(latest.laufwerk) % QLatin1Char(' ')
+                         % Thresholds::statusText(drive.row.status);
+    return details.isEmpty() ? name : name % QStringLiteral(" (") % details.join(QStringLiteral(", ")) % QLatin1Char(')');
+}
+
+QString DriveCheck::performanceData(const Drive &drive)
+{
+    const DayRow &latest = drive.row.latest;
+    const QString value = latest.frei ? QString::number(*latest.frei) % QStringLiteral("MB") : QStringLiteral("U");
+    const QString capacity = latest.kapazitaet ? QString::number(*latest.kapazitaet) : QString();
+    return performanceLabel(latest.server, latest.laufwerk) % QLatin1Char('=') % value % QLatin1Char(';')
+           % limitRange(drive.limits.warning, latest.kapazitaet) % QLatin1Char(';')
+           % limitRange(drive.limits.critical, latest.kapazitaet) % QStringLiteral(";0;") % capacity;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "overviewrow.h"
+#include "thresholds.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// The command "pruefen": every drive judged as a check in the conventions of the monitoring plugins (as
+// check_disk speaks them): one line "PLATTWART OK - ..." (WARNING, CRITICAL, UNKNOWN) naming the most
+// urgent drives first, then '|' and per drive its free space with the limits in MB, and the exit status.
+class DriveCheck
+{
+public:
+    // The values are the exit statuses.
+    enum class State { Ok = 0, Warning = 1, Critical = 2, Unknown = 3 };
+
+    // Limits from the command line; each beats every section of "plattwart.ini".
+    struct Overrides
+    {
+        std::optional<Thresholds::SpaceLimit> warning;
+        std::optional<Thresholds::SpaceLimit> critical;
+        std::optional<int> forecastDays;
+        std::optional<int> forecastCriticalDays;
+        std::optional<int> staleDays;
+
+        void applyTo(Thresholds::Limits &limits) const;
+    };
+
+    // Judges the overview's rows again with the overrides; server, when not empty, keeps that machine's
+    // drives alone (its name without regard to case).
+    DriveCheck(const std::vector<OverviewRow> &rows, const Thresholds &thresholds, const Overrides &overrides,
+               const QString &server, const QDate &referenceDay);
+
+    State state() const;
+    // The first line, with the performance data and a line end.
+    QString output(const QLocale &locale) const;
+
+    // The line of a check that could not judge anything.
+    static QString unknownOutput(const QString &message);
+
+private:
+    struct Drive
+    {
+        OverviewRow row;
+        Thresholds::Limits limits;
+    };
+
+    QString summary(const QLocale &locale) const;
+    static QString problem(const Drive &drive, const QDate &referenceDay, const QLocale &locale);
+    static QString performanceData(const Drive &drive);
+
+    std::vector<Drive> m_drives;
+    QString m_server;
+    QDate m_referenceDay;
+};

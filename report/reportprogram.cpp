@@ -1,0 +1,150 @@
+#include "reportprogram.h"
+
+#include "console.h"
+#include "database.h"
+#include "dayreport.h"
+#include "drivecheck.h"
+#include "metricsreport.h"
+#include "overviewquery.h"
+#include "overviewreport.h"
+#include "reportoutput.h"
+#include "stderrprovidernotice.h"
+#include "thresholds.h"
+#include "usageerror.h"
+
+namespace {
+
+using Command = ReportCommandLine::Command;
+
+int reportError(const QString &message, int status)
+{
+    console::writeErrorLine(QStringLiteral("plattwart-report: ") + message);
+    return status;
+}
+
+// The check's answer where it cannot judge: the message on standard error as for every command, and the
+// UNKNOWN line on standard output, which is all that a monitoring system shows.
+int checkUnknown(const QString &message)
+{
+    console::writeErrorLine(QStringLiteral("plattwart-report: ") + message);
+    try {
+        reportoutput::write(DriveCheck::unknownOutput(message).toUtf8());
+    } catch (const PlattwartError &) {
+        // Standard output is gone; the exit status still tells.
+    }
+    return int(DriveCheck::State::Unknown);
+}
+
+QDate dayOrToday(const QStringList &texts)
+{
+    return texts.isEmpty() ? QDate::currentDate() : ReportCommandLine::date(texts.first());
+}
+
+} // namespace
+
+ReportProgram::ReportProgram(QString iniPath)
+    : m_iniPath(std::move(iniPath))
+    , m_locale(QLocale::German, QLocale::Germany)
+{
+}
+
+int ReportProgram::run(const QStringList &arguments)
+{
+    const Command command = ReportCommandLine::commandOf(arguments);
+    try {
+        const ReportCommandLine commandLine(arguments);
+        if (commandLine.helpRequested()) {
+            reportoutput::write(ReportCommandLine::helpText(commandLine.command()).toUtf8());
+            return 0;
+        }
+        if (command == Command::Pruefen)
+            return check(commandLine);
+        runCommand(commandLine);
+    } catch (const UsageError &error) {
+        if (command == Command::Pruefen)
+            return checkUnknown(error.message());
+        return reportError(error.message(), ReportCommandLine::usageExitStatus(command));
+    } catch (const PlattwartError &error) {
+        return command == Command::Pruefen ? checkUnknown(error.message()) : reportError(error.message(), 1);
+    } catch (const std::exception &error) {
+        const QString message = QString::fromLocal8Bit(error.what());
+        return command == Command::Pruefen ? checkUnknown(message) : reportError(message, 1);
+    }
+    return 0;
+}
+
+void ReportProgram::runCommand(const ReportCommandLine &commandLine)
+{
+    switch (commandLine.command()) {
+    case Command::Tag:
+        writeTag(commandLine);
+        break;
+    case Command::Uebersicht:
+        writeOverview(commandLine);
+        break;
+    case Command::Metriken:
+        writeMetrics(commandLine);
+        break;
+    case Command::Pruefen:
+    case Command::None:
+        break;
+    }
+}
+
+int ReportProgram::check(const ReportCommandLine &commandLine)
+{
+    DriveCheck::Overrides overrides;
+    overrides.warning = commandLine.spaceLimit(QStringLiteral("-w"));
+    overrides.critical = commandLine.spaceLimit(QStringLiteral("-c"));
+    overrides.forecastDays = commandLine.days(QStringLiteral("--tage"));
+    overrides.forecastCriticalDays = commandLine.days(QStringLiteral("--tage-kritisch"));
+    overrides.staleDays = commandLine.days(QStringLiteral("--alter"));
+    const Thresholds thresholds = Thresholds::read(m_iniPath);
+    const QDate today = QDate::currentDate();
+    const DriveCheck check(overviewRows(today, thresholds), thresholds, overrides,
+                           commandLine.value(QStringLiteral("--server")), today);
+    reportoutput::write(check.output(m_locale).toUtf8());
+    return int(check.state());
+}
+
+void ReportProgram::openDatabase(Database &database) const
+{
+    StderrProviderNotice notice;
+    configuration::OpenConfiguredConnection(database, notice, m_iniPath);
+}
+
+std::vector<OverviewRow> ReportProgram::overviewRows(const QDate &referenceDay, const Thresholds &thresholds) const
+{
+    Database database;
+    openDatabase(database);
+    return OverviewQuery(database).run(referenceDay, thresholds);
+}
+
+void ReportProgram::writeTag(const ReportCommandLine &commandLine) const
+{
+    const QDate day = dayOrToday(commandLine.arguments());
+    Database database;
+    openDatabase(database);
+    const DayReport report(database, day);
+    reportoutput::write(commandLine.isSet(QStringLiteral("--csv")) ? report.csv() : report.text(m_locale).toUtf8());
+}
+
+void ReportProgram::writeOverview(const ReportCommandLine &commandLine) const
+{
+    const QString stichtag = QStringLiteral("--stichtag");
+    const QDate day = dayOrToday(commandLine.isSet(stichtag) ? QStringList{commandLine.value(stichtag)} : QStringList());
+    const Thresholds thresholds = Thresholds::read(m_iniPath);
+    const OverviewReport report(overviewRows(day, thresholds), commandLine.isSet(QStringLiteral("--nur-probleme")));
+    reportoutput::write(commandLine.isSet(QStringLiteral("--csv")) ? report.csv() : report.text(m_locale).toUtf8());
+}
+
+void ReportProgram::writeMetrics(const ReportCommandLine &commandLine) const
+{
+    // The metrics judge nothing, so thresholds of "plattwart.ini" do not matter to them.
+    const MetricsReport report(overviewRows(QDate::currentDate(), Thresholds()));
+    const QString output = QStringLiteral("--ausgabe");
+    if (commandLine.isSet(output))
+        reportoutput::replaceFile(commandLine.value(output), report.text());
+    else
+        reportoutput::write(report.text());
+}

@@ -1,0 +1,103 @@
+#include "failurecause.h"
+
+#include "enginehandle.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cerrno>
+
+namespace failurecause {
+
+namespace {
+
+const QString noRoom = QStringLiteral("Auf dem Datenträger der Datenbank ist kein Platz mehr.");
+const QString lostConnection = QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen.");
+const QString missingRight = QStringLiteral("Der Anmeldung an der Datenbank fehlt das Recht dazu.");
+
+// The folder of an SQLite database that this process may not write: SQLite keeps its "-wal" and
+// "-shm" files there, even for reading a database in WAL mode.
+QString readOnlyFolder(sqlite3 *connection)
+{
+    const char *file = sqlite3_db_filename(connection, "main");
+    if (!file || !*file)
+        return {};
+    const QFileInfo database(QString::fromLocal8Bit(file));
+    const QFileInfo folder(database.absolutePath());
+    if (folder.isWritable())
+        return {};
+    return QStringLiteral("Der Ordner „%1“ der Datenbank ist schreibgeschützt; SQLite legt dort die Dateien "
+                          "„%2-wal“ und „%2-shm“ an.").arg(QDir::toNativeSeparators(folder.filePath()), database.fileName());
+}
+
+QString describeSqlite(const QSqlError &error, sqlite3 *connection)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok)
+        return {};
+    const int systemError = connection ? sqlite3_system_errno(connection) : 0;
+    switch (code) {
+    case SQLITE_FULL:
+        return noRoom;
+    case SQLITE_IOERR:
+        return systemError == ENOSPC || systemError == EDQUOT ? noRoom : QString();
+    case SQLITE_READONLY: {
+        const QString folder = connection ? readOnlyFolder(connection) : QString();
+        return folder.isEmpty() ? QStringLiteral("Die Datenbankdatei ist schreibgeschützt.") : folder;
+    }
+    case SQLITE_CANTOPEN:
+        return connection ? readOnlyFolder(connection) : QString();
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Ein anderes Programm hält die Datenbank länger gesperrt als gewartet wird.");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return missingRight;
+    default:
+        return {};
+    }
+}
+
+QString describePostgres(const QSqlError &error, pg_conn *connection)
+{
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P0"))
+        || (connection && PQstatus(connection) == CONNECTION_BAD)) {
+        return lostConnection;
+    }
+    if (state == QLatin1String("42501"))
+        return missingRight;
+    if (state == QLatin1String("53100"))
+        return QStringLiteral("Auf dem Datenträger des Datenbankservers ist kein Platz mehr.");
+    if (state == QLatin1String("25006"))
+        return QStringLiteral("Die Datenbank nimmt nur lesende Anweisungen an.");
+    if (state == QLatin1String("55P03")) {
+        return QStringLiteral("Eine andere Sitzung hält eine Sperre länger, als gewartet wird (lock_timeout).");
+    }
+    if (state == QLatin1String("57014"))
+        return QStringLiteral("Die Anweisung dauerte länger, als sie darf (statement_timeout).");
+    if (state == QLatin1String("25P03")) {
+        return QStringLiteral("Die Transaktion blieb länger untätig, als sie darf "
+                              "(idle_in_transaction_session_timeout).");
+    }
+    return {};
+}
+
+} // namespace
+
+QString describe(const QSqlError &error, const QSqlDatabase &connection)
+{
+    if (connection.driverName() == QLatin1String("QSQLITE"))
+        return describeSqlite(error, enginehandle::sqlite(connection));
+    if (connection.driverName() == QLatin1String("QPSQL"))
+        return describePostgres(error, enginehandle::postgres(connection));
+    return {};
+}
+
+} // namespace failurecause

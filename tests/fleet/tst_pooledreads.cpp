@@ -1,0 +1,102 @@
+#include "dayquery.h"
+#include "drivehistory.h"
+#include "overviewquery.h"
+#include "pgbouncer.h"
+#include "recordings.h"
+#include "testdatabase.h"
+#include "thresholds.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+const QDate picked(2024, 6, 30);
+
+// Qt's PostgreSQL driver numbers its named statements qpsqlpstmt_1, _2, … (hexadecimal) in every process.
+constexpr int plantedStatements = 0x100;
+
+// Leaves statements named as Qt's driver names its own on the pooler's server connection, as the other
+// programs of a site do whose transactions it served before.
+bool plantStatements(const QString &connectionString, QString &problem)
+{
+    Database other;
+    other.setConnectionString(connectionString);
+    problem = TestDatabase::thrownMessage([&] { other.open(); });
+    if (!problem.isNull())
+        return false;
+    QSqlQuery query(other.handle());
+    for (int i = 1; i <= plantedStatements; ++i) {
+        if (!query.exec(QStringLiteral("PREPARE qpsqlpstmt_%1 AS SELECT 1").arg(i, 0, 16))) {
+            problem = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// The viewer's reads (the day, a drive's history, the overview) through PgBouncer with one server connection that every client shares.
+class TestPooledReads : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dayAndHistory_data();
+    void dayAndHistory();
+};
+
+void TestPooledReads::dayAndHistory_data()
+{
+    QTest::addColumn<PgBouncer::PoolMode>("mode");
+    for (const PgBouncer::PoolMode mode : {PgBouncer::PoolMode::Transaction, PgBouncer::PoolMode::Session})
+        QTest::newRow(PgBouncer::modeName(mode)) << mode;
+}
+
+void TestPooledReads::dayAndHistory()
+{
+    QFETCH(PgBouncer::PoolMode, mode);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PgBouncer pooler(mode, 1);
+    PLATTWART_REQUIRE_TEST_DATABASE(pooler);
+    {
+        Database direct;
+        direct.setConnectionString(fixture.connectionString());
+        PLATTWART_NO_ERROR(direct.open());
+        Recordings recordings(direct);
+        PLATTWART_NO_ERROR({
+            recordings.addDaily("alpha", "C", picked.addDays(-9), picked, 1000, 500, -10);
+            recordings.add("beta", "D", picked, QTime(7, 0), 2000, 100);
+        });
+    }
+    const QString pooled = pooler.route(fixture.connectionString());
+    QString problem;
+    QVERIFY2(plantStatements(pooled, problem), qPrintable(problem));
+
+    Database db;
+    db.setConnectionString(pooled);
+    PLATTWART_NO_ERROR(db.open());
+    std::vector<DayRow> rows;
+    PLATTWART_NO_ERROR(rows = DayQuery(db).run(picked));
+    QCOMPARE(rows.size(), std::size_t(2));
+    QCOMPARE(rows[0].server, QStringLiteral("alpha"));
+    QCOMPARE(rows[0].frei, std::optional<qint32>(410));
+    QCOMPARE(rows[1].laufwerk, QStringLiteral("D"));
+    // The history twice over: each query a statement of its own, with its values bound.
+    for (int run = 0; run < 2; ++run) {
+        DriveDays days;
+        PLATTWART_NO_ERROR(days = DriveHistory(db, "alpha", "C").days(picked.addDays(-4), picked));
+        QCOMPARE(days.size(), 5);
+        QCOMPARE(days.first().freeMb, std::optional<qint64>(450));
+        QCOMPARE(days.last().freeMb, std::optional<qint64>(410));
+    }
+    std::vector<OverviewRow> overview;
+    PLATTWART_NO_ERROR(overview = OverviewQuery(db).run(picked, Thresholds()));
+    QCOMPARE(overview.size(), std::size_t(2));
+}
+
+QTEST_GUILESS_MAIN(TestPooledReads)
+#include "tst_pooledreads.moc"

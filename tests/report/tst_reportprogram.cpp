@@ -1,0 +1,245 @@
+#include "overviewfleet.h"
+#include "recordings.h"
+#include "reportrun.h"
+#include "testdatabase.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QtTest>
+
+// plattwart-report as a user, cron or a script runs it: help, refused command lines, and each command's text
+// and CSV against SQLite and PostgreSQL.
+class TestReportProgram : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void helpGoesToStandardOutput_data();
+    void helpGoesToStandardOutput();
+    void refusedCommandLines_data();
+    void refusedCommandLines();
+    void unreadableDatabase();
+    void dayAsText_data() { TestDatabase::addEngineRows(); }
+    void dayAsText();
+    void dayAsCsv_data() { TestDatabase::addEngineRows(); }
+    void dayAsCsv();
+    void overviewAsText_data() { TestDatabase::addEngineRows(); }
+    void overviewAsText();
+    void overviewAsCsv_data() { TestDatabase::addEngineRows(); }
+    void overviewAsCsv();
+};
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+// A name with every character that CSV has to quote.
+const QString awkwardName = QStringLiteral("a\"b;c,d\ne");
+
+// Two machines on 07.03.2008, one drive of which has no free space recorded, and a day before.
+void recordDay(Database &database)
+{
+    Recordings recordings(database);
+    const QDate day(2008, 3, 7);
+    recordings.add(QStringLiteral("pc-buero"), QStringLiteral("C"), day, QTime(9, 5, 30), 2000000, 500000);
+    recordings.add(QStringLiteral("pc-buero"), QStringLiteral("D"), day, QTime(9, 5, 30), 1000, std::nullopt);
+    recordings.add(awkwardName, QStringLiteral("C"), day, QTime(10, 0), 500, 250);
+    recordings.add(QStringLiteral("pc-buero"), QStringLiteral("C"), day.addDays(-1), QTime(9, 0), 2000000, 600000);
+}
+
+// The rows of CSV as Python's csv module reads them, strictly; a failure gives one row with the error.
+Rows parsedCsv(const QByteArray &csv)
+{
+    const QString script = QStringLiteral(
+        "import csv, io, json, sys\n"
+        "text = io.TextIOWrapper(sys.stdin.buffer, encoding='utf-8', newline='')\n"
+        "print(json.dumps(list(csv.reader(text, strict=True))))\n");
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
+    python.write(csv);
+    python.closeWriteChannel();
+    if (!python.waitForFinished() || python.exitCode() != 0)
+        return {{QStringLiteral("python3 failed: ") + python.errorString() + QString::fromUtf8(python.readAllStandardError())}};
+    Rows rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+        QStringList fields;
+        for (const QJsonValue &field : row.toArray())
+            fields << field.toString();
+        rows << fields;
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestReportProgram::helpGoesToStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("usage");
+
+    QTest::newRow("program") << QStringList{"--help"} << "Aufruf: plattwart-report BEFEHL";
+    QTest::newRow("program, short") << QStringList{"-h"} << "Aufruf: plattwart-report BEFEHL";
+    QTest::newRow("tag") << QStringList{"tag", "--help"} << "Aufruf: plattwart-report tag [DATUM] [--csv]";
+    QTest::newRow("uebersicht") << QStringList{"uebersicht", "-h"} << "Aufruf: plattwart-report uebersicht [--stichtag";
+    QTest::newRow("pruefen") << QStringList{"pruefen", "--help"} << "Aufruf: plattwart-report pruefen [-w SCHWELLE]";
+    QTest::newRow("metriken") << QStringList{"metriken", "--help"} << "Aufruf: plattwart-report metriken [--ausgabe";
+}
+
+void TestReportProgram::helpGoesToStandardOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, usage);
+    REPORT_RUN(report);
+    // No configuration is needed to read the help.
+    const ReportResult result = report.run(arguments);
+    QCOMPARE(result.errorOutput, QString());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.outputText().startsWith(usage), result.output.constData());
+}
+
+void TestReportProgram::refusedCommandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("no command") << QStringList() << 2 << "Befehl";
+    QTest::newRow("unknown command") << QStringList{"woche"} << 2 << "„woche“";
+    QTest::newRow("unknown option") << QStringList{"tag", "--xml"} << 2 << "„--xml“";
+    QTest::newRow("bad date") << QStringList{"tag", "31.02.2008"} << 2 << "„31.02.2008“";
+    QTest::newRow("bad reference day") << QStringList{"uebersicht", "--stichtag=2008-3-7"} << 2 << "„2008-3-7“";
+    QTest::newRow("reference day missing") << QStringList{"uebersicht", "--stichtag"} << 2 << "„--stichtag“";
+    QTest::newRow("an argument too many") << QStringList{"metriken", "datei.prom"} << 2 << "„datei.prom“";
+    QTest::newRow("option of another command") << QStringList{"metriken", "--csv"} << 2 << "„--csv“";
+}
+
+void TestReportProgram::refusedCommandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, named);
+    REPORT_RUN(report);
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    report.writeIni(fixture);
+
+    const ReportResult result = report.run(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.output, QByteArray());
+    QVERIFY2(result.errorOutput.startsWith(QStringLiteral("plattwart-report: ")), qPrintable(result.errorOutput));
+    QVERIFY2(result.errorOutput.contains(named), qPrintable(result.errorOutput));
+    QCOMPARE(result.errorOutput.count(QLatin1Char('\n')), 1);
+}
+
+void TestReportProgram::unreadableDatabase()
+{
+    REPORT_RUN(report);
+    report.writeIni("[DB]\nProvider=Provider=SQLite;Data Source=fehlt.db\n");
+    const ReportResult missingFile = report.run({QStringLiteral("tag")});
+    QCOMPARE(missingFile.exitCode, 1);
+    QCOMPARE(missingFile.output, QByteArray());
+    QVERIFY2(missingFile.errorOutput.contains(QStringLiteral("fehlt.db")), qPrintable(missingFile.errorOutput));
+
+    report.writeIni("[Anderes]\n");
+    const ReportResult noProvider = report.run({QStringLiteral("tag")});
+    QCOMPARE(noProvider.exitCode, 1);
+    QVERIFY2(noProvider.errorOutput.startsWith(QStringLiteral("Kein Provider\n")), qPrintable(noProvider.errorOutput));
+}
+
+void TestReportProgram::dayAsText()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, database);
+    recordDay(database);
+    REPORT_RUN(report);
+    report.writeIni(fixture);
+
+    // A line break in a name shows as a blank, so that each drive stays on one line.
+    const QString expected = QStringLiteral(
+        "Server     Datum       Zeit   Laufwerk    Kapazitaet        Frei  Prozent\n"
+        "a\"b;c,d e  07.03.2008  10:00  C               500 MB      250 MB  50,00 %\n"
+        "pc-buero   07.03.2008  09:05  C         2.000.000 MB  500.000 MB  25,00 %\n"
+        "pc-buero   07.03.2008  09:05  D             1.000 MB               0,00 %\n");
+    for (const QString &day : {QStringLiteral("07.03.2008"), QStringLiteral("2008-03-07")}) {
+        const ReportResult result = report.run({QStringLiteral("tag"), day});
+        QCOMPARE(result.errorOutput, QString());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.outputText(), expected);
+    }
+    // A day without recordings is the title line alone.
+    const ReportResult empty = report.run({QStringLiteral("tag"), QStringLiteral("2008-03-08")});
+    QCOMPARE(empty.exitCode, 0);
+    QCOMPARE(empty.outputText(), QStringLiteral("Server  Datum  Zeit  Laufwerk  Kapazitaet  Frei  Prozent\n"));
+}
+
+void TestReportProgram::dayAsCsv()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, database);
+    recordDay(database);
+    REPORT_RUN(report);
+    report.writeIni(fixture);
+
+    const ReportResult result = report.run({QStringLiteral("tag"), QStringLiteral("2008-03-07"), QStringLiteral("--csv")});
+    QCOMPARE(result.errorOutput, QString());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.output.endsWith("\r\n"), "records end in CRLF");
+    const Rows expected = {
+        {"Server", "Datum", "Zeit", "Laufwerk", "Kapazitaet", "Frei", "Prozent"},
+        {awkwardName, "2008-03-07", "10:00:00", "C", "500", "250", "50.00"},
+        {"pc-buero", "2008-03-07", "09:05:30", "C", "2000000", "500000", "25.00"},
+        {"pc-buero", "2008-03-07", "09:05:30", "D", "1000", "", "0.00"},
+    };
+    QCOMPARE(parsedCsv(result.output), expected);
+}
+
+void TestReportProgram::overviewAsText()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, database);
+    overviewfleet::add(database);
+    REPORT_RUN(report);
+    report.writeIni(fixture);
+
+    const QStringList arguments = {QStringLiteral("uebersicht"), QStringLiteral("--stichtag"), QStringLiteral("30.06.2024")};
+    const ReportResult all = report.run(arguments);
+    QCOMPARE(all.errorOutput, QString());
+    QCOMPARE(all.exitCode, 0);
+    const QString expected = QStringLiteral(
+        "Server   Laufwerk  Datum        Kapazität        Frei  Prozent            Trend  voll am              Tage  Status\n"
+        "beta     D         30.06.2024   10.000 MB    3.000 MB  30,00 %  -1.000,0 MB/Tag  03.07.2024              3  kritisch\n"
+        "beta     C         30.06.2024  200.000 MB   10.000 MB   5,00 %       0,0 MB/Tag  kein Rückgang              kritisch\n"
+        "alpha    C         30.06.2024  200.000 MB   60.000 MB  30,00 %  -5.000,0 MB/Tag  12.07.2024             12  Warnung\n"
+        "gamma    C         20.06.2024   80.000 MB   40.000 MB  50,00 %       0,0 MB/Tag  kein Rückgang              veraltet\n"
+        "delta    E         30.06.2024  200.000 MB  141.000 MB  70,50 %  -1.000,0 MB/Tag  18.11.2024            141  OK\n"
+        "alpha    D         30.06.2024   50.000 MB   23.000 MB  46,00 %    +100,0 MB/Tag  kein Rückgang              OK\n"
+        "epsilon  C         30.06.2024  100.000 MB   50.000 MB  50,00 %                   zu wenige Messungen        OK\n");
+    QCOMPARE(all.outputText(), expected);
+
+    const ReportResult problems = report.run(arguments + QStringList{QStringLiteral("--nur-probleme")});
+    QCOMPARE(problems.exitCode, 0);
+    QCOMPARE(problems.outputText().split(QLatin1Char('\n')).size(), 1 + 4 + 1);
+    QVERIFY2(!problems.outputText().contains(QStringLiteral("  OK\n")), problems.output.constData());
+}
+
+void TestReportProgram::overviewAsCsv()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, database);
+    overviewfleet::add(database);
+    REPORT_RUN(report);
+    report.writeIni(fixture);
+
+    const ReportResult result = report.run({QStringLiteral("uebersicht"), QStringLiteral("--csv"), QStringLiteral("--nur-probleme"),
+                                            QStringLiteral("--stichtag=2024-06-30")});
+    QCOMPARE(result.errorOutput, QString());
+    QCOMPARE(result.exitCode, 0);
+    const Rows expected = {
+        {"Server", "Laufwerk", "Datum", "Kapazitaet", "Frei", "Prozent", "TrendMBProTag", "VollAm", "Tage", "Status"},
+        {"beta", "D", "2024-06-30", "10000", "3000", "30.00", "-1000.0", "2024-07-03", "3", "kritisch"},
+        {"beta", "C", "2024-06-30", "200000", "10000", "5.00", "0.0", "", "", "kritisch"},
+        {"alpha", "C", "2024-06-30", "200000", "60000", "30.00", "-5000.0", "2024-07-12", "12", "Warnung"},
+        {"gamma", "C", "2024-06-20", "80000", "40000", "50.00", "0.0", "", "", "veraltet"},
+    };
+    QCOMPARE(parsedCsv(result.output), expected);
+}
+
+QTEST_GUILESS_MAIN(TestReportProgram)
+#include "tst_reportprogram.moc"

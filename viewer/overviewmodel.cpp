@@ -1,0 +1,188 @@
+#include "overviewmodel.h"
+
+#include "dayalertmodel.h"
+#include "daymodel.h"
+#include "tools.h"
+
+#include <QColor>
+#include <array>
+#include <limits>
+
+namespace {
+
+// In the order of OverviewModel::Column.
+constexpr std::array<const char *, OverviewModel::ColumnCount> titles = {
+    "Server", "Laufwerk", "Datum", "Kapazität", "Frei", "Prozent", "Trend", "voll am", "Tage", "Status"};
+
+template<typename T>
+QVariant optionalVariant(const std::optional<T> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+// An empty number sorts after every other.
+template<typename T>
+QVariant sortable(const std::optional<T> &value)
+{
+    return QVariant(value.value_or(std::numeric_limits<T>::max()));
+}
+
+} // namespace
+
+OverviewModel::OverviewModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_locale(QLocale::German, QLocale::Germany)
+{
+}
+
+void OverviewModel::setRows(std::vector<OverviewRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+const QColor &OverviewModel::staleColour()
+{
+    static const QColor grey(0xCF, 0xD8, 0xDC);
+    return grey;
+}
+
+int OverviewModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int OverviewModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant OverviewModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const OverviewRow &row = m_rows[std::size_t(index.row())];
+    const auto column = Column(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(row, column);
+    case Qt::EditRole:
+        return rawValue(row, column);
+    case SortRole:
+        return sortValue(row, column);
+    case Qt::BackgroundRole:
+        return background(row);
+    case Qt::TextAlignmentRole:
+        if ((column >= Kapazitaet && column <= Trend) || column == Tage)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return QString::fromUtf8(titles.at(std::size_t(section)));
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QString OverviewModel::displayText(const OverviewRow &row, Column column) const
+{
+    switch (column) {
+    case Server:
+        return DayModel::displayText(row.latest, DayModel::Server, m_locale);
+    case Laufwerk:
+        return DayModel::displayText(row.latest, DayModel::Laufwerk, m_locale);
+    case Datum:
+        return DayModel::displayText(row.latest, DayModel::Datum, m_locale);
+    case Kapazitaet:
+        return DayModel::displayText(row.latest, DayModel::Kapazitaet, m_locale);
+    case Frei:
+        return DayModel::displayText(row.latest, DayModel::Frei, m_locale);
+    case Prozent:
+        return DayModel::displayText(row.latest, DayModel::Prozent, m_locale);
+    case Trend:
+        return row.trendText(m_locale);
+    case VollAm:
+        return row.fullOnText();
+    case Tage:
+        return row.daysLeft() ? m_locale.toString(*row.daysLeft()) : QString();
+    case Status:
+        return Thresholds::statusText(row.status);
+    case ColumnCount:
+        break;
+    }
+    return {};
+}
+
+QVariant OverviewModel::rawValue(const OverviewRow &row, Column column)
+{
+    switch (column) {
+    case Server:
+        return row.latest.server;
+    case Laufwerk:
+        return row.latest.laufwerk;
+    case Datum:
+        return row.latest.datum;
+    case Kapazitaet:
+        return optionalVariant(row.latest.kapazitaet);
+    case Frei:
+        return optionalVariant(row.latest.frei);
+    case Prozent:
+        return optionalVariant(row.latest.prozent);
+    case Trend:
+        return optionalVariant(row.trendMbPerDay());
+    case VollAm:
+        return row.forecast.fullDay();
+    case Tage:
+        return optionalVariant(row.daysLeft());
+    case Status:
+        return int(row.status);
+    case ColumnCount:
+        break;
+    }
+    return {};
+}
+
+QVariant OverviewModel::sortValue(const OverviewRow &row, Column column)
+{
+    switch (column) {
+    case Kapazitaet:
+        return sortable(row.latest.kapazitaet);
+    case Frei:
+        return sortable(row.latest.frei);
+    case Prozent:
+        return sortable(row.latest.prozent);
+    case Trend:
+        return sortable(row.trendMbPerDay());
+    case VollAm:
+    case Tage:
+        // A full day is a number of days after the same reference day.
+        return sortable(row.daysLeft());
+    case Server:
+    case Laufwerk:
+    case Datum:
+    case Status:
+    case ColumnCount:
+        break;
+    }
+    return rawValue(row, column);
+}
+
+QVariant OverviewModel::background(const OverviewRow &row)
+{
+    switch (row.status) {
+    case Thresholds::Status::Critical:
+        return DayAlertModel::criticalColour();
+    case Thresholds::Status::Warning:
+        return DayAlertModel::lowColour();
+    case Thresholds::Status::Stale:
+        return staleColour();
+    case Thresholds::Status::Ok:
+        break;
+    }
+    return {};
+}
