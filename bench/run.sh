@@ -28,7 +28,7 @@ if [ "$size" = huge ]; then
     sqlite_rss_fleet=10000x5x200
 fi
 
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" run build test
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench record_bench viewer_rss inifile_bench plattwart >/dev/null

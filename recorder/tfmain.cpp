@@ -193,20 +193,26 @@ void TFMain::showSurvey()
 {
     const SurveyResult survey = FillDriveGrid(m_platform, SurveyOptions{lokal->isChecked(), Mbytes->isChecked()});
     m_model->setTable(survey.table);
-    showWithoutLetter(m_platform.withoutLetter());
     m_unmeasured = survey.unmeasured;
     setWindowTitle(survey.caption);
+    showSurveyNotes();
     applyLayout(survey.layout);
 }
 
-// The file systems that found no letter past Z:, so that none is left out unseen; the message covers the
-// panels while there are any.
-void TFMain::showWithoutLetter(const QStringList &mountPoints)
+// What the survey could not follow, so that nothing is left out unseen: file systems that found no letter
+// past Z:, lines of "laufwerke.ini" that were passed over. The message covers the panels while there is any.
+void TFMain::showSurveyNotes()
 {
-    if (mountPoints.isEmpty())
+    QStringList notes;
+    const QStringList withoutLetter = m_platform.withoutLetter();
+    if (!withoutLetter.isEmpty())
+        notes.append(QStringLiteral("Ohne Laufwerksbuchstaben: ") + withoutLetter.join(QStringLiteral(", ")));
+    notes += m_platform.settingProblems();
+    statusBar()->setToolTip(notes.join(QLatin1Char('\n')));
+    if (notes.isEmpty())
         statusBar()->clearMessage();
     else
-        statusBar()->showMessage(QStringLiteral("Ohne Laufwerksbuchstaben: ") + mountPoints.join(QStringLiteral(", ")));
+        statusBar()->showMessage(notes.join(QLatin1Char(' ')));
 }
 
 void TFMain::applyLayout(const SurveyLayout &layout)

@@ -52,8 +52,10 @@ private:
 
     // Runs the survey with the menu's options and fits grid and window to it.
     void showSurvey();
-    void showWithoutLetter(const QStringList &mountPoints);
     void applyLayout(const SurveyLayout &layout);
+    // The drives left without a letter and the platform's setting problems in the status bar, one a line
+    // in its tooltip.
+    void showSurveyNotes();
     void centreOnScreen();
 
     DrivePlatform &m_platform;

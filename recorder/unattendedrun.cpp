@@ -5,6 +5,7 @@
 #include "drivesurvey.h"
 #include "plattwarterror.h"
 #include "recordedrun.h"
+#include "settingproblems.h"
 #include "stderrprovidernotice.h"
 #include "surveyrecorder.h"
 
@@ -27,6 +28,7 @@ int runUnattended(int argc, char **argv)
         const std::unique_ptr<DrivePlatform> platform = createSystemDrivePlatform();
         // The options the window starts with: fixed disks only, sizes in MB.
         const SurveyResult survey = FillDriveGrid(*platform, SurveyOptions{true, true});
+        writeSettingProblems(*platform);
         platform->keepLetters();
         StderrProviderNotice notice;
         SurveyRecorder recorder(notice);

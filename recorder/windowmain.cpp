@@ -3,6 +3,7 @@
 #include "driveplatform.h"
 #include "tfmain.h"
 #include "recordedrun.h"
+#include "settingproblems.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ extern "C" Q_DECL_EXPORT int plattwart_window_main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Plattwart"));
     const std::unique_ptr<DrivePlatform> platform = createSystemDrivePlatform();
     TFMain FMain(*platform, commandline::firstArgument(argc, argv));
+    writeSettingProblems(*platform);
     if (FMain.batch() == TFMain::Batch::Recorded)
         return recordedRunStatus(FMain.unmeasuredDrives());
     FMain.show();

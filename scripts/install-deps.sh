@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/packages.txt that are not installed yet.
+# Installs the Debian packages of the named lists that are not installed yet, and says which:
+#   install-deps.sh [run] [build] [test]    (no name: all three)
+# run: what the programs need at run time, build: what building needs, test: what the tests, the
+# benchmarks and the package test need (a PostgreSQL server among them). Lists: scripts/packages-NAME.txt.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v '^#' "$here/packages.txt" | sed '/^$/d')
+[ $# -gt 0 ] || set -- run build test
+wanted=()
+for list in "$@"; do
+    file="$here/packages-$list.txt"
+    [ -f "$file" ] || { echo "install-deps.sh: no list '$list' (run, build or test)" >&2; exit 2; }
+    mapfile -t -O "${#wanted[@]}" wanted < <(grep -v '^#' "$file" | sed '/^$/d')
+done
 missing=()
 for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "Packages for $*: all installed."
+    exit 0
+fi
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
+echo "Installing for $* (with their dependencies): ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -3,7 +3,9 @@
 # records into the default SQLite database and, as the recorder role, into a PostgreSQL server of its own
 # (port PLATTWART_PACKAGE_PG_PORT, default 55433); the roles are refused what they must not do; the installed
 # plattwart-report reads both; the units and desktop entries validate, and where systemd runs it restarts a
-# failed run; removing the package keeps the configuration and every database.
+# failed run; "laufwerke.ini" lives in /etc/plattwart and the recorder follows it; removing the package keeps
+# the configuration and every database, purging removes the configuration and the password files and keeps
+# the databases.
 # Needs root and a machine without Plattwart installed (a CI machine); works without systemd or a display.
 # Everything it installed or created is removed again at the end.
 set -euo pipefail
@@ -13,6 +15,7 @@ port=${PLATTWART_PACKAGE_PG_PORT:-55433}
 
 prefix=/opt/plattwart
 ini=/etc/plattwart/plattwart.ini
+pin_file=/etc/plattwart/laufwerke.ini
 datadir=/var/lib/plattwart
 sqlite_db=$datadir/plattwart.db
 user=plattwart
@@ -68,14 +71,17 @@ done
 # The recorder's window module lies beside it, where the recorder looks for it.
 [ -f "$prefix/libplattwart_window.so" ] || fail "$prefix/libplattwart_window.so missing"
 ! ldd "$prefix/libplattwart_window.so" | grep -q 'not found' || fail "the window module misses libraries"
-[ "$(readlink -f "$prefix/plattwart.ini")" = "$ini" ] || fail "$prefix/plattwart.ini does not lead to $ini"
-dpkg-query --showformat='${Conffiles}' -W plattwart | grep -q "$ini" || fail "$ini is no conffile"
+for conffile in "$ini" "$pin_file"; do
+    [ "$(readlink -f "$prefix/$(basename "$conffile")")" = "$conffile" ] \
+        || fail "$prefix/$(basename "$conffile") does not lead to $conffile"
+    dpkg-query --showformat='${Conffiles}' -W plattwart | grep -q " $conffile " || fail "$conffile is no conffile"
+done
 getent passwd "$user" | grep -q ':/usr/sbin/nologin$' || fail "service user missing or has a login shell"
 [ "$(stat -c %U "$sqlite_db")" = "$user" ] || fail "$sqlite_db missing or not owned by $user"
 [ "$(sqlite_count 'PRAGMA journal_mode')" = wal ] || fail "$sqlite_db is not in WAL mode"
 [ -L /etc/systemd/system/timers.target.wants/plattwart.timer ] || fail "timer not enabled"
 [ ! -e /etc/systemd/system/timers.target.wants/plattwart-metriken.timer ] || fail "the metrics timer is enabled"
-ok "programs, links, conffile, service user, default database, timer enabled, metrics timer not"
+ok "programs, links, conffiles $ini and $pin_file, service user, default database, timer enabled, metrics timer not"
 
 # systemd-analyze ignores a misspelt or misplaced setting with no more than a warning.
 verify_output=$(systemd-analyze verify "$units/plattwart.service" "$units/plattwart.timer" \
@@ -106,6 +112,16 @@ run_service || fail "the installed recorder failed against SQLite"
 sqlite_rows=$(sqlite_count 'SELECT count(*) FROM Laufwerke')
 ok "recorded $sqlite_rows drive rows into $sqlite_db"
 
+# The recorder reads the pins from /etc/plattwart/laufwerke.ini: a pin on a path where nothing is mounted
+# is named on standard error, and the run still records.
+cp "$pin_file" "$datadir/laufwerke.ini.package"
+printf '[Laufwerke]\nQ=/nirgends/plattwart-test\n' > "$pin_file"
+run_service 2> "$datadir/pins.stderr" || fail "the recorder failed with a pin in $pin_file"
+grep -q 'Q=/nirgends/plattwart-test' "$datadir/pins.stderr" || fail "the recorder did not read $pin_file"
+cp "$datadir/laufwerke.ini.package" "$pin_file"
+rm -f "$datadir/laufwerke.ini.package" "$datadir/pins.stderr"
+sqlite_rows=$(sqlite_count 'SELECT count(*) FROM Laufwerke')
+ok "the recorder follows $pin_file: $pin_message"
 # The installed report as the service user: today's table holds this machine, the check judges it, and the
 # metrics unit's command line writes a file that promtool accepts (its folder made as systemd would).
 as_user() { env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME="$datadir" runuser -u "$user" -- "$@"; }
@@ -223,8 +239,16 @@ run_service || fail "the reinstalled recorder failed"
 [ "$(pg_rows)" -gt "$pg_rows_before" ] || fail "no new rows in PostgreSQL after reinstalling"
 ok "reinstalling kept both and records again"
 
-apt_get purge plattwart >/dev/null
+# Purging removes the configuration and the password files, keeps the databases and the user, and says so.
+install -m 600 /dev/null /etc/plattwart/pgpass
+purge_output=$(apt_get purge plattwart 2>&1)
 [ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -eq "$sqlite_rows" ] || fail "purging touched $sqlite_db"
 [ ! -e /etc/systemd/system/timers.target.wants/plattwart.timer ] || fail "timer still enabled after purge"
-ok "purging kept $sqlite_db"
+for gone in "$ini" "$pin_file" "$datadir/.pgpass" /etc/plattwart/pgpass /etc/plattwart "$prefix"; do
+    [ ! -e "$gone" ] || fail "$gone is left after purge"
+done
+getent passwd "$user" >/dev/null || fail "purging removed the user $user that owns the databases"
+grep -q "kept the databases in $datadir" <<<"$purge_output" || fail "purge does not say what it keeps: $purge_output"
+grep -q "removed $datadir/.pgpass" <<<"$purge_output" || fail "purge does not say what it removed: $purge_output"
+ok "purging removed the configuration and the password files, kept $sqlite_db and the user"
 echo "Package test passed."

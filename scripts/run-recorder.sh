@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, prepares the default SQLite database beside the recorder
-# (build/recorder/plattwart.db and plattwart.ini, kept when present) and records this machine once.
+# Installs what running and building need (not the test tools), builds, gives recorder and viewer one
+# SQLite database (build/recorder/plattwart.db, see local-database.sh) and records this machine once.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" run build
 export BUILD_DIR=${BUILD_DIR:-$top/build}
 "$top/scripts/build.sh" -DBUILD_TESTING=OFF -DPLATTWART_BENCH=OFF
+"$top/scripts/local-database.sh" "$BUILD_DIR"
 bin="$BUILD_DIR/recorder"
-[ -f "$bin/plattwart.db" ] || sqlite3 "$bin/plattwart.db" < "$top/schema/sqlite.sql" >/dev/null
-[ -f "$bin/plattwart.ini" ] || printf '[DB]\nProvider=Provider=SQLite;Data Source=plattwart.db\n' > "$bin/plattwart.ini"
 count_drives() { sqlite3 "$bin/plattwart.db" "SELECT count(*) FROM Laufwerke;"; }
 before=$(count_drives)
 "$bin/plattwart"
@@ -21,3 +20,4 @@ sqlite3 -header -column "$bin/plattwart.db" \
     "SELECT s.Server, l.Datum, l.Zeit, l.Laufwerk, l.Kapazitaet, l.Frei
      FROM Server s JOIN Laufwerke l ON s.ID = l.ServerID
      ORDER BY l.Datum DESC, l.Zeit DESC, l.Laufwerk LIMIT 20;"
+echo "The viewer shows it: $BUILD_DIR/viewer/plattwartViewer (in a desktop session)"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a PostgreSQL server of its own and runs the whole test suite.
+# Installs what running, building and testing need, builds, starts a PostgreSQL server of its own and runs the whole test suite.
 # Extra arguments go to cmake's configure step (for example -DPLATTWART_SANITIZE=ON).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" run build test
 export BUILD_DIR=${BUILD_DIR:-$top/build}
 "$top/scripts/build.sh" -DBUILD_TESTING=ON "$@"
 

@@ -18,6 +18,11 @@ QString iniPath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plattwart.ini"));
 }
 
+QString pinFilePath()
+{
+    return QFileInfo(iniPath()).dir().filePath(QStringLiteral("laufwerke.ini"));
+}
+
 QString readProvider(const QString &path)
 {
     return IniFile(path).value(QStringLiteral("DB"), QStringLiteral("Provider"), noProvider);

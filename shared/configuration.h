@@ -24,6 +24,10 @@ inline QString noProviderText()
 // "plattwart.ini" in the directory of the running executable.
 QString iniPath();
 
+// "laufwerke.ini", the drive letters given to mount points for good, beside "plattwart.ini" (in the package
+// both are links into /etc/plattwart).
+QString pinFilePath();
+
 // Key "Provider" of section "DB" of the INI file at path, "*" when the file, section or key is missing.
 QString readProvider(const QString &path);
 

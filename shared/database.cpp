@@ -85,8 +85,23 @@ DatabaseError openError(const QString &detail)
     return DatabaseError(openFailedLead + QStringLiteral(": ") + detail);
 }
 
+// "Provider=SQLite;…" written as the line of "plattwart.ini" leaves the string starting with the bare name.
+void rejectBareProvider(const QString &text)
+{
+    const QString first = text.section(QLatin1Char(';'), 0, 0).trimmed();
+    for (const QLatin1String provider : {QLatin1String("SQLite"), QLatin1String("PostgreSQL")}) {
+        if (first.compare(provider, Qt::CaseInsensitive) == 0) {
+            throw openError(QStringLiteral("Die Verbindungszeichenfolge beginnt mit „%1“ statt mit „Provider=%1“. "
+                                           "In „plattwart.ini“ lautet die Zeile „Provider=Provider=%1;…“: der "
+                                           "Schlüssel Provider, dann die ganze Verbindungszeichenfolge.")
+                                .arg(first));
+        }
+    }
+}
+
 ConnectionString parseSettings(const QString &text)
 {
+    rejectBareProvider(text);
     try {
         return ConnectionString::parse(text);
     } catch (const DatabaseError &error) {
@@ -105,6 +120,34 @@ void rejectUnknownKeys(const ConnectionString &settings, const QStringList &know
                                            "unbekannt.").arg(pair.first, provider));
         }
     }
+}
+
+// The first folder on the way to path that this user may not pass through; none when all may be passed
+// or a folder on the way does not exist.
+QFileInfo closedFolderAbove(const QString &path)
+{
+    QString folder;
+    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        folder += QLatin1Char('/') + names[i];
+        const QFileInfo info(folder);
+        if (!info.isDir())
+            return {};
+        if (!info.isExecutable())
+            return info;
+    }
+    return {};
+}
+
+// Who may open a file or folder that this user may not: its owner, and its group where the group may.
+QString whoMayOpen(const QFileInfo &closed, const QString &what)
+{
+    const QFileDevice::Permission groupMay = closed.isDir() ? QFileDevice::ExeGroup : QFileDevice::ReadGroup;
+    if (!closed.permission(groupMay))
+        return QStringLiteral("%1 darf nur der Eigentümer „%2“ öffnen.").arg(what, closed.owner());
+    return QStringLiteral("%1 dürfen nur der Eigentümer „%2“ und die Gruppe „%3“ öffnen. Wer die Datenbank öffnen soll, "
+                          "gehört in die Gruppe „%3“ (adduser BENUTZER %3, danach neu anmelden).")
+        .arg(what, closed.owner(), closed.group());
 }
 
 bool isUniqueViolation(const QSqlError &error)
@@ -186,12 +229,18 @@ void Database::openSqlite(const ConnectionString &settings)
     const QString fileName = dataSource.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + dataSource : dataSource;
     const QString path = QDir::cleanPath(base.absoluteFilePath(fileName));
     const QFileInfo file(path);
-    if (!file.exists())
+    if (!file.exists()) {
+        const QFileInfo closed = closedFolderAbove(path);
+        if (closed.exists())
+            throw openError(QStringLiteral("Der Zugriff auf die Datenbankdatei „%1“ wird verweigert: %2")
+                                .arg(path, whoMayOpen(closed, QStringLiteral("den Ordner „%1“").arg(closed.filePath()))));
         throw openError(QStringLiteral("Die Datenbankdatei „%1“ gibt es nicht.").arg(path));
+    }
     if (!file.isFile())
         throw openError(QStringLiteral("„%1“ ist keine Datei.").arg(path));
     if (!file.isReadable())
-        throw openError(QStringLiteral("Die Datenbankdatei „%1“ kann nicht gelesen werden.").arg(path));
+        throw openError(QStringLiteral("Die Datenbankdatei „%1“ kann nicht gelesen werden, der Zugriff wird verweigert: %2")
+                            .arg(path, whoMayOpen(file, QStringLiteral("sie"))));
 
     QSqlDatabase db = addConnection(QStringLiteral("QSQLITE"));
     // mode=rw: opening never creates a database file, even if the file vanishes after the check above.

@@ -42,6 +42,9 @@ public:
     virtual int driveType(QChar letter) const = 0;
     // Capacity and the free bytes available to the calling user of the drive with the upper-case letter.
     virtual DiskSpace diskSpace(QChar letter) const = 0;
+    // What the latest refresh could not follow in the platform's own settings (on Linux the lines of
+    // "laufwerke.ini"), each a German sentence that names the line; empty when all is well.
+    virtual QStringList settingProblems() const = 0;
     // Keeps the letters of the latest refresh for later runs, where the platform hands letters out itself;
     // only the recording run calls it, a window never.
     virtual void keepLetters() {}

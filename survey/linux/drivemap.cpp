@@ -291,6 +291,31 @@ int groupRank(int type)
     }
 }
 
+// A line of "laufwerke.ini" that is not followed, and why.
+QString pinFileProblem(const QString &line, const QString &reason)
+{
+    return QStringLiteral("„laufwerke.ini“: Die Zeile „%1“ wird übergangen: %2.").arg(line, reason);
+}
+
+// The pins that give no drive the unattended run records: nothing mounted there, or a RAM disk.
+QStringList unrecordedPins(const DrivePins &pins, const QList<MountedDrive> &drives)
+{
+    QStringList problems;
+    for (auto pin = pins.begin(); pin != pins.end(); ++pin) {
+        const QString lead = QStringLiteral("„laufwerke.ini“: Zur Zeile „%1=%2“: ").arg(pin.key(), pin.value());
+        auto drive = std::find_if(drives.begin(), drives.end(),
+                                  [&pin](const MountedDrive &d) { return d.letter == pin.key(); });
+        if (drive == drives.end())
+            problems << lead + QStringLiteral("Unter „%1“ ist kein weiteres Laufwerk eingehängt; %2: bleibt leer.")
+                                   .arg(pin.value(), pin.key());
+        else if (drive->type == DriveType::RamDisk)
+            problems << lead + QStringLiteral("„%1“ ist eine RAM-Disk (%2), deren Inhalt ein Neustart löscht; "
+                                              "aufgezeichnet werden nur Festplatten.")
+                                   .arg(pin.value(), drive->mount.fsType);
+    }
+    return problems;
+}
+
 void sortForLetters(QList<MountedDrive> &drives)
 {
     std::stable_sort(drives.begin(), drives.end(), [](const MountedDrive &a, const MountedDrive &b) {
@@ -411,18 +436,31 @@ private:
 
 } // namespace
 
-DrivePins drivePinsFromEntries(const QList<std::pair<QString, QString>> &entries)
+PinLines readPinLines(const QList<std::pair<QString, QString>> &entries)
 {
-    DrivePins pins;
+    PinLines read;
+    QMap<QChar, QString> lineOfLetter;
     for (const auto &[key, value] : entries) {
+        const QString line = key + QLatin1Char('=') + value;
         const QString letter = key.trimmed().toUpper();
-        if (letter.size() != 1 || letter[0] < QLatin1Char('D') || letter[0] > QLatin1Char('Z'))
+        QString problem;
+        if (letter == QLatin1String("C"))
+            problem = QStringLiteral("C: ist immer „/“ und lässt sich nicht festlegen");
+        else if (letter.size() != 1 || letter[0] < QLatin1Char('D') || letter[0] > QLatin1Char('Z'))
+            problem = QStringLiteral("vor dem „=“ steht ein Laufwerksbuchstabe von D bis Z ohne Doppelpunkt, "
+                                     "etwa „D=/srv/daten“");
+        else if (!value.startsWith(QLatin1Char('/')))
+            problem = QStringLiteral("nach dem „=“ steht der Einhängepunkt als absoluter Pfad, etwa „/srv/daten“");
+        else if (lineOfLetter.contains(letter[0]))
+            problem = QStringLiteral("%1: ist schon mit der Zeile „%2“ festgelegt").arg(letter, lineOfLetter[letter[0]]);
+        if (!problem.isEmpty()) {
+            read.problems << pinFileProblem(line, problem);
             continue;
-        if (!value.startsWith(QLatin1Char('/')) || pins.contains(letter[0]))
-            continue;
-        pins.insert(letter[0], QDir::cleanPath(value));
+        }
+        lineOfLetter.insert(letter[0], line);
+        read.pins.insert(letter[0], QDir::cleanPath(value));
     }
-    return pins;
+    return read;
 }
 
 DriveMap DriveMap::fromMounts(const QList<MountEntry> &table, const DriveChecks &checks, const DrivePins &pins,
@@ -453,6 +491,7 @@ DriveMap DriveMap::fromMounts(const QList<MountEntry> &table, const DriveChecks 
     std::sort(map.m_drives.begin(), map.m_drives.end(),
               [](const MountedDrive &a, const MountedDrive &b) { return a.letter < b.letter; });
     map.m_memory = assignment.keptMemory(today);
+    map.m_pinProblems = unrecordedPins(pins, map.m_drives);
     return map;
 }
 

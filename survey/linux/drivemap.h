@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <utility>
 
@@ -25,9 +26,14 @@ struct MountedDrive
 // Letters given a mount point for good: upper-case letter D to Z -> mount point.
 using DrivePins = QMap<QChar, QString>;
 
-// The pins of the key=value lines of "laufwerke.ini"; keys that are no letter D to Z and values that are no
-// absolute path are skipped, and the first line of a letter counts.
-DrivePins drivePinsFromEntries(const QList<std::pair<QString, QString>> &entries);
+// The pins of the key=value lines of "laufwerke.ini", and a German sentence naming each line that gives
+// none: keys that are no letter D to Z, values that are no absolute path, a letter's later lines.
+struct PinLines
+{
+    DrivePins pins;
+    QStringList problems;
+};
+PinLines readPinLines(const QList<std::pair<QString, QString>> &entries);
 
 // What the drive map asks of the machine beyond its mount table.
 struct DriveChecks
@@ -56,6 +62,8 @@ public:
     const MountedDrive *drive(QChar letter) const;
     // The listed drives in letter order.
     const QList<MountedDrive> &drives() const { return m_drives; }
+    // Pins that gave no drive one would record: a path where no drive is mounted, a RAM disk.
+    const QStringList &pinProblems() const { return m_pinProblems; }
     // The drives that found no letter left, in the order they would have taken one.
     const QList<MountedDrive> &withoutLetter() const { return m_withoutLetter; }
     // The memory to keep after this survey: today's letters seen today, the others as they were.
@@ -63,6 +71,7 @@ public:
 
 private:
     QList<MountedDrive> m_drives;
+    QStringList m_pinProblems;
     QList<MountedDrive> m_withoutLetter;
     LetterMemory m_memory;
 };

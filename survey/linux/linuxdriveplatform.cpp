@@ -1,5 +1,6 @@
 #include "linuxdriveplatform.h"
 
+#include "blockvolumeid.h"
 #include "configuration.h"
 #include "console.h"
 #include "diskspace.h"
@@ -35,11 +36,11 @@ bool isDirectoryMountPoint(const QString &path)
     return S_ISDIR(info.stx_mode);
 }
 
-DrivePins readPins(const QString &pinFile)
+PinLines readPins(const QString &pinFile)
 {
     if (pinFile.isEmpty())
         return {};
-    return drivePinsFromEntries(IniFile(pinFile).entries(QStringLiteral("Laufwerke")));
+    return readPinLines(IniFile(pinFile).entries(QStringLiteral("Laufwerke")));
 }
 
 void reportWithoutLetter(const QStringList &mountPoints)
@@ -73,7 +74,9 @@ void LinuxDrivePlatform::refresh()
     if (!m_paths.letterMemory.isEmpty())
         memory = LetterMemoryFile(m_paths.letterMemory).read();
     m_memoryProblem = memory.problem;
-    m_map = DriveMap::fromMounts(readMountInfo(m_paths.mountInfo), checks, readPins(m_paths.pinFile), memory.memory,
+    const PinLines pins = readPins(m_paths.pinFile);
+    m_pinLineProblems = pins.problems;
+    m_map = DriveMap::fromMounts(readMountInfo(m_paths.mountInfo), checks, pins.pins, memory.memory,
                                  QDate::currentDate());
     reportWithoutLetter(withoutLetter());
 }
@@ -109,6 +112,11 @@ VolumeData LinuxDrivePlatform::volumeData(QChar letter) const
         data.serial = serialFromVolumeId(id.id);
     }
     return data;
+}
+
+QStringList LinuxDrivePlatform::settingProblems() const
+{
+    return m_pinLineProblems + m_map.pinProblems();
 }
 
 void LinuxDrivePlatform::keepLetters()
@@ -149,7 +157,7 @@ std::unique_ptr<DrivePlatform> createSystemDrivePlatform()
 {
     const QString folder = QFileInfo(configuration::iniPath()).absolutePath();
     LinuxDrivePaths paths;
-    paths.pinFile = QDir(folder).filePath(QStringLiteral("laufwerke.ini"));
+    paths.pinFile = configuration::pinFilePath();
     paths.letterMemory = LetterMemoryFile::locate(folder, stateFolder);
     return std::make_unique<LinuxDrivePlatform>(paths);
 }

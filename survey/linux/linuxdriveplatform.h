@@ -31,6 +31,7 @@ public:
     int driveType(QChar letter) const override;
     DiskSpace diskSpace(QChar letter) const override;
     VolumeData volumeData(QChar letter) const override;
+    QStringList settingProblems() const override;
     // Writes the letter memory; a memory that was missing or damaged is named on standard error as it is
     // made anew, and a file that cannot be written likewise, without ending the run.
     void keepLetters() override;
@@ -45,6 +46,7 @@ private:
 
     LinuxDrivePaths m_paths;
     DriveMap m_map;
+    QStringList m_pinLineProblems;
     SpaceMeter m_meter;
     QString m_memoryProblem;
     mutable QHash<QString, BlockVolumeId> m_volumeIds;

@@ -1,4 +1,5 @@
 #include "connectionstring.h"
+#include "extradisks.h"
 #include "lettermemoryfile.h"
 #include "linuxdriveplatform.h"
 #include "pgbouncer.h"
@@ -30,13 +31,14 @@ class TestRecorderProgram : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void recordsTheFixedDisks_data() { TestDatabase::addEngineRows(); }
+    void recordsTheFixedDisks_data();
     void recordsTheFixedDisks();
     void firstArgument_data();
     void firstArgument();
     void brokenConfiguration_data();
     void brokenConfiguration();
     void passwordIsNeverShown();
+    void wrongPinLinesAreNamed();
     void failingDatabaseStoresNothing_data() { TestDatabase::addEngineRows(); }
     void failingDatabaseStoresNothing();
     void hostName_data();
@@ -240,6 +242,18 @@ QString machineName()
     return tools::ComputerNameText().left(50);
 }
 
+// The engine's own order of insertion: SQLite's rowid, a column that the test adds on PostgreSQL
+// (the recorder names the columns it fills).
+QString insertionOrder(const TestDatabase &fixture)
+{
+    if (fixture.engine() == Database::Engine::SQLite)
+        return QStringLiteral("rowid");
+    QString output;
+    if (!fixture.runCli(QStringLiteral("ALTER TABLE Laufwerke ADD COLUMN Nr bigint GENERATED ALWAYS AS IDENTITY"), output))
+        qWarning("%s", qPrintable(output));
+    return QStringLiteral("Nr");
+}
+
 // Loop-mounted ext4 images, in the test's own mount namespace (see initTestCase), so that these mounts never
 // reach the rest of the machine and vanish with the test, and other tests' mounts do not come and go meanwhile.
 class LoopDisks
@@ -321,12 +335,28 @@ void TestRecorderProgram::initTestCase()
     m_cannotMount = TestFsMount::enterPrivateMountNamespace();
 }
 
+void TestRecorderProgram::recordsTheFixedDisks_data()
+{
+    QTest::addColumn<Database::Engine>("engine");
+    QTest::addColumn<int>("extraDisks");
+    for (const Database::Engine engine : {Database::Engine::SQLite, Database::Engine::PostgreSQL}) {
+        const QByteArray name = TestDatabase::engineName(engine);
+        QTest::newRow(QByteArray(name + " this machine's disks").constData()) << engine << 0;
+        QTest::newRow(QByteArray(name + " with three disks more").constData()) << engine << 3;
+    }
+}
+
 void TestRecorderProgram::recordsTheFixedDisks()
 {
     FIXTURE(fixture);
+    QFETCH(int, extraDisks);
+    const ExtraDisks disks(extraDisks);
+    if (extraDisks > 0)
+        PLATTWART_REQUIRE_EXTRA_DISKS(disks);
     PROGRAM_FOLDER(folder);
     fixture.writeIni(folder.path());
-    QVERIFY(!fixedDisks().isEmpty());
+    const QString order = insertionOrder(fixture);
+    QVERIFY(fixedDisks().size() > extraDisks);
 
     for (int run = 1; run <= 2; ++run) {
         const QList<DiskFigures> before = fixedDisks();
@@ -337,11 +367,14 @@ void TestRecorderProgram::recordsTheFixedDisks()
         // One Server row for both runs, and both sets of rows under its ID.
         QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + machineName()});
         QCOMPARE(cliRows(fixture, QStringLiteral("SELECT DISTINCT ServerID FROM Laufwerke")), QStringList{QStringLiteral("1")});
-        const QStringList rows = cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet, Frei FROM Laufwerke "
-                                                                 "ORDER BY Datum DESC, Zeit DESC, Laufwerk"));
-        QCOMPARE(rows.size(), run * before.size());
+        QCOMPARE(cliRows(fixture, QStringLiteral("SELECT count(*) FROM Laufwerke")).value(0),
+                 QString::number(run * before.size()));
+        // Both runs may fall into one second: the latest run's rows are the last ones inserted.
+        const QStringList rows = cliRows(fixture, QStringLiteral("SELECT Laufwerk, Kapazitaet, Frei FROM "
+                                                                 "(SELECT * FROM Laufwerke ORDER BY %1 DESC LIMIT %2) AS latest "
+                                                                 "ORDER BY Laufwerk").arg(order).arg(before.size()));
         QString problem;
-        QVERIFY2(rowsMatchDisks(rows.mid(0, before.size()), before, after, problem), qPrintable(problem));
+        QVERIFY2(rowsMatchDisks(rows, before, after, problem), qPrintable(problem));
     }
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT count(DISTINCT Datum) FROM Laufwerke WHERE Datum = CURRENT_DATE")).value(0),
              QStringLiteral("1"));
@@ -397,6 +430,10 @@ void TestRecorderProgram::brokenConfiguration_data()
                                   << false << "Microsoft.Jet.OLEDB.4.0";
     QTest::newRow("missing database file") << QByteArray("[DB]\nProvider=Provider=SQLite;Data Source=fehlt.db\n")
                                            << false << "fehlt.db";
+    QTest::newRow("provider written once") << QByteArray("[DB]\nProvider=SQLite;Data Source=plattwart.db\n")
+                                           << false << "lautet die Zeile „Provider=Provider=SQLite;…“";
+    QTest::newRow("provider alone") << QByteArray("[DB]\nProvider=postgresql\n")
+                                    << false << "lautet die Zeile „Provider=Provider=postgresql;…“";
     QTest::newRow("not a database") << QByteArray("[DB]\nProvider=Provider=SQLite;Data Source=plattwart.ini\n")
                                     << false << "SQLite";
 }
@@ -438,6 +475,37 @@ void TestRecorderProgram::passwordIsNeverShown()
     QVERIFY2(finished.errorOutput.startsWith(QLatin1String("plattwart: Die Verbindung zur Datenbank")),
              qPrintable(finished.errorOutput));
     QVERIFY2(!finished.errorOutput.contains(password), qPrintable(finished.errorOutput));
+}
+
+void TestRecorderProgram::wrongPinLinesAreNamed()
+{
+    const ExtraDisks disks(1, 1);
+    PLATTWART_REQUIRE_EXTRA_DISKS(disks);
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PROGRAM_FOLDER(folder);
+    fixture.writeIni(folder.path());
+    const QString fixedDisk = disks.mountPoints().value(0);
+    const QString ramDisk = disks.mountPoints().value(1);
+    const QString nowhere = folder.path() + QStringLiteral("/nirgends");
+    QFile pins(QDir(folder.path()).filePath(QStringLiteral("laufwerke.ini")));
+    QVERIFY(pins.open(QIODevice::WriteOnly));
+    pins.write(QStringLiteral("[Laufwerke]\nD:=%1\nC=/boot\nX=%2\nY=%3\nW=%1\n").arg(fixedDisk, nowhere, ramDisk).toUtf8());
+    pins.close();
+
+    const Finished finished = folder.run();
+    QCOMPARE(finished.exitCode, 0);
+    const QStringList lines = finished.errorOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList named = {QStringLiteral("„D:=%1“").arg(fixedDisk), QStringLiteral("„C=/boot“"),
+                               QStringLiteral("„X=%1“").arg(nowhere), QStringLiteral("„Y=%1“").arg(ramDisk)};
+    QCOMPARE(lines.size(), named.size());
+    for (int i = 0; i < named.size(); ++i) {
+        QVERIFY2(lines[i].startsWith(QStringLiteral("plattwart: „laufwerke.ini“: ")), qPrintable(lines[i]));
+        QVERIFY2(lines[i].contains(named[i]), qPrintable(lines[i]));
+    }
+    QVERIFY2(lines[3].contains(QStringLiteral("RAM-Disk")), qPrintable(lines[3]));
+    // The right line is followed: the extra disk is recorded as W.
+    QVERIFY(driveFigures(fixture, QStringLiteral("WHERE Laufwerk = 'W'")).size() == 1);
 }
 
 void TestRecorderProgram::failingDatabaseStoresNothing()

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void optionTogglesAndRefreshesAtOnce();
     void refreshKeyPicksUpNewDriveAndResizes();
     void userCannotResize();
+    void settingProblemsInTheStatusBar();
     void endKeyClosesTheWindow();
     void statusBarNamesDrivesWithoutLetter();
     void batchRecordsAndRequestsTheEnd();
@@ -299,6 +300,29 @@ void TestTFMain::refreshKeyPicksUpNewDriveAndResizes()
     FakeDrivePlatform empty;
     TFMain bare(empty, interactive);
     QCOMPARE(bare.size(), threeRows - QSize(0, 2 * 20));
+}
+
+void TestTFMain::settingProblemsInTheStatusBar()
+{
+    FakeDrivePlatform platform;
+    layOutMachine(platform);
+    const QStringList problems = {QStringLiteral("„laufwerke.ini“: Die Zeile „D:=/srv“ wird übergangen: …."),
+                                  QStringLiteral("„laufwerke.ini“: Zur Zeile „F=/run“: … RAM-Disk ….")};
+    platform.setSettingProblems(problems);
+    TFMain window(platform, interactive);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStatusBar *bar = component<QStatusBar>(window, "StatusBar1");
+    QCOMPARE(bar->currentMessage(), problems.join(QLatin1Char(' ')));
+    QCOMPARE(bar->toolTip(), problems.join(QLatin1Char('\n')));
+    auto *grid = component<QTableView>(window, "Gitter");
+    QVERIFY(grid->mapTo(&window, grid->rect().bottomRight()).y() < bar->geometry().top());
+
+    // Put right, the next refresh clears the message.
+    platform.setSettingProblems({});
+    QTest::keyClick(&window, Qt::Key_F5);
+    QCOMPARE(bar->currentMessage(), QString());
+    QCOMPARE(bar->toolTip(), QString());
 }
 
 void TestTFMain::userCannotResize()

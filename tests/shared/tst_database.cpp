@@ -29,6 +29,8 @@ private Q_SLOTS:
     void sqliteFileCannotServe_data();
     void sqliteFileCannotServe();
     void sqliteUnreadableFile();
+    void sqliteClosedFolderNamesWhoMay_data();
+    void sqliteClosedFolderNamesWhoMay();
     void sqlitePathRelativeAndUnusual_data();
     void sqlitePathRelativeAndUnusual();
     void fixtureWritesIni();
@@ -200,6 +202,44 @@ void TestDatabaseConnection::sqliteUnreadableFile()
     QCOMPARE(client.exitCode(), 1);
     QVERIFY2(message.contains(QStringLiteral("kann nicht gelesen werden")), qPrintable(message));
     QCOMPARE(listing(folder), before);
+}
+
+void TestDatabaseConnection::sqliteClosedFolderNamesWhoMay_data()
+{
+    QTest::addColumn<int>("folderPermissions");
+    QTest::addColumn<QString>("whoMay");
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QTest::newRow("open to its group") << int(owner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup)
+                                       << "dürfen nur der Eigentümer „root“ und die Gruppe „root“ öffnen. Wer die Datenbank "
+                                          "öffnen soll, gehört in die Gruppe „root“ (adduser BENUTZER root";
+    QTest::newRow("open to its owner") << int(owner) << "darf nur der Eigentümer „root“ öffnen.";
+}
+
+void TestDatabaseConnection::sqliteClosedFolderNamesWhoMay()
+{
+    // The package's folder of the database lets its owner and group in, no one else: another user is told
+    // that access is refused, and who may, rather than that the file does not exist.
+    QFETCH(int, folderPermissions);
+    QFETCH(QString, whoMay);
+    if (geteuid() != 0)
+        QSKIP("opening as a user outside the folder's group needs root to change the user");
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    const QString folder = QFileInfo(fixture.sqliteFile()).path();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions::fromInt(folderPermissions)));
+
+    QProcess client;
+    client.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                             QStringLiteral("--clear-groups"), QStringLiteral(PLATTWART_DBCLIENT),
+                                             QStringLiteral("open"), fixture.connectionString()});
+    QVERIFY(client.waitForFinished(-1));
+    const QString message = QString::fromUtf8(client.readAllStandardError());
+    QCOMPARE(client.exitCode(), 1);
+    QVERIFY2(message.contains(QStringLiteral("Der Zugriff auf die Datenbankdatei „%1“ wird verweigert: den Ordner „%2“ ")
+                                  .arg(fixture.sqliteFile(), folder)),
+             qPrintable(message));
+    QVERIFY2(message.contains(whoMay), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("gibt es nicht")), qPrintable(message));
 }
 
 void TestDatabaseConnection::sqlitePathRelativeAndUnusual_data()

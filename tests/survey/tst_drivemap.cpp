@@ -39,14 +39,20 @@ void buildMachine(FakeSysfs &sysfs)
 const QSet<QString> fileMountPoints = {QStringLiteral("/etc/hosts"), QStringLiteral("/etc/hostname"),
                                        QStringLiteral("/etc/resolv.conf")};
 
-DrivePins pinsOf(const QString &text)
+// "laufwerke.ini" lines separated by blanks, as "D=/srv/daten E=/home".
+PinLines pinLinesOf(const QString &text)
 {
     QList<std::pair<QString, QString>> entries;
     for (const QString &item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const qsizetype equals = item.indexOf(QLatin1Char('='));
         entries.append({item.left(equals), item.mid(equals + 1)});
     }
-    return drivePinsFromEntries(entries);
+    return readPinLines(entries);
+}
+
+DrivePins pinsOf(const QString &text)
+{
+    return pinLinesOf(text).pins;
 }
 
 // File-system UUIDs by device: "uuid-<name>" unless the text "sda1=other ..." names another one.
@@ -102,10 +108,21 @@ private Q_SLOTS:
     void decodesMountFields_data();
     void decodesMountFields();
     void pinsFromIniEntries();
+    void pinProblemsNameTheLine_data();
+    void pinProblemsNameTheLine();
 
 private:
+    // The map of a mount table on the fixtures' disks.
+    DriveMap mapOf(const QByteArray &mountInfo, const DrivePins &pins) const;
+
     FakeSysfs m_sysfs;
 };
+
+DriveMap TestDriveMap::mapOf(const QByteArray &mountInfo, const DrivePins &pins) const
+{
+    const SysfsBlockDevices blockDevices(m_sysfs.root());
+    return DriveMap::fromMounts(parseMountInfo(mountInfo), checksOf(blockDevices), pins, {}, firstDay);
+}
 
 void TestDriveMap::initTestCase()
 {
@@ -274,9 +291,7 @@ void TestDriveMap::classification()
     QFETCH(QString, pins);
     QFETCH(QStringList, drives);
 
-    const SysfsBlockDevices blockDevices(m_sysfs.root());
-    const DriveMap map = DriveMap::fromMounts(parseMountInfo(mountInfo), checksOf(blockDevices), pinsOf(pins), {},
-                                              firstDay);
+    const DriveMap map = mapOf(mountInfo, pinsOf(pins));
     QCOMPARE(describe(map), drives);
 }
 
@@ -429,13 +444,62 @@ void TestDriveMap::decodesMountFields()
 
 void TestDriveMap::pinsFromIniEntries()
 {
-    const DrivePins pins = drivePinsFromEntries({{"d", "/srv/daten/"},
-                                                 {"D", "/srv/other"},
-                                                 {"C", "/boot"},
-                                                 {"E", "relative/path"},
-                                                 {"FF", "/mnt/f"},
-                                                 {" g ", "/mnt//g"}});
+    const DrivePins pins = readPinLines({{"d", "/srv/daten/"},
+                                          {"D", "/srv/other"},
+                                          {"C", "/boot"},
+                                          {"E", "relative/path"},
+                                          {"FF", "/mnt/f"},
+                                          {" g ", "/mnt//g"}})
+                               .pins;
     QCOMPARE(pins, (DrivePins{{QLatin1Char('D'), "/srv/daten"}, {QLatin1Char('G'), "/mnt/g"}}));
+}
+
+void TestDriveMap::pinProblemsNameTheLine_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QStringList>("problems");
+    const QString file = QStringLiteral("„laufwerke.ini“: ");
+    const QString skipped = file + QStringLiteral("Die Zeile „%1“ wird übergangen: %2.");
+    const QString letterRule = QStringLiteral("vor dem „=“ steht ein Laufwerksbuchstabe von D bis Z ohne Doppelpunkt, "
+                                              "etwa „D=/srv/daten“");
+
+    QTest::newRow("all well") << "D=/srv/daten E=/home" << QStringList();
+    QTest::newRow("colon after the letter") << "D:=/srv/daten" << QStringList{skipped.arg("D:=/srv/daten", letterRule)};
+    QTest::newRow("colon, no path") << "D:=" << QStringList{skipped.arg("D:=", letterRule)};
+    QTest::newRow("C") << "C=/boot"
+                       << QStringList{skipped.arg("C=/boot", "C: ist immer „/“ und lässt sich nicht festlegen")};
+    QTest::newRow("C without path") << "C=" << QStringList{skipped.arg("C=", "C: ist immer „/“ und lässt sich nicht festlegen")};
+    QTest::newRow("relative path")
+        << "E=srv/daten"
+        << QStringList{skipped.arg("E=srv/daten", "nach dem „=“ steht der Einhängepunkt als absoluter Pfad, etwa „/srv/daten“")};
+    QTest::newRow("letter twice") << "D=/srv/daten d=/home"
+                                  << QStringList{skipped.arg("d=/home", "D: ist schon mit der Zeile „D=/srv/daten“ festgelegt")};
+    QTest::newRow("not a mount point")
+        << "D=/srv/daten E=/srv/fehlt"
+        << QStringList{file + "Zur Zeile „E=/srv/fehlt“: Unter „/srv/fehlt“ ist kein weiteres Laufwerk eingehängt; E: bleibt leer."};
+    QTest::newRow("the root") << "D=/"
+                              << QStringList{file + "Zur Zeile „D=/“: Unter „/“ ist kein weiteres Laufwerk eingehängt; D: bleibt leer."};
+    QTest::newRow("RAM disk")
+        << "F=/run/cache"
+        << QStringList{file + "Zur Zeile „F=/run/cache“: „/run/cache“ ist eine RAM-Disk (tmpfs), deren Inhalt ein "
+                              "Neustart löscht; aufgezeichnet werden nur Festplatten."};
+    QTest::newRow("lines before mounts") << "C=/ F=/run/cache"
+                                         << QStringList{skipped.arg("C=/", "C: ist immer „/“ und lässt sich nicht festlegen"),
+                                                        file + "Zur Zeile „F=/run/cache“: „/run/cache“ ist eine RAM-Disk "
+                                                               "(tmpfs), deren Inhalt ein Neustart löscht; aufgezeichnet "
+                                                               "werden nur Festplatten."};
+}
+
+void TestDriveMap::pinProblemsNameTheLine()
+{
+    QFETCH(QString, lines);
+    QFETCH(QStringList, problems);
+    const QByteArray mountInfo = QByteArray(rootLine) + "26 25 8:1 / /srv/daten rw - ext4 /dev/sda1 rw\n"
+                                                        "27 25 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+                                                        "28 25 0:40 / /run/cache rw - tmpfs tmpfs rw\n";
+    const PinLines read = pinLinesOf(lines);
+    const DriveMap map = mapOf(mountInfo, read.pins);
+    QCOMPARE(read.problems + map.pinProblems(), problems);
 }
 
 QTEST_GUILESS_MAIN(TestDriveMap)

@@ -1,3 +1,4 @@
+#include "boxcloser.h"
 #include "tfanzeige.h"
 #include "daymodel.h"
 #include "table.h"
@@ -9,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
@@ -46,29 +46,6 @@ namespace {
 
 const QString title = QStringLiteral("Plattwart Viewer");
 const QStringList fieldNames = {"Server", "Datum", "Zeit", "Laufwerk", "Kapazitaet", "Frei", "Prozent"};
-
-struct Box
-{
-    QString caption;
-    QString text;
-};
-
-// Runs action and closes every modal box that it opens, returning the boxes' captions and texts.
-QList<Box> closeBoxesDuring(const std::function<void()> &action)
-{
-    QList<Box> boxes;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, &closer, [&boxes] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            boxes.append({box->windowTitle(), box->text()});
-            box->accept();
-        }
-    });
-    closer.start();
-    action();
-    return boxes;
-}
 
 // A fresh database with its "plattwart.ini" and an open connection for creating rows.
 class ViewerDatabase

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Disks of the test's own: small ext4 images mounted through loop devices (fixed disks) and tmpfs mounts
+// (RAM disks), in a mount namespace of this test process alone. Programs that the test starts afterwards see them too, other processes never;
+// they are unmounted again by the destructor. Needs root and loop devices.
+class ExtraDisks
+{
+public:
+    explicit ExtraDisks(int fixedDisks, int ramDisks = 0);
+    ~ExtraDisks();
+    ExtraDisks(const ExtraDisks &) = delete;
+    ExtraDisks &operator=(const ExtraDisks &) = delete;
+
+    bool isReady() const { return m_ready; }
+    // Why the disks could not be mounted.
+    QString problem() const { return m_problem; }
+    // The fixed disks' mount points, then the RAM disks'.
+    const QStringList &mountPoints() const { return m_mountPoints; }
+
+private:
+    bool mountFixedDisk(const QString &name);
+    bool mountRamDisk(const QString &name);
+
+    QTemporaryDir m_folder;
+    QStringList m_mountPoints;
+    QString m_problem;
+    bool m_ready = false;
+};
+
+// Skips the test, with the reason, where this machine cannot mount the disks.
+#define PLATTWART_REQUIRE_EXTRA_DISKS(disks)                                       \
+    do {                                                                           \
+        if (!(disks).isReady())                                                    \
+            QSKIP(qPrintable((disks).problem()));                                  \
+    } while (false)
