@@ -3,6 +3,7 @@
 #include "database.h"
 #include "enginehandle.h"
 #include "plattwarterror.h"
+#include "sqldialect.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,23 +17,14 @@ namespace {
 // Qt's '?' placeholders as PostgreSQL's $1, $2, …; quoted text stays as it is.
 QByteArray numberedPlaceholders(const QByteArray &sql)
 {
-    QByteArray result;
-    result.reserve(sql.size() + 16);
-    char quote = 0;
     int number = 0;
-    for (const char c : sql) {
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '?') {
-            result += '$' + QByteArray::number(++number);
-            continue;
-        }
-        result += c;
-    }
-    return result;
+    const auto numberPlaceholder = [&number](const QString &text, qsizetype i, QString &result) -> qsizetype {
+        if (text.at(i) != QLatin1Char('?'))
+            return 0;
+        result += QLatin1Char('$') + QString::number(++number);
+        return 1;
+    };
+    return SqlDialect::rewriteOutsideQuotes(QString::fromUtf8(sql), numberPlaceholder).toUtf8();
 }
 
 // The bound values as libpq's parameters: text, except a byte array, which goes as binary.

@@ -1,8 +1,8 @@
 #include "query.h"
 
 #include "database.h"
-
 #include "plattwarterror.h"
+#include "sqldialect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -37,32 +37,23 @@ bool isNamePart(QChar c)
 // without a value binds NULL. PostgreSQL's "::" casts stay as they are.
 QString positionalText(const QString &text, const QVariantMap &named, QVariantList &values)
 {
-    QString result;
-    result.reserve(text.size());
-    QChar quote;    // the open quote, null outside quoted text
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char(':') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char(':')) {
+    const auto bindName = [&named, &values](const QString &sql, qsizetype i, QString &result) -> qsizetype {
+        if (sql.at(i) != QLatin1Char(':') || i + 1 >= sql.size())
+            return 0;
+        if (sql.at(i + 1) == QLatin1Char(':')) {
             result += QStringLiteral("::");
-            ++i;
-            continue;
-        } else if (c == QLatin1Char(':') && i + 1 < text.size() && isNameStart(text.at(i + 1))) {
-            qsizetype end = i + 1;
-            while (end < text.size() && isNamePart(text.at(end)))
-                ++end;
-            values.append(named.value(text.mid(i, end - i)));
-            result += QLatin1Char('?');
-            i = end - 1;
-            continue;
+            return 2;
         }
-        result += c;
-    }
-    return result;
+        if (!isNameStart(sql.at(i + 1)))
+            return 0;
+        qsizetype end = i + 1;
+        while (end < sql.size() && isNamePart(sql.at(end)))
+            ++end;
+        values.append(named.value(sql.mid(i, end - i)));
+        result += QLatin1Char('?');
+        return end - i;
+    };
+    return SqlDialect::rewriteOutsideQuotes(text, bindName);
 }
 
 } // namespace

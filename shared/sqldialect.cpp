@@ -11,6 +11,24 @@ QString SqlDialect::engineSql(const QString &text, Engine engine)
     if (engine == Engine::None)
         return text;
     static const QRegularExpression literal(QStringLiteral("#(\\d{1,2})/(\\d{1,2})/(\\d{4})#"));
+    return rewriteOutsideQuotes(text, [engine](const QString &sql, qsizetype i, QString &result) -> qsizetype {
+        if (sql.at(i) != QLatin1Char('#'))
+            return 0;
+        const QRegularExpressionMatch match =
+            literal.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!match.hasMatch())
+            return 0;
+        const QDate day(match.captured(3).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
+        if (!day.isValid())
+            throw DatabaseError(QStringLiteral("Das Datum %1 in der Abfrage gibt es nicht.").arg(match.captured()));
+        const QString iso = QLatin1Char('\'') + day.toString(Qt::ISODate) + QLatin1Char('\'');
+        result += engine == Engine::PostgreSQL ? QStringLiteral("DATE ") + iso : iso;
+        return match.capturedLength();
+    });
+}
+
+QString SqlDialect::rewriteOutsideQuotes(const QString &text, const Rewrite &rewrite)
+{
     QString result;
     result.reserve(text.size() + 16);
     QChar quote;    // the open quote, null outside quoted text
@@ -21,18 +39,9 @@ QString SqlDialect::engineSql(const QString &text, Engine engine)
                 quote = QChar();
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             quote = c;
-        } else if (c == QLatin1Char('#')) {
-            const QRegularExpressionMatch match =
-                literal.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-            if (match.hasMatch()) {
-                const QDate day(match.captured(3).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
-                if (!day.isValid())
-                    throw DatabaseError(QStringLiteral("Das Datum %1 in der Abfrage gibt es nicht.").arg(match.captured()));
-                const QString iso = QLatin1Char('\'') + day.toString(Qt::ISODate) + QLatin1Char('\'');
-                result += engine == Engine::PostgreSQL ? QStringLiteral("DATE ") + iso : iso;
-                i += match.capturedLength() - 1;
-                continue;
-            }
+        } else if (const qsizetype taken = rewrite(text, i, result); taken > 0) {
+            i += taken - 1;
+            continue;
         }
         result += c;
     }

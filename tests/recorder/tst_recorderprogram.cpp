@@ -13,11 +13,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 
 #include <cmath>
@@ -253,56 +251,6 @@ QString insertionOrder(const TestDatabase &fixture)
         qWarning("%s", qPrintable(output));
     return QStringLiteral("Nr");
 }
-
-// Loop-mounted ext4 images, in the test's own mount namespace (see initTestCase), so that these mounts never
-// reach the rest of the machine and vanish with the test, and other tests' mounts do not come and go meanwhile.
-class LoopDisks
-{
-public:
-    ~LoopDisks()
-    {
-        for (auto point = m_mountPoints.crbegin(); point != m_mountPoints.crend(); ++point)
-            ::umount(QFile::encodeName(*point).constData());
-    }
-
-    // Why loop mounts cannot be made here; empty when they can.
-    static QString missingTool()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("mke2fs"), {"/usr/sbin", "/sbin"}).isEmpty())
-            return QStringLiteral("mke2fs is not installed");
-        return {};
-    }
-
-    // Makes an image of the size with the UUID and mounts it at the folder's subfolder; why not when it fails.
-    QString mount(const QString &name, const QString &uuid, int megabytes)
-    {
-        const QString image = m_folder.filePath(name + QStringLiteral(".img"));
-        const QString point = m_folder.filePath(name);
-        QString output;
-        if (!run(QStringLiteral("mke2fs"), {"-q", "-F", "-t", "ext4", "-U", uuid, image, QStringLiteral("%1M").arg(megabytes)}, output)
-            || !QDir().mkpath(point) || !run(QStringLiteral("mount"), {"-o", "loop", image, point}, output))
-            return output;
-        m_mountPoints.append(point);
-        return {};
-    }
-
-    QString mountPoint(const QString &name) const { return m_folder.filePath(name); }
-
-private:
-    static bool run(const QString &program, const QStringList &arguments, QString &output)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList path{"/usr/sbin", "/sbin", "/usr/bin", "/bin"};
-        process.start(QStandardPaths::findExecutable(program, path), arguments);
-        const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        output = program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll()) + process.errorString();
-        return ok;
-    }
-
-    QTemporaryDir m_folder;
-    QStringList m_mountPoints;
-};
 
 // The letters that the memory beside the program holds, by the file systems' identities.
 QHash<QString, QChar> rememberedLetters(const ProgramFolder &folder)
@@ -908,17 +856,14 @@ void TestRecorderProgram::lettersStayWithTheirDisks()
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     PROGRAM_FOLDER(folder);
     fixture.writeIni(folder.path());
-    const QString unavailable = LoopDisks::missingTool();
-    if (!unavailable.isEmpty())
-        QSKIP(qPrintable(unavailable));
-    LoopDisks disks;
+    ExtraDisks disks(0);
+    PLATTWART_REQUIRE_EXTRA_DISKS(disks);
     const QString uuid1 = QStringLiteral("11111111-aaaa-4aaa-8aaa-000000000001");
     const QString uuid2 = QStringLiteral("22222222-bbbb-4bbb-8bbb-000000000002");
     const QString uuid0 = QStringLiteral("00000000-cccc-4ccc-8ccc-000000000003");
     for (const auto &[name, uuid, size] : {std::tuple{"m1", uuid1, 8}, std::tuple{"m2", uuid2, 10}}) {
-        const QString failed = disks.mount(QLatin1String(name), uuid, size);
-        if (!failed.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("cannot loop-mount here: ") + failed));
+        if (!disks.addFixedDisk(QLatin1String(name), size, uuid))
+            QSKIP(qPrintable(QStringLiteral("cannot loop-mount here: ") + disks.problem()));
     }
     QVERIFY(QFile::remove(folder.letterMemory()));
 
@@ -934,8 +879,7 @@ void TestRecorderProgram::lettersStayWithTheirDisks()
     const QChar letter2 = before.value(QStringLiteral("uuid:") + uuid2);
     QVERIFY2(!letter1.isNull() && !letter2.isNull(), qPrintable(QStringList(before.keys()).join(QLatin1Char(' '))));
 
-    QString failed = disks.mount(QStringLiteral("m0"), uuid0, 12);
-    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY2(disks.addFixedDisk(QStringLiteral("m0"), 12, uuid0), qPrintable(disks.problem()));
     LinuxDrivePlatform byPosition;
     byPosition.refresh();
     const auto atM0 = [&disks](const MountedDrive &drive) { return drive.mount.mountPoint == disks.mountPoint(QStringLiteral("m0")); };

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr qint64 imageBytes = 16 * 1024 * 1024;
-
 // Moves this process into a mount namespace of its own, once; mounts made there stay in it.
 QString enterPrivateMountNamespace()
 {
@@ -55,7 +53,7 @@ ExtraDisks::ExtraDisks(int fixedDisks, int ramDisks)
     if (!m_problem.isNull())
         return;
     for (int disk = 1; disk <= fixedDisks; ++disk) {
-        if (!mountFixedDisk(QStringLiteral("platte%1").arg(disk)))
+        if (!addFixedDisk(QStringLiteral("platte%1").arg(disk)))
             return;
     }
     for (int disk = 1; disk <= ramDisks; ++disk) {
@@ -88,12 +86,14 @@ bool ExtraDisks::mountRamDisk(const QString &name)
     return true;
 }
 
-bool ExtraDisks::mountFixedDisk(const QString &name)
+bool ExtraDisks::addFixedDisk(const QString &name, int megabytes, const QString &uuid)
 {
+    if (!m_problem.isNull())
+        return false;
     const QString image = m_folder.filePath(name + QStringLiteral(".img"));
-    const QString point = m_folder.filePath(name);
+    const QString point = mountPoint(name);
     QFile file(image);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(imageBytes) || !QDir().mkpath(point)) {
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(megabytes) * 1024 * 1024) || !QDir().mkpath(point)) {
         m_problem = QStringLiteral("cannot make %1").arg(image);
         return false;
     }
@@ -103,7 +103,10 @@ bool ExtraDisks::mountFixedDisk(const QString &name)
         m_problem = QStringLiteral("mkfs.ext4 is not installed");
         return false;
     }
-    m_problem = runTool(mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), image});
+    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-F"), image};
+    if (!uuid.isEmpty())
+        arguments << QStringLiteral("-U") << uuid;
+    m_problem = runTool(mkfs, arguments);
     if (m_problem.isNull())
         m_problem = runTool(sbinTool(QStringLiteral("mount")), {QStringLiteral("-o"), QStringLiteral("loop"), image, point});
     if (!m_problem.isNull())

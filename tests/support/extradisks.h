@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 // Disks of the test's own: small ext4 images mounted through loop devices (fixed disks) and tmpfs mounts
-// (RAM disks), in a mount namespace of this test process alone. Programs that the test starts afterwards see them too, other processes never;
-// they are unmounted again by the destructor. Needs root and loop devices.
+// (RAM disks), in a mount namespace of this test process alone. Programs that the test starts afterwards see
+// them too, other processes never; they are unmounted again by the destructor. Needs root and loop devices.
 class ExtraDisks
 {
 public:
@@ -18,11 +18,15 @@ public:
     bool isReady() const { return m_ready; }
     // Why the disks could not be mounted.
     QString problem() const { return m_problem; }
-    // The fixed disks' mount points, then the RAM disks'.
+    // The fixed disks' mount points, then the RAM disks', then those added later.
     const QStringList &mountPoints() const { return m_mountPoints; }
+    QString mountPoint(const QString &name) const { return m_folder.filePath(name); }
+
+    // Mounts one more fixed disk of that size at mountPoint(name), with the file-system UUID where one is
+    // given; false, with the problem, where that fails.
+    bool addFixedDisk(const QString &name, int megabytes = 16, const QString &uuid = {});
 
 private:
-    bool mountFixedDisk(const QString &name);
     bool mountRamDisk(const QString &name);
 
     QTemporaryDir m_folder;
