@@ -1,4 +1,6 @@
+#include "connectionstring.h"
 #include "overviewfleet.h"
+#include "pgbouncer.h"
 #include "recordings.h"
 #include "reportrun.h"
 #include "testdatabase.h"
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void overviewAsText();
     void overviewAsCsv_data() { TestDatabase::addEngineRows(); }
     void overviewAsCsv();
+    void everyCommandThroughPooler_data();
+    void everyCommandThroughPooler();
 };
 
 namespace {
@@ -239,6 +243,50 @@ void TestReportProgram::overviewAsCsv()
         {"gamma", "C", "2024-06-20", "80000", "40000", "50.00", "0.0", "", "", "veraltet"},
     };
     QCOMPARE(parsedCsv(result.output), expected);
+}
+
+void TestReportProgram::everyCommandThroughPooler_data()
+{
+    QTest::addColumn<PgBouncer::PoolMode>("mode");
+    for (const PgBouncer::PoolMode mode : {PgBouncer::PoolMode::Transaction, PgBouncer::PoolMode::Session})
+        QTest::newRow(PgBouncer::modeName(mode)) << mode;
+}
+
+// Behind PgBouncer each command prints what it prints when connected to the server itself, with a pool of one
+// server connection, so that every statement meets whatever an earlier one may have left on it.
+void TestReportProgram::everyCommandThroughPooler()
+{
+    QFETCH(PgBouncer::PoolMode, mode);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PLATTWART_NO_ERROR({
+        Database database;
+        database.setConnectionString(fixture.connectionString());
+        database.open();
+        recordDay(database);
+        overviewfleet::add(database);
+    });
+    PgBouncer pooler(mode, 1);
+    PLATTWART_REQUIRE_TEST_DATABASE(pooler);
+    REPORT_RUN(direct);
+    direct.writeIni(fixture);
+    REPORT_RUN(pooled);
+    pooled.writeIni("[DB]\nProvider=" + pooler.route(fixture.connectionString()).toUtf8() + '\n');
+
+    const QList<QStringList> commands = {
+        {QStringLiteral("tag"), QStringLiteral("2008-03-07"), QStringLiteral("--csv")},
+        {QStringLiteral("uebersicht"), QStringLiteral("--stichtag"), QStringLiteral("30.06.2024")},
+        {QStringLiteral("pruefen")},
+        {QStringLiteral("metriken")},
+    };
+    for (const QStringList &command : commands) {
+        const ReportResult expected = direct.run(command);
+        const ReportResult result = pooled.run(command);
+        QCOMPARE(result.errorOutput, expected.errorOutput);
+        QCOMPARE(result.exitCode, expected.exitCode);
+        QVERIFY2(!result.output.isEmpty(), qPrintable(command.join(QLatin1Char(' '))));
+        QCOMPARE(result.output, expected.output);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReportProgram)
