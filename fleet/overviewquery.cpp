@@ -82,7 +82,13 @@ void addRecording(Drive &drive, const ResultRow &row)
     const QDate day = row.date(WindowDay);
     const QTime time = row.time(WindowTime);
     const DriveDay recording{day, row.integer(WindowCapacity), row.integer(WindowFree)};
-    // The rows come mostly in the order of the days, so a day's earlier recording is near the end.
+    // The rows come mostly in the order of the days: a later day is appended at once, and a day's earlier
+    // recording is near the end.
+    if (drive.days.isEmpty() || drive.days.last().day < day) {
+        drive.days.append(recording);
+        drive.times.append(time);
+        return;
+    }
     for (qsizetype i = drive.days.size() - 1; i >= 0; --i) {
         if (drive.days[i].day == day) {
             if (time > drive.times[i]) {

@@ -5,12 +5,13 @@
 # DIR/env sets PLATTWART_TEST_PG, a superuser connection string with a password made at start.
 set -euo pipefail
 action=${1:?start or stop}
-dir=${2:?cluster directory}
+dir=$(realpath -m "${2:?cluster directory}")
 port=${3:-55432}
 bindir=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || dirname "$(command -v pg_ctl)")
 
+# From /, which postgres may enter, where the caller's folder may be closed to it.
 as_owner() {
-    if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+    if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 
 case "$action" in
