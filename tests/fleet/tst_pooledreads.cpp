@@ -44,16 +44,9 @@ class TestPooledReads : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void dayAndHistory_data();
+    void dayAndHistory_data() { PgBouncer::addModeRows(); }
     void dayAndHistory();
 };
-
-void TestPooledReads::dayAndHistory_data()
-{
-    QTest::addColumn<PgBouncer::PoolMode>("mode");
-    for (const PgBouncer::PoolMode mode : {PgBouncer::PoolMode::Transaction, PgBouncer::PoolMode::Session})
-        QTest::newRow(PgBouncer::modeName(mode)) << mode;
-}
 
 void TestPooledReads::dayAndHistory()
 {

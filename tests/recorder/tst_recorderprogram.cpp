@@ -48,7 +48,7 @@ private Q_SLOTS:
     void serverStopsAnswering();
     void twentyRecordersAtOnce_data() { TestDatabase::addEngineRows(); }
     void twentyRecordersAtOnce();
-    void recordersAtOnceThroughPooler_data();
+    void recordersAtOnceThroughPooler_data() { PgBouncer::addModeRows(); }
     void recordersAtOnceThroughPooler();
     void withDisplayBatchRecordsAndEnds();
     void withDisplayGuiOpensTheWindow();
@@ -754,13 +754,6 @@ void TestRecorderProgram::twentyRecordersAtOnce()
     PROGRAM_FOLDER(folder);
     fixture.writeIni(folder.path());
     recordAtOnce(fixture, folder, 20);
-}
-
-void TestRecorderProgram::recordersAtOnceThroughPooler_data()
-{
-    QTest::addColumn<PgBouncer::PoolMode>("mode");
-    for (const PgBouncer::PoolMode mode : {PgBouncer::PoolMode::Transaction, PgBouncer::PoolMode::Session})
-        QTest::newRow(PgBouncer::modeName(mode)) << mode;
 }
 
 // As a large site runs them: many recorders share the pooler's ten server connections.

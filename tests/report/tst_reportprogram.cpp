@@ -30,7 +30,7 @@ private Q_SLOTS:
     void overviewAsText();
     void overviewAsCsv_data() { TestDatabase::addEngineRows(); }
     void overviewAsCsv();
-    void everyCommandThroughPooler_data();
+    void everyCommandThroughPooler_data() { PgBouncer::addModeRows(); }
     void everyCommandThroughPooler();
 };
 
@@ -243,13 +243,6 @@ void TestReportProgram::overviewAsCsv()
         {"gamma", "C", "2024-06-20", "80000", "40000", "50.00", "0.0", "", "", "veraltet"},
     };
     QCOMPARE(parsedCsv(result.output), expected);
-}
-
-void TestReportProgram::everyCommandThroughPooler_data()
-{
-    QTest::addColumn<PgBouncer::PoolMode>("mode");
-    for (const PgBouncer::PoolMode mode : {PgBouncer::PoolMode::Transaction, PgBouncer::PoolMode::Session})
-        QTest::newRow(PgBouncer::modeName(mode)) << mode;
 }
 
 // Behind PgBouncer each command prints what it prints when connected to the server itself, with a pool of one

@@ -4,6 +4,7 @@
 #include "plattwarterror.h"
 
 #include <QProcess>
+#include <QTest>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -77,6 +78,13 @@ QString PgBouncer::route(const QString &connectionString) const
 const char *PgBouncer::modeName(PoolMode mode)
 {
     return mode == PoolMode::Session ? "session" : "transaction";
+}
+
+void PgBouncer::addModeRows()
+{
+    QTest::addColumn<PoolMode>("mode");
+    for (const PoolMode mode : {PoolMode::Transaction, PoolMode::Session})
+        QTest::newRow(modeName(mode)) << mode;
 }
 
 bool PgBouncer::runScript(const QStringList &arguments, QString &output) const

@@ -32,6 +32,8 @@ public:
     QString route(const QString &connectionString) const;
 
     static const char *modeName(PoolMode mode);
+    // In a test's _data function: a column "mode" with one row for each pool mode.
+    static void addModeRows();
 
 private:
     bool runScript(const QStringList &arguments, QString &output) const;
