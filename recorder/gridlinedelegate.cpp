@@ -1,12 +1,17 @@
 #include "gridlinedelegate.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
 // The inner margin of the original grid's cells.
 constexpr int textMargin = 2;
+// The narrowest that a text is drawn to fit its cell, in percent of its normal width.
+constexpr int narrowestStretch = 80;
 
 QColor textColour(const QStyleOptionViewItem &cell)
 {
@@ -29,9 +34,10 @@ void GridLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
 
     painter->save();
-    painter->setFont(cell.font);
+    const QRect area = textRect(option.rect);
+    painter->setFont(fittingFont(cell.font, text, area.width()));
     painter->setPen(textColour(cell));
-    painter->drawText(textRect(option.rect), int(cell.displayAlignment) | Qt::TextSingleLine, text);
+    painter->drawText(area, int(cell.displayAlignment) | Qt::TextSingleLine, text);
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     painter->restore();
@@ -41,4 +47,19 @@ QRect GridLineDelegate::textRect(const QRect &cell)
 {
     // The last pixel column holds the grid line.
     return cell.adjusted(textMargin, 0, -1, 0);
+}
+
+QFont GridLineDelegate::fittingFont(const QFont &font, const QString &text, int width)
+{
+    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    if (advance <= width || advance <= 0)
+        return font;
+    QFont narrower = font;
+    // Glyph advances round to whole pixels, so the first guess may still be a pixel too wide.
+    for (int stretch = std::max(narrowestStretch, 100 * width / advance); stretch >= narrowestStretch; --stretch) {
+        narrower.setStretch(stretch);
+        if (QFontMetrics(narrower).horizontalAdvance(text) <= width)
+            break;
+    }
+    return narrower;
 }

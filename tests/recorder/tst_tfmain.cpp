@@ -17,8 +17,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <algorithm>
-
 // The window FMain on the offscreen platform, with a fake machine.
 class TestTFMain : public QObject
 {
@@ -202,8 +200,8 @@ void TestTFMain::gridShowsTheSurvey()
 }
 
 // Cell text starts at the grid's inner margin of 2 pixels, and the widths that the survey sets hold the widest
-// texts of their columns. The one exception is the serial: Liberation Sans draws it a pixel or two wider than the
-// design's font, so it is cut off at the grid line, never elided.
+// texts of their columns. Liberation Sans draws the serial a pixel or two wider than the design's font: it is
+// drawn a little narrower, whole, never elided or cut off.
 void TestTFMain::cellsShowTheirWholeText()
 {
     FakeDrivePlatform platform;
@@ -222,14 +220,15 @@ void TestTFMain::cellsShowTheirWholeText()
         const QRect text = GridLineDelegate::textRect(grid->visualRect(cell));
         QCOMPARE(text.left() - grid->visualRect(cell).left(), 2);
         const QString shown = cell.data().toString();
-        if (column == SurveyTable::Serial - 1)
-            continue;
-        QVERIFY2(metrics.horizontalAdvance(shown) <= text.width(),
-                 qPrintable(QStringLiteral("%1: %2 px in %3 px").arg(shown).arg(metrics.horizontalAdvance(shown)).arg(text.width())));
+        const QFontMetrics drawn(GridLineDelegate::fittingFont(grid->font(), shown, text.width()));
+        QVERIFY2(drawn.horizontalAdvance(shown) <= text.width(),
+                 qPrintable(QStringLiteral("%1: %2 px in %3 px").arg(shown).arg(drawn.horizontalAdvance(shown)).arg(text.width())));
+        if (column != SurveyTable::Serial - 1)
+            QCOMPARE(drawn.horizontalAdvance(shown), metrics.horizontalAdvance(shown));
     }
 
-    // The serial as drawn: its ink starts at the margin and runs as far as the whole text does or, cut off,
-    // to the grid line; an elided text would end in a short "…" well before it.
+    // The serial as drawn: its ink starts at the margin and runs as far as the whole text does; an elided
+    // text would end in a short "…" well before it.
     const QRect serial = grid->visualRect(grid->model()->index(0, SurveyTable::Serial - 1));
     const QImage image = grid->viewport()->grab(serial).toImage();
     int first = -1;
@@ -243,8 +242,10 @@ void TestTFMain::cellsShowTheirWholeText()
         }
     }
     QVERIFY2(first >= 2 && first <= 3, qPrintable(QString::number(first)));
-    const int textEnd = 2 + metrics.horizontalAdvance(QStringLiteral("9A8B-7C6D"));
-    QVERIFY2(last >= std::min(textEnd, image.width() - 1) - 3, qPrintable(QString::number(last)));
+    const QString serialText = QStringLiteral("9A8B-7C6D");
+    const int textEnd = 2 + QFontMetrics(GridLineDelegate::fittingFont(grid->font(), serialText, serial.width() - 3))
+                                .horizontalAdvance(serialText);
+    QVERIFY2(last >= textEnd - 3 && last < serial.width() - 1, qPrintable(QString::number(last)));
 }
 
 void TestTFMain::optionTogglesAndRefreshesAtOnce_data()
