@@ -1,3 +1,4 @@
+#include "boxcloser.h"
 #include "fakedriveplatform.h"
 #include "gridlinedelegate.h"
 #include "tfmain.h"
@@ -11,11 +12,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
+
+#include <optional>
 
 // The window FMain on the offscreen platform, with a fake machine.
 class TestTFMain : public QObject
@@ -80,27 +81,6 @@ QStringList gridRows(const QWidget &window)
     }
     return rows;
 }
-
-// Closes every modal box that comes up and notes its caption and text.
-class BoxCloser : public QObject
-{
-public:
-    BoxCloser()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                seen << box->windowTitle() + QStringLiteral(": ") + box->text();
-                box->accept();
-            }
-        });
-        m_timer.start(10);
-    }
-
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-};
 
 } // namespace
 
@@ -391,12 +371,14 @@ void TestTFMain::batchErrorIsShownAndWindowStays()
     QTemporaryDir folder;    // holds no "plattwart.ini"
     FakeDrivePlatform platform;
     layOutMachine(platform);
-    BoxCloser closer;
-    TFMain window(platform, QString(), folder.filePath(QStringLiteral("plattwart.ini")));
+    std::optional<TFMain> made;
+    const QList<Box> boxes = closeBoxesDuring(
+        [&] { made.emplace(platform, QString(), folder.filePath(QStringLiteral("plattwart.ini"))); });
+    TFMain &window = *made;
     QCOMPARE(window.batch(), TFMain::Batch::Failed);
-    QCOMPARE(closer.seen.size(), 2);
-    QCOMPARE(closer.seen[0], QStringLiteral("Plattwart: Kein Provider"));
-    QVERIFY2(closer.seen[1].startsWith(QLatin1String("Plattwart: Die Verbindung zur Datenbank")), qPrintable(closer.seen[1]));
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].caption + QStringLiteral(": ") + boxes[0].text, QStringLiteral("Plattwart: Kein Provider"));
+    QVERIFY2(boxes[1].text.startsWith(QLatin1String("Die Verbindung zur Datenbank")), qPrintable(boxes[1].text));
     // The survey stays on show and the menu serves.
     QCOMPARE(gridRows(window).size(), 2);
     window.show();
