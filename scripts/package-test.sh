@@ -117,11 +117,12 @@ ok "recorded $sqlite_rows drive rows into $sqlite_db"
 cp "$pin_file" "$datadir/laufwerke.ini.package"
 printf '[Laufwerke]\nQ=/nirgends/plattwart-test\n' > "$pin_file"
 run_service 2> "$datadir/pins.stderr" || fail "the recorder failed with a pin in $pin_file"
-grep -q 'Q=/nirgends/plattwart-test' "$datadir/pins.stderr" || fail "the recorder did not read $pin_file"
+pin_message=$(grep -m 1 'Q=/nirgends/plattwart-test' "$datadir/pins.stderr") || fail "the recorder did not read $pin_file"
 cp "$datadir/laufwerke.ini.package" "$pin_file"
 rm -f "$datadir/laufwerke.ini.package" "$datadir/pins.stderr"
 sqlite_rows=$(sqlite_count 'SELECT count(*) FROM Laufwerke')
 ok "the recorder follows $pin_file: $pin_message"
+
 # The installed report as the service user: today's table holds this machine, the check judges it, and the
 # metrics unit's command line writes a file that promtool accepts (its folder made as systemd would).
 as_user() { env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME="$datadir" runuser -u "$user" -- "$@"; }
