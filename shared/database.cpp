@@ -33,12 +33,14 @@ constexpr int defaultConnectTimeoutSeconds = 10;
 struct ServerLimit
 {
     const char *name;
-    const char *value;
+    std::chrono::seconds value;
 };
+constexpr ServerLimit statementLimit{"statement_timeout", std::chrono::seconds(30)};
 constexpr ServerLimit serverLimits[] = {
-    {"statement_timeout", "30s"}, {"lock_timeout", "15s"}, {"idle_in_transaction_session_timeout", "30s"},
+    statementLimit,
+    {"lock_timeout", std::chrono::seconds(15)},
+    {"idle_in_transaction_session_timeout", std::chrono::seconds(30)},
 };
-constexpr std::chrono::seconds defaultStatementLimit(30);
 // How long past its statement_timeout a server that does not answer is waited for.
 constexpr std::chrono::seconds answerGrace(5);
 const std::pair<const char *, const char *> keepAliveDefaults[] = {
@@ -322,14 +324,16 @@ void Database::setServerLimits(const QString &givenOptions)
 {
     QStringList calls;
     for (const ServerLimit &limit : serverLimits) {
-        if (!givenOptions.contains(QLatin1String(limit.name)))
-            calls.append(QStringLiteral("set_config('%1', '%2', true)").arg(QLatin1String(limit.name), QLatin1String(limit.value)));
+        if (!givenOptions.contains(QLatin1String(limit.name))) {
+            calls.append(QStringLiteral("set_config('%1', '%2s', true)")
+                             .arg(QLatin1String(limit.name)).arg(limit.value.count()));
+        }
     }
     m_transactionLimits = calls.isEmpty() ? QString() : QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
-    if (givenOptions.contains(QLatin1String("statement_timeout")))
+    if (givenOptions.contains(QLatin1String(statementLimit.name)))
         readAnswerLimit();
     else
-        m_answerLimit = defaultStatementLimit + answerGrace;
+        m_answerLimit = statementLimit.value + answerGrace;
 }
 
 // The statement_timeout that the connection string's Options set decides how long an answer is waited for.

@@ -629,11 +629,12 @@ struct LockingSession
     bool locked = false;
 };
 
-// The fixture's connection string with Options for the server.
-QByteArray iniWithOptions(const TestDatabase &fixture, const QString &options)
+// A "plattwart.ini" naming connectionString, with key set to value where a value is given.
+QByteArray iniWith(const QString &connectionString, const QString &key, const QString &value)
 {
-    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
-    settings.setValue(QStringLiteral("Options"), options);
+    ConnectionString settings = ConnectionString::parse(connectionString);
+    if (!value.isEmpty())
+        settings.setValue(key, value);
     return "[DB]\nProvider=" + settings.toString().toUtf8() + '\n';
 }
 
@@ -661,11 +662,8 @@ void TestRecorderProgram::lockHeldByAnotherSession()
         PLATTWART_REQUIRE_TEST_DATABASE(*pooler);
     }
     PROGRAM_FOLDER(folder);
-    ConnectionString settings =
-        ConnectionString::parse(pooler ? pooler->route(fixture.connectionString()) : fixture.connectionString());
-    if (!options.isEmpty())
-        settings.setValue(QStringLiteral("Options"), options);
-    folder.writeIni("[DB]\nProvider=" + settings.toString().toUtf8() + '\n');
+    const QString server = pooler ? pooler->route(fixture.connectionString()) : fixture.connectionString();
+    folder.writeIni(iniWith(server, QStringLiteral("Options"), options));
     LockingSession holder(fixture);
     QVERIFY(holder.locked);
 
@@ -690,7 +688,8 @@ void TestRecorderProgram::serverStopsAnswering()
     TestDatabase fixture(Database::Engine::PostgreSQL);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     PROGRAM_FOLDER(folder);
-    folder.writeIni(iniWithOptions(fixture, QStringLiteral("-c statement_timeout=3s -c lock_timeout=0")));
+    folder.writeIni(iniWith(fixture.connectionString(), QStringLiteral("Options"),
+                            QStringLiteral("-c statement_timeout=3s -c lock_timeout=0")));
     LockingSession holder(fixture);
     QVERIFY(holder.locked);
 
@@ -767,9 +766,8 @@ void TestRecorderProgram::recordersAtOnceThroughPooler()
     PROGRAM_FOLDER(folder);
     // The pooler checks each login's password in its one thread; 200 processes starting at once on a
     // loaded machine may wait longer than the default connect timeout, which is not what this test judges.
-    ConnectionString pooled = ConnectionString::parse(pooler.route(fixture.connectionString()));
-    pooled.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("120"));
-    folder.writeIni("[DB]\nProvider=" + pooled.toString().toUtf8() + '\n');
+    folder.writeIni(iniWith(pooler.route(fixture.connectionString()), QStringLiteral("Connect Timeout"),
+                            QStringLiteral("120")));
     recordAtOnce(fixture, folder, 200);
 }
 
