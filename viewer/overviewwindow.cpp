@@ -1,12 +1,22 @@
 #include "overviewwindow.h"
 
+#include "csvfile.h"
 #include "errorbox.h"
+#include "filterline.h"
+#include "fleetcsv.h"
+#include "gridcopy.h"
 #include "historywindow.h"
 #include "overviewfiltermodel.h"
 #include "overviewmodel.h"
+#include "shortcutclaim.h"
 #include "tools.h"
+#include "viewstate.h"
+#include "windowmemory.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSet>
@@ -15,6 +25,21 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString problemsKey = QStringLiteral("nurProbleme");
+const QString sortColumnKey = QStringLiteral("sortierspalte");
+const QString sortOrderKey = QStringLiteral("sortierfolge");
+
+WindowMemory memory()
+{
+    return WindowMemory(QStringLiteral("Uebersicht"));
+}
+
+const QLocale &germanLocale()
+{
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
 
 // "1 Laufwerk", "7 Laufwerke".
 QString counted(const QLocale &locale, qsizetype count, const char *one, const char *many)
@@ -38,16 +63,22 @@ OverviewWindow::OverviewWindow(Database &database, const QDate &referenceDay, st
     m_model->setRows(std::move(rows));
     createControls();
     createTable();
+    createActions();
     createStatusBar();
+    restoreState();
 }
 
 void OverviewWindow::createControls()
 {
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
+    auto *controls = new QHBoxLayout;
     m_problemsOnly = new QCheckBox(QStringLiteral("nur &Probleme"), central);
     m_problemsOnly->setObjectName(QStringLiteral("nurProbleme"));
-    layout->addWidget(m_problemsOnly);
+    controls->addWidget(m_problemsOnly);
+    m_filterLine = new FilterLine(central);
+    controls->addWidget(m_filterLine, 1);
+    layout->addLayout(controls);
     setCentralWidget(central);
 }
 
@@ -72,10 +103,49 @@ void OverviewWindow::createTable()
         m_table->setCurrentIndex(m_filter->index(0, 0));
 
     connect(m_problemsOnly, &QCheckBox::toggled, m_filter, &OverviewFilterModel::setProblemsOnly);
+    connect(m_filterLine, &QLineEdit::textChanged, m_filter, &OverviewFilterModel::setText);
+    connect(m_filter, &QAbstractItemModel::layoutChanged, this, &OverviewWindow::showRowCount);
+    connect(m_filter, &QAbstractItemModel::modelReset, this, &OverviewWindow::showRowCount);
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, &OverviewWindow::showRowCount);
+    connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &OverviewWindow::showRowCount);
     // Double-click or Enter on a row.
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
         errorbox::run(this, [this, &index] { openHistory(index); });
     });
+}
+
+void OverviewWindow::createActions()
+{
+    auto *find = new QAction(QStringLiteral("&Filter"), this);
+    find->setObjectName(QStringLiteral("actFilter"));
+    find->setShortcuts(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, [this] {
+        m_filterLine->setFocus(Qt::ShortcutFocusReason);
+        m_filterLine->selectAll();
+    });
+    addAction(find);
+
+    auto *refresh = new QAction(QStringLiteral("&Aktualisieren"), this);
+    refresh->setObjectName(QStringLiteral("actAktualisieren"));
+    refresh->setShortcuts(QKeySequence::Refresh);
+    connect(refresh, &QAction::triggered, this, &OverviewWindow::refreshWanted);
+    addAction(refresh);
+
+    auto *closeWindow = new QAction(QStringLiteral("&Schließen"), this);
+    closeWindow->setObjectName(QStringLiteral("actSchliessen"));
+    closeWindow->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
+
+    new GridCopy(m_table);   // owned by the table
+    auto *exportShown = new QAction(QStringLiteral("&Exportieren…"), m_table);
+    exportShown->setObjectName(QStringLiteral("actExportieren"));
+    connect(exportShown, &QAction::triggered, this, [this] { errorbox::run(this, [this] { this->exportShown(); }); });
+    m_table->addAction(exportShown);
+    m_table->addAction(refresh);
+
+    auto *claim = new ShortcutClaim({find, refresh}, this);
+    claim->watch(m_filterLine);
 }
 
 void OverviewWindow::createStatusBar()
@@ -83,7 +153,66 @@ void OverviewWindow::createStatusBar()
     m_counts = new QLabel(statusBar());
     m_counts->setObjectName(QStringLiteral("Anzahl"));
     statusBar()->addWidget(m_counts);
+    m_rowCount = new QLabel(statusBar());
+    m_rowCount->setObjectName(QStringLiteral("Zeilen"));
+    statusBar()->addPermanentWidget(m_rowCount);
     showCounts();
+    showRowCount();
+}
+
+// Where nothing is remembered, the rows keep the urgency order and all of them show.
+void OverviewWindow::restoreState()
+{
+    const WindowMemory remembered = memory();
+    remembered.restoreGeometry(*this);
+    remembered.restoreColumnWidths(*m_table);
+    m_problemsOnly->setChecked(remembered.flag(problemsKey).value_or(false));
+    const auto column = remembered.integer(sortColumnKey, -1, OverviewModel::ColumnCount - 1);
+    const auto order = remembered.integer(sortOrderKey, Qt::AscendingOrder, Qt::DescendingOrder);
+    if (column && order)
+        m_table->sortByColumn(*column, Qt::SortOrder(*order));
+}
+
+void OverviewWindow::closeEvent(QCloseEvent *event)
+{
+    const WindowMemory remembered = memory();
+    remembered.saveGeometry(*this);
+    remembered.saveColumnWidths(*m_table);
+    remembered.saveFlag(problemsKey, m_problemsOnly->isChecked());
+    remembered.saveInteger(sortColumnKey, m_table->horizontalHeader()->sortIndicatorSection());
+    remembered.saveInteger(sortOrderKey, m_table->horizontalHeader()->sortIndicatorOrder());
+    QMainWindow::closeEvent(event);
+}
+
+void OverviewWindow::refresh(std::vector<OverviewRow> rows)
+{
+    const ViewState state(*m_table, {OverviewModel::Server, OverviewModel::Laufwerk});
+    m_model->setRows(std::move(rows));
+    showCounts();
+    state.restore(*m_table);
+}
+
+void OverviewWindow::exportTo(const QString &path) const
+{
+    std::vector<OverviewRow> rows;
+    rows.reserve(std::size_t(m_filter->rowCount()));
+    for (int row = 0; row < m_filter->rowCount(); ++row)
+        rows.push_back(m_model->row(m_filter->mapToSource(m_filter->index(row, 0)).row()));
+    csvfile::write(path, fleetcsv::overview(rows));
+}
+
+void OverviewWindow::exportShown()
+{
+    const QString name = QStringLiteral("plattwart-uebersicht-%1.csv").arg(m_referenceDay.toString(Qt::ISODate));
+    const QString path = csvfile::askName(this, name);
+    if (!path.isEmpty())
+        exportTo(path);
+}
+
+void OverviewWindow::showRowCount()
+{
+    if (m_rowCount)
+        m_rowCount->setText(m_filter->countText(germanLocale()));
 }
 
 void OverviewWindow::showCounts()

@@ -1,17 +1,26 @@
 #include "tfanzeige.h"
 
 #include "configuration.h"
+#include "csvfile.h"
 #include "dayalertmodel.h"
 #include "daymodel.h"
 #include "errorbox.h"
+#include "filterline.h"
+#include "fleetcsv.h"
+#include "gridcopy.h"
 #include "historywindow.h"
 #include "messageboxprovidernotice.h"
 #include "overviewquery.h"
 #include "overviewwindow.h"
+#include "shortcutclaim.h"
+#include "textfiltermodel.h"
 #include "thresholds.h"
+#include "viewstate.h"
 #include "windowfont.h"
+#include "windowmemory.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,7 +38,19 @@ constexpr QSize outerSize(638, 428);
 constexpr int panelHeight = 26;
 constexpr QRect datumGeometry(5, 2, 81, 21);
 constexpr int buttonGap = 5;
+constexpr int filterWidth = 220;
 constexpr int statusPanelWidths[] = {120, 50};
+
+WindowMemory memory()
+{
+    return WindowMemory(QStringLiteral("Tag"));
+}
+
+const QLocale &german()
+{
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
 
 } // namespace
 
@@ -46,7 +67,11 @@ Tfanzeige::Tfanzeige(const QString &iniPath, QWidget *parent)
 
     createPanel();
     createGrid();
+    createActions();
     createStatusBar();
+    // A remembered place replaces the designed one, whose outer size is then not applied at showing.
+    m_placed = memory().restoreGeometry(*this);
+    memory().restoreColumnWidths(*m_grid);
     errorbox::run(this, [this] { FormCreate(); });
     // Thresholds that cannot be read are reported on their own; the day still shows, in the default colours.
     errorbox::run(this, [this] { readThresholds(); });
@@ -77,6 +102,7 @@ void Tfanzeige::createPanel()
     m_datum->setGeometry(QRect(datumGeometry.topLeft(), QSize(width, datumGeometry.height())));
     connect(m_datum, &QDateEdit::dateChanged, this, [this] { errorbox::run(this, [this] { datumChange(); }); });
     createOverviewButton(panel);
+    createFilterLine(panel);
 
     setCentralWidget(central);
 }
@@ -99,6 +125,14 @@ void Tfanzeige::createOverviewButton(QWidget *panel)
                               QSize(button->sizeHint().width(), datum.height())));
 }
 
+void Tfanzeige::createFilterLine(QWidget *panel)
+{
+    m_filterLine = new FilterLine(panel);
+    const QRect button = panel->findChild<QToolButton *>()->geometry();
+    m_filterLine->setGeometry(QRect(QPoint(button.right() + 1 + buttonGap, button.top()),
+                                    QSize(filterWidth, button.height())));
+}
+
 void Tfanzeige::createGrid()
 {
     m_model = new DayModel(this);
@@ -106,15 +140,49 @@ void Tfanzeige::createGrid()
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_alerts = new DayAlertModel(m_database, this);
     m_alerts->setSourceModel(m_model);
-    m_grid->setModel(m_alerts);
+    m_filter = new TextFilterModel(DayModel::Server, DayModel::Laufwerk, this);
+    m_filter->setSourceModel(m_alerts);
+    m_grid->setModel(m_filter);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     centralWidget()->layout()->addWidget(m_grid);
     applyColumnWidths();
     // Double-click or Enter on a row.
     connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &index) {
-        errorbox::run(this, [this, &index] { openHistory(index.row()); });
+        errorbox::run(this, [this, &index] { openHistory(index); });
     });
+    connect(m_filterLine, &QLineEdit::textChanged, m_filter, &TextFilterModel::setText);
+    connect(m_filter, &QAbstractItemModel::layoutChanged, this, &Tfanzeige::showRowCount);
+    connect(m_filter, &QAbstractItemModel::modelReset, this, &Tfanzeige::showRowCount);
+}
+
+void Tfanzeige::createActions()
+{
+    auto *find = new QAction(QStringLiteral("&Filter"), this);
+    find->setObjectName(QStringLiteral("actFilter"));
+    find->setShortcuts(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, [this] {
+        m_filterLine->setFocus(Qt::ShortcutFocusReason);
+        m_filterLine->selectAll();
+    });
+    addAction(find);
+
+    m_refreshAction = new QAction(QStringLiteral("&Aktualisieren"), this);
+    m_refreshAction->setObjectName(QStringLiteral("actAktualisieren"));
+    m_refreshAction->setShortcuts(QKeySequence::Refresh);
+    connect(m_refreshAction, &QAction::triggered, this, [this] { errorbox::run(this, [this] { refresh(); }); });
+    addAction(m_refreshAction);
+
+    new GridCopy(m_grid);   // owned by the grid
+    auto *exportShown = new QAction(QStringLiteral("&Exportieren…"), m_grid);
+    exportShown->setObjectName(QStringLiteral("actExportieren"));
+    connect(exportShown, &QAction::triggered, this, [this] { errorbox::run(this, [this] { this->exportShown(); }); });
+    m_grid->addAction(exportShown);
+    m_grid->addAction(m_refreshAction);
+
+    auto *claim = new ShortcutClaim({m_overviewAction, find, m_refreshAction}, this);
+    claim->watch(m_datum);
+    claim->watch(m_filterLine);
 }
 
 void Tfanzeige::createStatusBar()
@@ -128,7 +196,17 @@ void Tfanzeige::createStatusBar()
     second->setFixedWidth(statusPanelWidths[1]);
     bar->addWidget(caption);
     bar->addWidget(second);
+    m_rowCount = new QLabel(bar);
+    m_rowCount->setObjectName(QStringLiteral("Zeilen"));
+    bar->addPermanentWidget(m_rowCount);
     setStatusBar(bar);
+    showRowCount();
+}
+
+void Tfanzeige::showRowCount()
+{
+    if (m_rowCount)
+        m_rowCount->setText(m_filter->countText(german()));
 }
 
 // A column's width: fixed where the design gives pixels, otherwise the display width in digits,
@@ -169,10 +247,50 @@ void Tfanzeige::datumChange()
     m_model->setRows(m_query.run(m_datum->date()));
 }
 
-// One window "Verlauf" per drive: asked again, the open one comes to the front.
-void Tfanzeige::openHistory(int row)
+// Again the day query and the open overviews' queries; the rows that still exist keep their selection and
+// the top row its place.
+void Tfanzeige::refresh()
 {
-    const DayRow &dayRow = m_model->row(row);
+    const ViewState state(*m_grid, {DayModel::Server, DayModel::Zeit, DayModel::Laufwerk});
+    datumChange();
+    state.restore(*m_grid);
+    for (OverviewWindow *overview : findChildren<OverviewWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (overview->isVisible())
+            refreshOverview(*overview);
+    }
+}
+
+void Tfanzeige::refreshOverview(OverviewWindow &overview)
+{
+    readThresholds();
+    overview.refresh(OverviewQuery(m_database).run(overview.referenceDay(), m_alerts->thresholds()));
+}
+
+void Tfanzeige::exportTo(const QString &path) const
+{
+    std::vector<DayRow> rows;
+    rows.reserve(std::size_t(m_filter->rowCount()));
+    for (int row = 0; row < m_filter->rowCount(); ++row)
+        rows.push_back(dayRowAt(m_filter->index(row, 0)));
+    csvfile::write(path, fleetcsv::day(rows));
+}
+
+void Tfanzeige::exportShown()
+{
+    const QString path = csvfile::askName(this, QStringLiteral("plattwart-%1.csv").arg(m_datum->date().toString(Qt::ISODate)));
+    if (!path.isEmpty())
+        exportTo(path);
+}
+
+const DayRow &Tfanzeige::dayRowAt(const QModelIndex &shown) const
+{
+    return m_model->row(m_alerts->mapToSource(m_filter->mapToSource(shown)).row());
+}
+
+// One window "Verlauf" per drive: asked again, the open one comes to the front.
+void Tfanzeige::openHistory(const QModelIndex &index)
+{
+    const DayRow &dayRow = dayRowAt(index);
     HistoryWindow *history = openHistoryOf(dayRow.server, dayRow.laufwerk);
     if (!history) {
         history = new HistoryWindow(m_database, dayRow.server, dayRow.laufwerk, m_datum->date(), this);
@@ -206,6 +324,8 @@ void Tfanzeige::openOverview()
     std::vector<OverviewRow> rows = OverviewQuery(m_database).run(day, m_alerts->thresholds());
     auto *overview = new OverviewWindow(m_database, day, std::move(rows), this);
     overview->setAttribute(Qt::WA_DeleteOnClose);
+    connect(overview, &OverviewWindow::refreshWanted, this,
+            [this, overview] { errorbox::run(overview, [this, overview] { refreshOverview(*overview); }); });
     overview->show();
 }
 
@@ -218,4 +338,16 @@ void Tfanzeige::showEvent(QShowEvent *event)
     // The design gives the outer size; the frame around the window is known only once it is shown.
     const QMargins frame = windowHandle()->frameMargins();
     resize(outerSize.shrunkBy(frame));
+}
+
+// The other windows close with this one, so that each remembers its state.
+void Tfanzeige::closeEvent(QCloseEvent *event)
+{
+    for (QWidget *window : findChildren<QMainWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (window->isVisible())
+            window->close();
+    }
+    memory().saveGeometry(*this);
+    memory().saveColumnWidths(*m_grid);
+    QMainWindow::closeEvent(event);
 }
