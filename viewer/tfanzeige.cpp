@@ -343,7 +343,8 @@ void Tfanzeige::showEvent(QShowEvent *event)
 // The other windows close with this one, so that each remembers its state.
 void Tfanzeige::closeEvent(QCloseEvent *event)
 {
-    for (QWidget *window : findChildren<QMainWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
+    // "Verlauf" windows may belong to an overview: every window below this one.
+    for (QWidget *window : findChildren<QMainWindow *>()) {
         if (window->isVisible())
             window->close();
     }

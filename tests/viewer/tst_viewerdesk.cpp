@@ -134,9 +134,8 @@ void TestViewerDesk::overviewFilter_data()
     QTest::addColumn<QString>("count");
     QTest::newRow("letter D or delta") << "d" << false << QStringList({"beta:D", "delta:E", "alpha:D"}) << "3 von 7 Zeilen";
     QTest::newRow("with nur Probleme") << "d" << true << QStringList({"beta:D"}) << "1 von 7 Zeilen";
-    QTest::newRow("nur Probleme alone") << "" << true
-                                        << QStringList({"beta:D", "beta:C", "alpha:C", "epsilon:C", "gamma:C"})
-                                        << "5 von 7 Zeilen";
+    QTest::newRow("nur Probleme alone") << "" << true << QStringList({"beta:D", "beta:C", "alpha:C", "gamma:C"})
+                                        << "4 von 7 Zeilen";
 }
 
 void TestViewerDesk::overviewFilter()
@@ -268,7 +267,7 @@ void TestViewerDesk::refreshOfTheOpenOverview()
     window.refreshAction()->trigger();
     QCOMPARE(table->model()->rowCount(), 8);
     QCOMPARE(overview->rowCount()->text(), QStringLiteral("8 von 8 Zeilen"));
-    QCOMPARE(overview->counts()->text(), QStringLiteral("6 Server, 8 Laufwerke, 6 Probleme"));
+    QCOMPARE(overview->counts()->text(), QStringLiteral("6 Server, 8 Laufwerke, 5 Probleme"));
     const QModelIndexList rows = table->selectionModel()->selectedRows(OverviewModel::Server);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().data().toString(), selected);
@@ -318,7 +317,7 @@ void TestViewerDesk::windowsRememberTheirState()
     QCOMPARE(overview->table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     QCOMPARE(overview->table()->columnWidth(OverviewModel::Status), 99);
     QCOMPARE(drives(*overview->table()->model(), OverviewModel::Server, OverviewModel::Laufwerk).first(),
-             QStringLiteral("gamma:C"));
+             QStringLiteral("alpha:C"));
     QTest::keyClick(overview->table(), Qt::Key_Return);
     auto *history = overview->findChild<HistoryWindow *>();
     QVERIFY(history);

@@ -45,8 +45,13 @@ namespace {
     Tfanzeige window(data.iniPath);                                                                 \
     window.datum()->setDate(overviewfleet::referenceDay);                                           \
     window.show();                                                                                  \
-    window.activateWindow();                                                                        \
-    QVERIFY(QTest::qWaitForWindowActive(&window))
+    ACTIVATE(&window)
+
+// The shortcuts go by the application's active window, which may follow the window system's a little later.
+#define ACTIVATE(window)                                                                            \
+    (window)->activateWindow();                                                                     \
+    QVERIFY(QTest::qWaitForWindowActive(window));                                                   \
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window))
 
 QWidget *focusOn(QWidget *widget)
 {
@@ -135,18 +140,15 @@ void TestViewerKeys::escapeClosesOverviewAndHistory()
     window.overviewAction()->trigger();
     QPointer<OverviewWindow> overview = openedOverview(window);
     QVERIFY(overview);
-    overview->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(overview));
+    ACTIVATE(overview);
     QTest::keyClick(overview->table(), Qt::Key_Return);
     QPointer<HistoryWindow> history = overview->findChild<HistoryWindow *>();
     QVERIFY(history);
-    history->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(history));
+    ACTIVATE(history);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!history);
-    overview->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(overview));
+    ACTIVATE(overview);
     QTest::keyClick(overview->table(), Qt::Key_Escape);
     QTRY_VERIFY(!overview);
     QVERIFY(window.isVisible());
@@ -158,8 +160,7 @@ void TestViewerKeys::escapeInTheFilterClearsItFirst()
     window.overviewAction()->trigger();
     QPointer<OverviewWindow> overview = openedOverview(window);
     QVERIFY(overview);
-    overview->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(overview));
+    ACTIVATE(overview);
     press(QKeySequence::Find);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(overview->filterLine()));
     QTest::keyClicks(overview->filterLine(), QStringLiteral("d"));
