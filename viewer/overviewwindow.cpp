@@ -4,11 +4,10 @@
 #include "errorbox.h"
 #include "filterline.h"
 #include "fleetcsv.h"
-#include "gridcopy.h"
 #include "historywindow.h"
 #include "overviewfiltermodel.h"
 #include "overviewmodel.h"
-#include "shortcutclaim.h"
+#include "tabletools.h"
 #include "tools.h"
 #include "viewstate.h"
 #include "windowmemory.h"
@@ -35,12 +34,6 @@ WindowMemory memory()
     return WindowMemory(QStringLiteral("Uebersicht"));
 }
 
-const QLocale &germanLocale()
-{
-    static const QLocale locale(QLocale::German, QLocale::Germany);
-    return locale;
-}
-
 // "1 Laufwerk", "7 Laufwerke".
 QString counted(const QLocale &locale, qsizetype count, const char *one, const char *many)
 {
@@ -63,8 +56,8 @@ OverviewWindow::OverviewWindow(Database &database, const QDate &referenceDay, st
     m_model->setRows(std::move(rows));
     createControls();
     createTable();
-    createActions();
     createStatusBar();
+    createActions();
     restoreState();
 }
 
@@ -103,11 +96,6 @@ void OverviewWindow::createTable()
         m_table->setCurrentIndex(m_filter->index(0, 0));
 
     connect(m_problemsOnly, &QCheckBox::toggled, m_filter, &OverviewFilterModel::setProblemsOnly);
-    connect(m_filterLine, &QLineEdit::textChanged, m_filter, &OverviewFilterModel::setText);
-    connect(m_filter, &QAbstractItemModel::layoutChanged, this, &OverviewWindow::showRowCount);
-    connect(m_filter, &QAbstractItemModel::modelReset, this, &OverviewWindow::showRowCount);
-    connect(m_filter, &QAbstractItemModel::rowsInserted, this, &OverviewWindow::showRowCount);
-    connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &OverviewWindow::showRowCount);
     // Double-click or Enter on a row.
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
         errorbox::run(this, [this, &index] { openHistory(index); });
@@ -116,36 +104,16 @@ void OverviewWindow::createTable()
 
 void OverviewWindow::createActions()
 {
-    auto *find = new QAction(QStringLiteral("&Filter"), this);
-    find->setObjectName(QStringLiteral("actFilter"));
-    find->setShortcuts(QKeySequence::Find);
-    connect(find, &QAction::triggered, this, [this] {
-        m_filterLine->setFocus(Qt::ShortcutFocusReason);
-        m_filterLine->selectAll();
-    });
-    addAction(find);
-
-    auto *refresh = new QAction(QStringLiteral("&Aktualisieren"), this);
-    refresh->setObjectName(QStringLiteral("actAktualisieren"));
-    refresh->setShortcuts(QKeySequence::Refresh);
-    connect(refresh, &QAction::triggered, this, &OverviewWindow::refreshWanted);
-    addAction(refresh);
+    auto *tableTools = new TableTools(this, m_table, m_filterLine, m_filter, m_rowCount);
+    connect(tableTools->refreshAction(), &QAction::triggered, this, &OverviewWindow::refreshWanted);
+    connect(tableTools->exportAction(), &QAction::triggered, this,
+            [this] { errorbox::run(this, [this] { exportShown(); }); });
 
     auto *closeWindow = new QAction(QStringLiteral("&Schließen"), this);
     closeWindow->setObjectName(QStringLiteral("actSchliessen"));
     closeWindow->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     addAction(closeWindow);
-
-    new GridCopy(m_table);   // owned by the table
-    auto *exportShown = new QAction(QStringLiteral("&Exportieren…"), m_table);
-    exportShown->setObjectName(QStringLiteral("actExportieren"));
-    connect(exportShown, &QAction::triggered, this, [this] { errorbox::run(this, [this] { this->exportShown(); }); });
-    m_table->addAction(exportShown);
-    m_table->addAction(refresh);
-
-    auto *claim = new ShortcutClaim({find, refresh}, this);
-    claim->watch(m_filterLine);
 }
 
 void OverviewWindow::createStatusBar()
@@ -157,7 +125,6 @@ void OverviewWindow::createStatusBar()
     m_rowCount->setObjectName(QStringLiteral("Zeilen"));
     statusBar()->addPermanentWidget(m_rowCount);
     showCounts();
-    showRowCount();
 }
 
 // Where nothing is remembered, the rows keep the urgency order and all of them show.
@@ -207,12 +174,6 @@ void OverviewWindow::exportShown()
     const QString path = csvfile::askName(this, name);
     if (!path.isEmpty())
         exportTo(path);
-}
-
-void OverviewWindow::showRowCount()
-{
-    if (m_rowCount)
-        m_rowCount->setText(m_filter->countText(germanLocale()));
 }
 
 void OverviewWindow::showCounts()

@@ -54,7 +54,6 @@ private:
     void createStatusBar();
     void restoreState();
     void showCounts();
-    void showRowCount();
     void openHistory(const QModelIndex &index);
     void exportShown();
 

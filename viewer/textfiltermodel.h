@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QSortFilterProxyModel>
+#include <QStringList>
 
 // The rows whose server name or drive letter contain a text, without regard to case; all rows while the
 // text is empty.
@@ -13,19 +14,25 @@ public:
     // serverColumn and letterColumn: the source's columns whose raw values (edit role) are searched.
     TextFilterModel(int serverColumn, int letterColumn, QObject *parent = nullptr);
 
-    const QString &text() const { return m_text; }
     void setText(const QString &text);
 
     // "12 von 5.000 Zeilen": the rows shown of the source's rows.
     QString countText(const QLocale &locale) const;
 
+    void setSourceModel(QAbstractItemModel *model) override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
-    bool matches(int sourceRow, int column, const QModelIndex &sourceParent) const;
+    QString searched(int sourceRow, const QModelIndex &sourceParent) const;
+    void forgetSearched();
+    void readSearched();
 
     int m_serverColumn;
     int m_letterColumn;
-    QString m_text;
+    QString m_text;          // case-folded
+    // Per source row its server and letter, case-folded, read whenever the source's rows change, so that a
+    // keystroke does not ask the source for 2 values of every row. Empty while the rows change.
+    QStringList m_searched;
 };

@@ -7,12 +7,12 @@
 #include "errorbox.h"
 #include "filterline.h"
 #include "fleetcsv.h"
-#include "gridcopy.h"
 #include "historywindow.h"
 #include "messageboxprovidernotice.h"
 #include "overviewquery.h"
 #include "overviewwindow.h"
 #include "shortcutclaim.h"
+#include "tabletools.h"
 #include "textfiltermodel.h"
 #include "thresholds.h"
 #include "viewstate.h"
@@ -46,11 +46,6 @@ WindowMemory memory()
     return WindowMemory(QStringLiteral("Tag"));
 }
 
-const QLocale &german()
-{
-    static const QLocale locale(QLocale::German, QLocale::Germany);
-    return locale;
-}
 
 } // namespace
 
@@ -67,8 +62,8 @@ Tfanzeige::Tfanzeige(const QString &iniPath, QWidget *parent)
 
     createPanel();
     createGrid();
-    createActions();
     createStatusBar();
+    createActions();
     // A remembered place replaces the designed one, whose outer size is then not applied at showing.
     m_placed = memory().restoreGeometry(*this);
     memory().restoreColumnWidths(*m_grid);
@@ -151,36 +146,17 @@ void Tfanzeige::createGrid()
     connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &index) {
         errorbox::run(this, [this, &index] { openHistory(index); });
     });
-    connect(m_filterLine, &QLineEdit::textChanged, m_filter, &TextFilterModel::setText);
-    connect(m_filter, &QAbstractItemModel::layoutChanged, this, &Tfanzeige::showRowCount);
-    connect(m_filter, &QAbstractItemModel::modelReset, this, &Tfanzeige::showRowCount);
 }
 
 void Tfanzeige::createActions()
 {
-    auto *find = new QAction(QStringLiteral("&Filter"), this);
-    find->setObjectName(QStringLiteral("actFilter"));
-    find->setShortcuts(QKeySequence::Find);
-    connect(find, &QAction::triggered, this, [this] {
-        m_filterLine->setFocus(Qt::ShortcutFocusReason);
-        m_filterLine->selectAll();
-    });
-    addAction(find);
-
-    m_refreshAction = new QAction(QStringLiteral("&Aktualisieren"), this);
-    m_refreshAction->setObjectName(QStringLiteral("actAktualisieren"));
-    m_refreshAction->setShortcuts(QKeySequence::Refresh);
+    auto *tableTools = new TableTools(this, m_grid, m_filterLine, m_filter, m_rowCount);
+    m_refreshAction = tableTools->refreshAction();
     connect(m_refreshAction, &QAction::triggered, this, [this] { errorbox::run(this, [this] { refresh(); }); });
-    addAction(m_refreshAction);
+    connect(tableTools->exportAction(), &QAction::triggered, this,
+            [this] { errorbox::run(this, [this] { exportShown(); }); });
 
-    new GridCopy(m_grid);   // owned by the grid
-    auto *exportShown = new QAction(QStringLiteral("&Exportieren…"), m_grid);
-    exportShown->setObjectName(QStringLiteral("actExportieren"));
-    connect(exportShown, &QAction::triggered, this, [this] { errorbox::run(this, [this] { this->exportShown(); }); });
-    m_grid->addAction(exportShown);
-    m_grid->addAction(m_refreshAction);
-
-    auto *claim = new ShortcutClaim({m_overviewAction, find, m_refreshAction}, this);
+    auto *claim = new ShortcutClaim({m_overviewAction, tableTools->findAction(), m_refreshAction}, this);
     claim->watch(m_datum);
     claim->watch(m_filterLine);
 }
@@ -200,13 +176,6 @@ void Tfanzeige::createStatusBar()
     m_rowCount->setObjectName(QStringLiteral("Zeilen"));
     bar->addPermanentWidget(m_rowCount);
     setStatusBar(bar);
-    showRowCount();
-}
-
-void Tfanzeige::showRowCount()
-{
-    if (m_rowCount)
-        m_rowCount->setText(m_filter->countText(german()));
 }
 
 // A column's width: fixed where the design gives pixels, otherwise the display width in digits,

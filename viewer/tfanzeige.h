@@ -57,7 +57,6 @@ private:
     void datumChange();
     void refresh();
     void refreshOverview(OverviewWindow &overview);
-    void showRowCount();
     void applyColumnWidths();
     const DayRow &dayRowAt(const QModelIndex &shown) const;
     void openHistory(const QModelIndex &index);

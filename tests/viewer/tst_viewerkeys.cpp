@@ -38,6 +38,12 @@ private:
 
 namespace {
 
+// The shortcuts go by the application's active window, which may follow the window system's a little later.
+#define ACTIVATE(window)                                                                            \
+    (window)->activateWindow();                                                                     \
+    QVERIFY(QTest::qWaitForWindowActive(window));                                                   \
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window))
+
 // The viewer on the fixture fleet at its reference day, shown and active.
 #define OPEN_ACTIVE_VIEWER(window, data)                                                            \
     ViewerFixture data(Database::Engine::SQLite);                                                   \
@@ -46,12 +52,6 @@ namespace {
     window.datum()->setDate(overviewfleet::referenceDay);                                           \
     window.show();                                                                                  \
     ACTIVATE(&window)
-
-// The shortcuts go by the application's active window, which may follow the window system's a little later.
-#define ACTIVATE(window)                                                                            \
-    (window)->activateWindow();                                                                     \
-    QVERIFY(QTest::qWaitForWindowActive(window));                                                   \
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window))
 
 QWidget *focusOn(QWidget *widget)
 {
