@@ -49,6 +49,14 @@ void TextFilterModel::setSourceModel(QAbstractItemModel *model)
     readSearched();
 }
 
+// Rows are numbered as shown, 1 to the count in the status line, not by their place among all rows.
+QVariant TextFilterModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}
+
 bool TextFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     if (m_text.isEmpty())

@@ -20,6 +20,7 @@ public:
     QString countText(const QLocale &locale) const;
 
     void setSourceModel(QAbstractItemModel *model) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
