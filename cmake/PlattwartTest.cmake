@@ -12,3 +12,18 @@ function(plattwart_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-config"
         TIMEOUT 600)
 endfunction()
+
+# plattwart_add_x11_test(NAME)
+# Registers the test executable NAME once more as NAME_x11, run under Xvfb with
+# the xcb platform, where X11's own behaviour (its key bindings, the placing of
+# windows) applies; left out where xvfb-run is missing.
+function(plattwart_add_x11_test name)
+    find_program(XVFB_RUN xvfb-run)
+    if(NOT XVFB_RUN)
+        return()
+    endif()
+    add_test(NAME ${name}_x11 COMMAND ${XVFB_RUN} -a -s "-nolisten tcp -noreset" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name}_x11 PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}_x11-config"
+        TIMEOUT 600)
+endfunction()
