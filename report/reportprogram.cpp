@@ -1,5 +1,6 @@
 #include "reportprogram.h"
 
+#include "configuredconnection.h"
 #include "console.h"
 #include "database.h"
 #include "dayreport.h"
