@@ -26,4 +26,9 @@ QString percent(const std::optional<double> &percent, const QLocale &locale)
     return percent ? locale.toString(*percent, 'f', 2) % QStringLiteral(" %") : QString();
 }
 
+QString days(const std::optional<int> &days, const QLocale &locale)
+{
+    return days ? locale.toString(*days) : QString();
+}
+
 } // namespace daytext

@@ -18,5 +18,7 @@ QString time(const QTime &time);
 QString megabytes(const std::optional<qint64> &megabytes, const QLocale &locale);
 // '42,50 %' in the German locale.
 QString percent(const std::optional<double> &percent, const QLocale &locale);
+// A count of days, '1.234' in the German locale.
+QString days(const std::optional<int> &days, const QLocale &locale);
 
 } // namespace daytext

@@ -17,11 +17,6 @@ QString decimal(const std::optional<double> &value, int decimals)
     return value ? QString::number(*value, 'f', decimals) : QString();
 }
 
-QString daysText(const std::optional<int> &days, const QLocale &locale)
-{
-    return days ? locale.toString(*days) : QString();
-}
-
 } // namespace
 
 OverviewReport::OverviewReport(const std::vector<OverviewRow> &rows, bool onlyProblems)
@@ -45,7 +40,7 @@ QString OverviewReport::text(const QLocale &locale) const
         table.addRow({latest.server, latest.laufwerk, daytext::date(latest.datum),
                       daytext::megabytes(latest.kapazitaet, locale), daytext::megabytes(latest.frei, locale),
                       daytext::percent(latest.prozent, locale), row.trendText(locale), row.fullOnText(),
-                      daysText(row.daysLeft(), locale), Thresholds::statusText(row.status)});
+                      daytext::days(row.daysLeft(), locale), Thresholds::statusText(row.status)});
     }
     return table.text();
 }
