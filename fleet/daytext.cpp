@@ -16,7 +16,7 @@ QString time(const QTime &time)
     return time.isValid() ? time.toString(QStringLiteral("hh:mm")) : QString();
 }
 
-QString megabytes(const std::optional<qint64> &megabytes, const QLocale &locale)
+QString megabytes(const Megabytes &megabytes, const QLocale &locale)
 {
     return megabytes ? locale.toString(*megabytes) % QStringLiteral(" MB") : QString();
 }

@@ -18,8 +18,9 @@ struct Metric
     std::function<std::optional<double>(const DriveFacts &)> value;
 };
 
-template<typename T>
-std::optional<double> inBytes(const std::optional<T> &megabytes)
+// An optional count of MB or a Megabytes.
+template<typename Optional>
+std::optional<double> inBytes(const Optional &megabytes)
 {
     return megabytes ? std::optional<double>(double(*megabytes) * bytesPerMegabyte) : std::nullopt;
 }

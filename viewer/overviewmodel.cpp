@@ -11,17 +11,19 @@ namespace {
 constexpr std::array<const char *, OverviewModel::ColumnCount> titles = {
     "Server", "Laufwerk", "Datum", "Kapazität", "Frei", "Prozent", "Trend", "voll am", "Tage", "Status"};
 
-template<typename T>
-QVariant optionalVariant(const std::optional<T> &value)
+// An optional value or a Megabytes.
+template<typename Optional>
+QVariant optionalVariant(const Optional &value)
 {
     return value ? QVariant(*value) : QVariant();
 }
 
 // An empty number sorts after every other.
-template<typename T>
-QVariant sortable(const std::optional<T> &value)
+template<typename Optional>
+QVariant sortable(const Optional &value)
 {
-    return QVariant(value.value_or(std::numeric_limits<T>::max()));
+    using Value = std::decay_t<decltype(*value)>;
+    return QVariant(value ? *value : std::numeric_limits<Value>::max());
 }
 
 } // namespace
