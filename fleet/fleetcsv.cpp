@@ -4,8 +4,9 @@
 
 namespace {
 
-template<typename T>
-QString plainNumber(const std::optional<T> &value)
+// An optional value or a Megabytes.
+template<typename Optional>
+QString plainNumber(const Optional &value)
 {
     return value ? QString::number(*value) : QString();
 }

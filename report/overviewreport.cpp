@@ -4,15 +4,6 @@
 #include "fleetcsv.h"
 #include "texttable.h"
 
-namespace {
-
-QString daysText(const std::optional<int> &days, const QLocale &locale)
-{
-    return days ? locale.toString(*days) : QString();
-}
-
-} // namespace
-
 OverviewReport::OverviewReport(const std::vector<OverviewRow> &rows, bool onlyProblems)
 {
     for (const OverviewRow &row : rows) {
@@ -34,7 +25,7 @@ QString OverviewReport::text(const QLocale &locale) const
         table.addRow({latest.server, latest.laufwerk, daytext::date(latest.datum),
                       daytext::megabytes(latest.kapazitaet, locale), daytext::megabytes(latest.frei, locale),
                       daytext::percent(latest.prozent, locale), row.trendText(locale), row.fullOnText(),
-                      daysText(row.daysLeft(), locale), Thresholds::statusText(row.status)});
+                      daytext::days(row.daysLeft(), locale), Thresholds::statusText(row.status)});
     }
     return table.text();
 }

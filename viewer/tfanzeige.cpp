@@ -1,12 +1,13 @@
 #include "tfanzeige.h"
 
-#include "configuration.h"
+#include "configuredconnection.h"
 #include "csvfile.h"
 #include "dayalertmodel.h"
 #include "daymodel.h"
 #include "errorbox.h"
 #include "filterline.h"
 #include "fleetcsv.h"
+#include "fleetjudge.h"
 #include "historywindow.h"
 #include "messageboxprovidernotice.h"
 #include "overviewquery.h"
@@ -14,7 +15,6 @@
 #include "shortcutclaim.h"
 #include "tabletools.h"
 #include "textfiltermodel.h"
-#include "thresholds.h"
 #include "viewstate.h"
 #include "windowfont.h"
 #include "windowmemory.h"
@@ -231,8 +231,7 @@ void Tfanzeige::refresh()
 
 void Tfanzeige::refreshOverview(OverviewWindow &overview)
 {
-    readThresholds();
-    overview.refresh(OverviewQuery(m_database).run(overview.referenceDay(), m_alerts->thresholds()));
+    overview.refresh(overviewRows(overview.referenceDay()));
 }
 
 void Tfanzeige::exportTo(const QString &path) const
@@ -282,16 +281,21 @@ HistoryWindow *Tfanzeige::openHistoryOf(const QString &machine, const QString &l
 
 void Tfanzeige::readThresholds()
 {
-    m_alerts->setThresholds(Thresholds::read(m_iniPath));
+    m_thresholds = Thresholds::read(m_iniPath);
+    m_alerts->setThresholds(m_thresholds);
 }
 
 // The thresholds are read again, so that a corrected "plattwart.ini" counts without a restart.
-void Tfanzeige::openOverview()
+std::vector<OverviewRow> Tfanzeige::overviewRows(const QDate &day)
 {
     readThresholds();
+    return FleetJudge(m_thresholds).judge(OverviewQuery(m_database).run(day), day);
+}
+
+void Tfanzeige::openOverview()
+{
     const QDate day = m_datum->date();
-    std::vector<OverviewRow> rows = OverviewQuery(m_database).run(day, m_alerts->thresholds());
-    auto *overview = new OverviewWindow(m_database, day, std::move(rows), this);
+    auto *overview = new OverviewWindow(m_database, day, overviewRows(day), this);
     overview->setAttribute(Qt::WA_DeleteOnClose);
     connect(overview, &OverviewWindow::refreshWanted, this,
             [this, overview] { errorbox::run(overview, [this, overview] { refreshOverview(*overview); }); });

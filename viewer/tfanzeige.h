@@ -2,6 +2,8 @@
 
 #include "database.h"
 #include "dayquery.h"
+#include "overviewrow.h"
+#include "thresholds.h"
 
 #include <QMainWindow>
 
@@ -61,6 +63,7 @@ private:
     const DayRow &dayRowAt(const QModelIndex &shown) const;
     void openHistory(const QModelIndex &index);
     HistoryWindow *openHistoryOf(const QString &machine, const QString &letter) const;
+    std::vector<OverviewRow> overviewRows(const QDate &day);
     void openOverview();
     void readThresholds();
     void exportShown();
@@ -68,6 +71,7 @@ private:
     QString m_iniPath;
     Database m_database;
     DayQuery m_query;
+    Thresholds m_thresholds;       // of "plattwart.ini", for the grid's colours and the overview
     DayModel *m_model = nullptr;
     DayAlertModel *m_alerts = nullptr;
     TextFilterModel *m_filter = nullptr;

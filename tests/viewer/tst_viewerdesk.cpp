@@ -1,6 +1,7 @@
 #include "dayreport.h"
 #include "daymodel.h"
 #include "filterline.h"
+#include "fleetjudge.h"
 #include "gridcopy.h"
 #include "historywindow.h"
 #include "overviewfleet.h"
@@ -195,8 +196,9 @@ void TestViewerDesk::exportIsTheReportsCsv()
 
     OverviewWindow *overview = openOverview(window);
     QVERIFY(overview);
-    const std::vector<OverviewRow> rows =
-        OverviewQuery(data.connection).run(overviewfleet::referenceDay, Thresholds::read(data.iniPath));
+    const std::vector<OverviewRow> rows = FleetJudge(Thresholds::read(data.iniPath))
+                                              .judge(OverviewQuery(data.connection).run(overviewfleet::referenceDay),
+                                                     overviewfleet::referenceDay);
     const QString overviewFile = out.filePath(QStringLiteral("uebersicht.csv"));
     overview->problemsOnly()->setChecked(true);
     PLATTWART_NO_ERROR(overview->exportTo(overviewFile));
