@@ -31,7 +31,7 @@ fi
 "$top/scripts/install-deps.sh" run build test
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench record_bench viewer_rss inifile_bench plattwart >/dev/null
+cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench record_bench viewer_rss inifile_bench filter_bench plattwart >/dev/null
 data=${PLATTWART_BENCH_DATA:-$build/bench-data}
 mkdir -p "$data"
 
@@ -51,7 +51,7 @@ fi
 echo "Targets: day query with formatting <= 1.5x raw engine; 10 million rows <= 2x 10 thousand (same rows a day);"
 echo "         overview of 5000 drives <= 300 ms, on 10 million rows <= 1.3x on 1 million;"
 echo "         recording run <= 1.0x record.sh; viewer with a 5000-row day <= 100 MB resident;"
-echo "         an INI file of 32 000 keys read in < 1 s."
+echo "         an INI file of 32 000 keys read in < 1 s; the filter line on 50 000 rows <= 50 ms a keystroke."
 if [ "$size" = huge ]; then
     echo "         100 million rows <= 1.3x 10 million (same rows a day); viewer with a 50 000-row day <= 60 MB;"
     echo "         1 000 recorders through PgBouncer all succeed."
@@ -67,6 +67,7 @@ echo
 "$build/bench/viewer_rss" --sqlite "$data" "$sqlite_rss_fleet"
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/viewer_rss" "${postgres[@]}" "$rss_fleet"
 "$build/bench/inifile_bench" 32000 "$runs"
+"$build/bench/filter_bench" --rows 50000 --runs "$runs"
 if [ "$size" = huge ] && [ ${#postgres[@]} -ne 0 ]; then
     "$top/bench/load.sh" "$build/recorder/plattwart" "$rss_fleet" 1000 60 10 || echo "The load run had failures."
 fi

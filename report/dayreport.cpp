@@ -1,18 +1,9 @@
 #include "dayreport.h"
 
-#include "csvwriter.h"
 #include "dayquery.h"
 #include "daytext.h"
+#include "fleetcsv.h"
 #include "texttable.h"
-
-namespace {
-
-QString integerText(const Megabytes &value)
-{
-    return value ? QString::number(*value) : QString();
-}
-
-} // namespace
 
 DayReport::DayReport(Database &database, const QDate &day)
     : m_rows(DayQuery(database).run(day))
@@ -36,12 +27,5 @@ QString DayReport::text(const QLocale &locale) const
 
 QByteArray DayReport::csv() const
 {
-    CsvWriter csv({QStringLiteral("Server"), QStringLiteral("Datum"), QStringLiteral("Zeit"), QStringLiteral("Laufwerk"),
-                   QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent")});
-    for (const DayRow &row : m_rows) {
-        csv.addRow({row.server, row.datum.toString(Qt::ISODate), row.zeit.toString(Qt::ISODate), row.laufwerk,
-                    integerText(row.kapazitaet), integerText(row.frei),
-                    row.prozent ? QString::number(*row.prozent, 'f', 2) : QString()});
-    }
-    return csv.bytes();
+    return fleetcsv::day(m_rows);
 }

@@ -1,24 +1,8 @@
 #include "overviewreport.h"
 
-#include "csvwriter.h"
 #include "daytext.h"
+#include "fleetcsv.h"
 #include "texttable.h"
-
-namespace {
-
-// An optional value or a Megabytes.
-template<typename Optional>
-QString plainNumber(const Optional &value)
-{
-    return value ? QString::number(*value) : QString();
-}
-
-QString decimal(const std::optional<double> &value, int decimals)
-{
-    return value ? QString::number(*value, 'f', decimals) : QString();
-}
-
-} // namespace
 
 OverviewReport::OverviewReport(const std::vector<OverviewRow> &rows, bool onlyProblems)
 {
@@ -48,17 +32,5 @@ QString OverviewReport::text(const QLocale &locale) const
 
 QByteArray OverviewReport::csv() const
 {
-    CsvWriter csv({QStringLiteral("Server"), QStringLiteral("Laufwerk"), QStringLiteral("Datum"),
-                   QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent"),
-                   QStringLiteral("TrendMBProTag"), QStringLiteral("VollAm"), QStringLiteral("Tage"),
-                   QStringLiteral("Status")});
-    for (const OverviewRow &row : m_rows) {
-        const DayRow &latest = row.latest;
-        const bool fullOn = row.forecast.outcome() == Forecast::Outcome::FullOn;
-        csv.addRow({latest.server, latest.laufwerk, latest.datum.toString(Qt::ISODate), plainNumber(latest.kapazitaet),
-                    plainNumber(latest.frei), decimal(latest.prozent, 2), decimal(row.trendMbPerDay(), 1),
-                    fullOn ? row.forecast.fullDay().toString(Qt::ISODate) : QString(), plainNumber(row.daysLeft()),
-                    Thresholds::statusText(row.status)});
-    }
-    return csv.bytes();
+    return fleetcsv::overview(m_rows);
 }

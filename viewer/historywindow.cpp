@@ -1,8 +1,11 @@
 #include "historywindow.h"
 
 #include "errorbox.h"
+#include "windowmemory.h"
 
+#include <QAction>
 #include <QChartView>
+#include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
 #include <QDateTimeAxis>
@@ -87,6 +90,13 @@ QLineSeries *lineSeries(const QString &name, QObject *parent)
     return series;
 }
 
+const QString rangeKey = QStringLiteral("zeitraum");
+
+WindowMemory memory()
+{
+    return WindowMemory(QStringLiteral("Verlauf"));
+}
+
 } // namespace
 
 HistoryWindow::HistoryWindow(Database &database, const QString &machine, const QString &letter,
@@ -98,7 +108,27 @@ HistoryWindow::HistoryWindow(Database &database, const QString &machine, const Q
     resize(720, 480);
     createChart();
     createControls();
-    setRange(Range::Days90);
+    createCloseAction();
+    const WindowMemory remembered = memory();
+    remembered.restoreGeometry(*this);
+    setRange(Range(remembered.integer(rangeKey, int(Range::Days30), int(Range::Everything)).value_or(int(Range::Days90))));
+}
+
+void HistoryWindow::createCloseAction()
+{
+    auto *closeWindow = new QAction(QStringLiteral("&Schließen"), this);
+    closeWindow->setObjectName(QStringLiteral("actSchliessen"));
+    closeWindow->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
+}
+
+void HistoryWindow::closeEvent(QCloseEvent *event)
+{
+    const WindowMemory remembered = memory();
+    remembered.saveGeometry(*this);
+    remembered.saveInteger(rangeKey, int(range()));
+    QMainWindow::closeEvent(event);
 }
 
 void HistoryWindow::createControls()

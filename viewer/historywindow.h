@@ -14,7 +14,8 @@ class QValueAxis;
 
 // The window "Verlauf": capacity and free space of one drive per day as a chart, with the forecast
 // under it and as a dashed line down to zero. A main window, so that screen readers see a frame with its
-// title rather than an anonymous panel. It only reads the database.
+// title rather than an anonymous panel. Esc closes it; size, place and range are remembered. It only reads
+// the database.
 class HistoryWindow : public QMainWindow
 {
     Q_OBJECT
@@ -22,7 +23,7 @@ class HistoryWindow : public QMainWindow
 public:
     enum class Range { Days30, Days90, Days365, Everything };
 
-    // Loads the last 90 days up to pickedDay; throws DatabaseError.
+    // Loads the remembered range (at first the last 90 days) up to pickedDay; throws DatabaseError.
     HistoryWindow(Database &database, const QString &machine, const QString &letter, const QDate &pickedDay,
                   QWidget *parent = nullptr);
 
@@ -31,8 +32,12 @@ public:
     // Shows the chosen range up to the picked day; throws DatabaseError.
     void setRange(Range range);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void createControls();
+    void createCloseAction();
     void createChart();
     void rangeChosen(int index);
     void showDays(const DriveDays &days, const QDate &from);

@@ -3,7 +3,7 @@
 #include "overviewmodel.h"
 
 OverviewFilterModel::OverviewFilterModel(QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : TextFilterModel(OverviewModel::Server, OverviewModel::Laufwerk, parent)
 {
     setSortRole(OverviewModel::SortRole);
     setSortCaseSensitivity(Qt::CaseInsensitive);
@@ -20,6 +20,8 @@ void OverviewFilterModel::setProblemsOnly(bool problemsOnly)
 
 bool OverviewFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    if (!TextFilterModel::filterAcceptsRow(sourceRow, sourceParent))
+        return false;
     if (!m_problemsOnly)
         return true;
     const QModelIndex status = sourceModel()->index(sourceRow, OverviewModel::Status, sourceParent);

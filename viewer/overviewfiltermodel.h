@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include "textfiltermodel.h"
 
 // The overview's rows as the table shows them: sorted by a clicked column (by OverviewModel::SortRole;
-// unsorted they keep the urgency order), and without the OK rows while only problems are asked for.
-class OverviewFilterModel : public QSortFilterProxyModel
+// unsorted they keep the urgency order), without the OK rows while only problems are asked for, and only
+// the rows whose server or letter contain the filter's text.
+class OverviewFilterModel : public TextFilterModel
 {
     Q_OBJECT
 

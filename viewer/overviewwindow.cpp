@@ -1,12 +1,21 @@
 #include "overviewwindow.h"
 
+#include "csvfile.h"
 #include "errorbox.h"
+#include "filterline.h"
+#include "fleetcsv.h"
 #include "historywindow.h"
 #include "overviewfiltermodel.h"
 #include "overviewmodel.h"
+#include "tabletools.h"
 #include "tools.h"
+#include "viewstate.h"
+#include "windowmemory.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSet>
@@ -15,6 +24,15 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString problemsKey = QStringLiteral("nurProbleme");
+const QString sortColumnKey = QStringLiteral("sortierspalte");
+const QString sortOrderKey = QStringLiteral("sortierfolge");
+
+WindowMemory memory()
+{
+    return WindowMemory(QStringLiteral("Uebersicht"));
+}
 
 // "1 Laufwerk", "7 Laufwerke".
 QString counted(const QLocale &locale, qsizetype count, const char *one, const char *many)
@@ -39,15 +57,21 @@ OverviewWindow::OverviewWindow(Database &database, const QDate &referenceDay, st
     createControls();
     createTable();
     createStatusBar();
+    createActions();
+    restoreState();
 }
 
 void OverviewWindow::createControls()
 {
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
+    auto *controls = new QHBoxLayout;
     m_problemsOnly = new QCheckBox(QStringLiteral("nur &Probleme"), central);
     m_problemsOnly->setObjectName(QStringLiteral("nurProbleme"));
-    layout->addWidget(m_problemsOnly);
+    controls->addWidget(m_problemsOnly);
+    m_filterLine = new FilterLine(central);
+    controls->addWidget(m_filterLine, 1);
+    layout->addLayout(controls);
     setCentralWidget(central);
 }
 
@@ -78,12 +102,78 @@ void OverviewWindow::createTable()
     });
 }
 
+void OverviewWindow::createActions()
+{
+    auto *tableTools = new TableTools(this, m_table, m_filterLine, m_filter, m_rowCount);
+    connect(tableTools->refreshAction(), &QAction::triggered, this, &OverviewWindow::refreshWanted);
+    connect(tableTools->exportAction(), &QAction::triggered, this,
+            [this] { errorbox::run(this, [this] { exportShown(); }); });
+
+    auto *closeWindow = new QAction(QStringLiteral("&Schließen"), this);
+    closeWindow->setObjectName(QStringLiteral("actSchliessen"));
+    closeWindow->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
+}
+
 void OverviewWindow::createStatusBar()
 {
     m_counts = new QLabel(statusBar());
     m_counts->setObjectName(QStringLiteral("Anzahl"));
     statusBar()->addWidget(m_counts);
+    m_rowCount = new QLabel(statusBar());
+    m_rowCount->setObjectName(QStringLiteral("Zeilen"));
+    statusBar()->addPermanentWidget(m_rowCount);
     showCounts();
+}
+
+// Where nothing is remembered, the rows keep the urgency order and all of them show.
+void OverviewWindow::restoreState()
+{
+    const WindowMemory remembered = memory();
+    remembered.restoreGeometry(*this);
+    remembered.restoreColumnWidths(*m_table);
+    m_problemsOnly->setChecked(remembered.flag(problemsKey).value_or(false));
+    const auto column = remembered.integer(sortColumnKey, -1, OverviewModel::ColumnCount - 1);
+    const auto order = remembered.integer(sortOrderKey, Qt::AscendingOrder, Qt::DescendingOrder);
+    if (column && order)
+        m_table->sortByColumn(*column, Qt::SortOrder(*order));
+}
+
+void OverviewWindow::closeEvent(QCloseEvent *event)
+{
+    const WindowMemory remembered = memory();
+    remembered.saveGeometry(*this);
+    remembered.saveColumnWidths(*m_table);
+    remembered.saveFlag(problemsKey, m_problemsOnly->isChecked());
+    remembered.saveInteger(sortColumnKey, m_table->horizontalHeader()->sortIndicatorSection());
+    remembered.saveInteger(sortOrderKey, m_table->horizontalHeader()->sortIndicatorOrder());
+    QMainWindow::closeEvent(event);
+}
+
+void OverviewWindow::refresh(std::vector<OverviewRow> rows)
+{
+    const ViewState state(*m_table, {OverviewModel::Server, OverviewModel::Laufwerk});
+    m_model->setRows(std::move(rows));
+    showCounts();
+    state.restore(*m_table);
+}
+
+void OverviewWindow::exportTo(const QString &path) const
+{
+    std::vector<OverviewRow> rows;
+    rows.reserve(std::size_t(m_filter->rowCount()));
+    for (int row = 0; row < m_filter->rowCount(); ++row)
+        rows.push_back(m_model->row(m_filter->mapToSource(m_filter->index(row, 0)).row()));
+    csvfile::write(path, fleetcsv::overview(rows));
+}
+
+void OverviewWindow::exportShown()
+{
+    const QString name = QStringLiteral("plattwart-uebersicht-%1.csv").arg(m_referenceDay.toString(Qt::ISODate));
+    const QString path = csvfile::askName(this, name);
+    if (!path.isEmpty())
+        exportTo(path);
 }
 
 void OverviewWindow::showCounts()

@@ -7,6 +7,7 @@
 #include <vector>
 
 class Database;
+class FilterLine;
 class OverviewFilterModel;
 class OverviewModel;
 class QCheckBox;
@@ -15,7 +16,9 @@ class QTableView;
 
 // The window "Übersicht": every drive of the fleet as of a reference day, most urgent first, with its trend,
 // the day it will be full and its status. "nur Probleme" hides the OK rows; Enter or a double-click opens
-// the drive's "Verlauf". It only reads the database.
+// the drive's "Verlauf". A filter line (Ctrl+F) narrows the rows, Ctrl+C copies rows, "Exportieren…" in
+// the table's context menu writes the shown rows as CSV, F5 asks for the rows anew, Esc closes. Size,
+// place, column widths, sort and "nur Probleme" are remembered. It only reads the database.
 class OverviewWindow : public QMainWindow
 {
     Q_OBJECT
@@ -27,20 +30,40 @@ public:
 
     QTableView *table() const { return m_table; }
     QCheckBox *problemsOnly() const { return m_problemsOnly; }
+    FilterLine *filterLine() const { return m_filterLine; }
     QLabel *counts() const { return m_counts; }
+    QLabel *rowCount() const { return m_rowCount; }
+    const QDate &referenceDay() const { return m_referenceDay; }
+
+    // New rows for the same day; the rows that still exist keep their selection and the top row its place.
+    void refresh(std::vector<OverviewRow> rows);
+    // Writes the rows that the table shows as CSV to path; throws PlattwartError.
+    void exportTo(const QString &path) const;
+
+Q_SIGNALS:
+    // F5: the owner runs the overview's query again and calls refresh().
+    void refreshWanted();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
     void createTable();
+    void createActions();
     void createStatusBar();
+    void restoreState();
     void showCounts();
     void openHistory(const QModelIndex &index);
+    void exportShown();
 
     Database &m_database;
     QDate m_referenceDay;
     OverviewModel *m_model = nullptr;
     OverviewFilterModel *m_filter = nullptr;
     QCheckBox *m_problemsOnly = nullptr;
+    FilterLine *m_filterLine = nullptr;
     QTableView *m_table = nullptr;
     QLabel *m_counts = nullptr;
+    QLabel *m_rowCount = nullptr;
 };

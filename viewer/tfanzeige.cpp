@@ -1,17 +1,26 @@
 #include "tfanzeige.h"
 
 #include "configuredconnection.h"
+#include "csvfile.h"
 #include "dayalertmodel.h"
 #include "daymodel.h"
 #include "errorbox.h"
+#include "filterline.h"
+#include "fleetcsv.h"
 #include "fleetjudge.h"
 #include "historywindow.h"
 #include "messageboxprovidernotice.h"
 #include "overviewquery.h"
 #include "overviewwindow.h"
+#include "shortcutclaim.h"
+#include "tabletools.h"
+#include "textfiltermodel.h"
+#include "viewstate.h"
 #include "windowfont.h"
+#include "windowmemory.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,7 +38,14 @@ constexpr QSize outerSize(638, 428);
 constexpr int panelHeight = 26;
 constexpr QRect datumGeometry(5, 2, 81, 21);
 constexpr int buttonGap = 5;
+constexpr int filterWidth = 220;
 constexpr int statusPanelWidths[] = {120, 50};
+
+WindowMemory memory()
+{
+    return WindowMemory(QStringLiteral("Tag"));
+}
+
 
 } // namespace
 
@@ -47,6 +63,10 @@ Tfanzeige::Tfanzeige(const QString &iniPath, QWidget *parent)
     createPanel();
     createGrid();
     createStatusBar();
+    createActions();
+    // A remembered place replaces the designed one, whose outer size is then not applied at showing.
+    m_placed = memory().restoreGeometry(*this);
+    memory().restoreColumnWidths(*m_grid);
     errorbox::run(this, [this] { FormCreate(); });
     // Thresholds that cannot be read are reported on their own; the day still shows, in the default colours.
     errorbox::run(this, [this] { readThresholds(); });
@@ -77,6 +97,7 @@ void Tfanzeige::createPanel()
     m_datum->setGeometry(QRect(datumGeometry.topLeft(), QSize(width, datumGeometry.height())));
     connect(m_datum, &QDateEdit::dateChanged, this, [this] { errorbox::run(this, [this] { datumChange(); }); });
     createOverviewButton(panel);
+    createFilterLine(panel);
 
     setCentralWidget(central);
 }
@@ -99,6 +120,14 @@ void Tfanzeige::createOverviewButton(QWidget *panel)
                               QSize(button->sizeHint().width(), datum.height())));
 }
 
+void Tfanzeige::createFilterLine(QWidget *panel)
+{
+    m_filterLine = new FilterLine(panel);
+    const QRect button = panel->findChild<QToolButton *>()->geometry();
+    m_filterLine->setGeometry(QRect(QPoint(button.right() + 1 + buttonGap, button.top()),
+                                    QSize(filterWidth, button.height())));
+}
+
 void Tfanzeige::createGrid()
 {
     m_model = new DayModel(this);
@@ -106,15 +135,30 @@ void Tfanzeige::createGrid()
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_alerts = new DayAlertModel(m_database, this);
     m_alerts->setSourceModel(m_model);
-    m_grid->setModel(m_alerts);
+    m_filter = new TextFilterModel(DayModel::Server, DayModel::Laufwerk, this);
+    m_filter->setSourceModel(m_alerts);
+    m_grid->setModel(m_filter);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     centralWidget()->layout()->addWidget(m_grid);
     applyColumnWidths();
     // Double-click or Enter on a row.
     connect(m_grid, &QTableView::activated, this, [this](const QModelIndex &index) {
-        errorbox::run(this, [this, &index] { openHistory(index.row()); });
+        errorbox::run(this, [this, &index] { openHistory(index); });
     });
+}
+
+void Tfanzeige::createActions()
+{
+    auto *tableTools = new TableTools(this, m_grid, m_filterLine, m_filter, m_rowCount);
+    m_refreshAction = tableTools->refreshAction();
+    connect(m_refreshAction, &QAction::triggered, this, [this] { errorbox::run(this, [this] { refresh(); }); });
+    connect(tableTools->exportAction(), &QAction::triggered, this,
+            [this] { errorbox::run(this, [this] { exportShown(); }); });
+
+    auto *claim = new ShortcutClaim({m_overviewAction, tableTools->findAction(), m_refreshAction}, this);
+    claim->watch(m_datum);
+    claim->watch(m_filterLine);
 }
 
 void Tfanzeige::createStatusBar()
@@ -128,6 +172,9 @@ void Tfanzeige::createStatusBar()
     second->setFixedWidth(statusPanelWidths[1]);
     bar->addWidget(caption);
     bar->addWidget(second);
+    m_rowCount = new QLabel(bar);
+    m_rowCount->setObjectName(QStringLiteral("Zeilen"));
+    bar->addPermanentWidget(m_rowCount);
     setStatusBar(bar);
 }
 
@@ -169,10 +216,49 @@ void Tfanzeige::datumChange()
     m_model->setRows(m_query.run(m_datum->date()));
 }
 
-// One window "Verlauf" per drive: asked again, the open one comes to the front.
-void Tfanzeige::openHistory(int row)
+// Again the day query and the open overviews' queries; the rows that still exist keep their selection and
+// the top row its place.
+void Tfanzeige::refresh()
 {
-    const DayRow &dayRow = m_model->row(row);
+    const ViewState state(*m_grid, {DayModel::Server, DayModel::Zeit, DayModel::Laufwerk});
+    datumChange();
+    state.restore(*m_grid);
+    for (OverviewWindow *overview : findChildren<OverviewWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (overview->isVisible())
+            refreshOverview(*overview);
+    }
+}
+
+void Tfanzeige::refreshOverview(OverviewWindow &overview)
+{
+    overview.refresh(overviewRows(overview.referenceDay()));
+}
+
+void Tfanzeige::exportTo(const QString &path) const
+{
+    std::vector<DayRow> rows;
+    rows.reserve(std::size_t(m_filter->rowCount()));
+    for (int row = 0; row < m_filter->rowCount(); ++row)
+        rows.push_back(dayRowAt(m_filter->index(row, 0)));
+    csvfile::write(path, fleetcsv::day(rows));
+}
+
+void Tfanzeige::exportShown()
+{
+    const QString path = csvfile::askName(this, QStringLiteral("plattwart-%1.csv").arg(m_datum->date().toString(Qt::ISODate)));
+    if (!path.isEmpty())
+        exportTo(path);
+}
+
+const DayRow &Tfanzeige::dayRowAt(const QModelIndex &shown) const
+{
+    return m_model->row(m_alerts->mapToSource(m_filter->mapToSource(shown)).row());
+}
+
+// One window "Verlauf" per drive: asked again, the open one comes to the front.
+void Tfanzeige::openHistory(const QModelIndex &index)
+{
+    const DayRow &dayRow = dayRowAt(index);
     HistoryWindow *history = openHistoryOf(dayRow.server, dayRow.laufwerk);
     if (!history) {
         history = new HistoryWindow(m_database, dayRow.server, dayRow.laufwerk, m_datum->date(), this);
@@ -200,13 +286,19 @@ void Tfanzeige::readThresholds()
 }
 
 // The thresholds are read again, so that a corrected "plattwart.ini" counts without a restart.
-void Tfanzeige::openOverview()
+std::vector<OverviewRow> Tfanzeige::overviewRows(const QDate &day)
 {
     readThresholds();
+    return FleetJudge(m_thresholds).judge(OverviewQuery(m_database).run(day), day);
+}
+
+void Tfanzeige::openOverview()
+{
     const QDate day = m_datum->date();
-    std::vector<OverviewRow> rows = FleetJudge(m_thresholds).judge(OverviewQuery(m_database).run(day), day);
-    auto *overview = new OverviewWindow(m_database, day, std::move(rows), this);
+    auto *overview = new OverviewWindow(m_database, day, overviewRows(day), this);
     overview->setAttribute(Qt::WA_DeleteOnClose);
+    connect(overview, &OverviewWindow::refreshWanted, this,
+            [this, overview] { errorbox::run(overview, [this, overview] { refreshOverview(*overview); }); });
     overview->show();
 }
 
@@ -219,4 +311,17 @@ void Tfanzeige::showEvent(QShowEvent *event)
     // The design gives the outer size; the frame around the window is known only once it is shown.
     const QMargins frame = windowHandle()->frameMargins();
     resize(outerSize.shrunkBy(frame));
+}
+
+// The other windows close with this one, so that each remembers its state.
+void Tfanzeige::closeEvent(QCloseEvent *event)
+{
+    // "Verlauf" windows may belong to an overview: every window below this one.
+    for (QWidget *window : findChildren<QMainWindow *>()) {
+        if (window->isVisible())
+            window->close();
+    }
+    memory().saveGeometry(*this);
+    memory().saveColumnWidths(*m_grid);
+    QMainWindow::closeEvent(event);
 }

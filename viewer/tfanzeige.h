@@ -2,20 +2,28 @@
 
 #include "database.h"
 #include "dayquery.h"
+#include "overviewrow.h"
 #include "thresholds.h"
 
 #include <QMainWindow>
 
 class DayAlertModel;
 class DayModel;
+class FilterLine;
 class HistoryWindow;
+class OverviewWindow;
 class QAction;
 class QDateEdit;
+class QLabel;
 class QTableView;
 class QToolButton;
+class TextFilterModel;
 
 // The viewer's window: a date picker above a grid with every drive row recorded on the picked day; the
-// button "Übersicht" beside the picker (Ctrl+U) opens the overview of the fleet as of the picked day.
+// button "Übersicht" beside the picker (Ctrl+U, wherever the focus is) opens the overview of the fleet as of
+// the picked day. A filter line (Ctrl+F) narrows the grid, Ctrl+C copies rows, "Exportieren…" in the grid's
+// context menu writes the shown rows as CSV, F5 runs the day query again. Size, place and column widths are
+// remembered.
 class Tfanzeige : public QMainWindow
 {
     Q_OBJECT
@@ -29,22 +37,36 @@ public:
     QTableView *grid() const { return m_grid; }
     DayModel *model() const { return m_model; }
     QAction *overviewAction() const { return m_overviewAction; }
+    QAction *refreshAction() const { return m_refreshAction; }
+    FilterLine *filterLine() const { return m_filterLine; }
+    QLabel *rowCount() const { return m_rowCount; }
+
+    // Writes the rows that the grid shows as CSV to path; throws PlattwartError.
+    void exportTo(const QString &path) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createPanel();
     void createOverviewButton(QWidget *panel);
+    void createFilterLine(QWidget *panel);
     void createGrid();
+    void createActions();
     void createStatusBar();
     void FormCreate();
     void datumChange();
+    void refresh();
+    void refreshOverview(OverviewWindow &overview);
     void applyColumnWidths();
-    void openHistory(int row);
+    const DayRow &dayRowAt(const QModelIndex &shown) const;
+    void openHistory(const QModelIndex &index);
     HistoryWindow *openHistoryOf(const QString &machine, const QString &letter) const;
+    std::vector<OverviewRow> overviewRows(const QDate &day);
     void openOverview();
     void readThresholds();
+    void exportShown();
 
     QString m_iniPath;
     Database m_database;
@@ -52,8 +74,12 @@ private:
     Thresholds m_thresholds;       // of "plattwart.ini", for the grid's colours and the overview
     DayModel *m_model = nullptr;
     DayAlertModel *m_alerts = nullptr;
+    TextFilterModel *m_filter = nullptr;
     QAction *m_overviewAction = nullptr;
+    QAction *m_refreshAction = nullptr;
     QDateEdit *m_datum = nullptr;
+    FilterLine *m_filterLine = nullptr;
     QTableView *m_grid = nullptr;
+    QLabel *m_rowCount = nullptr;
     bool m_placed = false;
 };

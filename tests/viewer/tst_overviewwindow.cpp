@@ -5,6 +5,7 @@
 #include "overviewfleet.h"
 #include "overviewmodel.h"
 #include "overviewwindow.h"
+#include "temporarysettings.h"
 #include "testdatabase.h"
 
 #include <QAccessible>
@@ -31,6 +32,10 @@ private Q_SLOTS:
     void overviewOfTheFleet_data() { TestDatabase::addEngineRows(); }
     void overviewOfTheFleet();
     void malformedThresholds();
+
+private:
+    // Closed windows save their state there, never in the real home.
+    TemporarySettings m_settings;
 };
 
 namespace {

@@ -163,10 +163,14 @@ void TestTfanzeige::windowAsDesigned()
     QVERIFY(bar);
     QCOMPARE(grid->geometry().top(), panel->geometry().bottom() + 1);
     QCOMPARE(grid->mapTo(window, QPoint(0, grid->height())).y(), bar->geometry().top());
+    // The two designed panels; the row count stands apart at the right end.
     QList<int> panelWidths;
-    for (const QLabel *label : bar->findChildren<QLabel *>())
-        panelWidths << label->width();
+    for (const QLabel *label : bar->findChildren<QLabel *>()) {
+        if (label != window->rowCount())
+            panelWidths << label->width();
+    }
     QCOMPARE(panelWidths, QList<int>({120, 50}));
+    QVERIFY(window->rowCount()->geometry().left() > 120 + 50);
 
     QCOMPARE(grid->columnWidth(DayModel::Datum), 78);
     QCOMPARE(grid->columnWidth(DayModel::Zeit), 47);

@@ -3,6 +3,7 @@
 #include "daymodel.h"
 #include "historywindow.h"
 #include "recordings.h"
+#include "temporarysettings.h"
 #include "testdatabase.h"
 
 #include <QChartView>
@@ -22,6 +23,10 @@ private Q_SLOTS:
     void lowDrivesAndHistory();
     void oneHistoryPerDrive_data() { TestDatabase::addEngineRows(); }
     void oneHistoryPerDrive();
+
+private:
+    // Closed windows save their state there, never in the real home.
+    TemporarySettings m_settings;
 };
 
 namespace {

@@ -1,0 +1,51 @@
+#include "fleetcsv.h"
+
+#include "csvwriter.h"
+
+namespace {
+
+// An optional value or a Megabytes.
+template<typename Optional>
+QString plainNumber(const Optional &value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+QString decimal(const std::optional<double> &value, int decimals)
+{
+    return value ? QString::number(*value, 'f', decimals) : QString();
+}
+
+} // namespace
+
+namespace fleetcsv {
+
+QByteArray day(const std::vector<DayRow> &rows)
+{
+    CsvWriter csv({QStringLiteral("Server"), QStringLiteral("Datum"), QStringLiteral("Zeit"), QStringLiteral("Laufwerk"),
+                   QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent")});
+    for (const DayRow &row : rows) {
+        csv.addRow({row.server, row.datum.toString(Qt::ISODate), row.zeit.toString(Qt::ISODate), row.laufwerk,
+                    plainNumber(row.kapazitaet), plainNumber(row.frei), decimal(row.prozent, 2)});
+    }
+    return csv.bytes();
+}
+
+QByteArray overview(const std::vector<OverviewRow> &rows)
+{
+    CsvWriter csv({QStringLiteral("Server"), QStringLiteral("Laufwerk"), QStringLiteral("Datum"),
+                   QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent"),
+                   QStringLiteral("TrendMBProTag"), QStringLiteral("VollAm"), QStringLiteral("Tage"),
+                   QStringLiteral("Status")});
+    for (const OverviewRow &row : rows) {
+        const DayRow &latest = row.latest;
+        const bool fullOn = row.forecast.outcome() == Forecast::Outcome::FullOn;
+        csv.addRow({latest.server, latest.laufwerk, latest.datum.toString(Qt::ISODate), plainNumber(latest.kapazitaet),
+                    plainNumber(latest.frei), decimal(latest.prozent, 2), decimal(row.trendMbPerDay(), 1),
+                    fullOn ? row.forecast.fullDay().toString(Qt::ISODate) : QString(), plainNumber(row.daysLeft()),
+                    Thresholds::statusText(row.status)});
+    }
+    return csv.bytes();
+}
+
+} // namespace fleetcsv

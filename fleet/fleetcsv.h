@@ -1,0 +1,17 @@
+#pragma once
+
+#include "dayrow.h"
+#include "overviewrow.h"
+
+#include <QByteArray>
+#include <vector>
+
+// The day's rows and the overview's rows as CSV (see CsvWriter) with a header line, ISO dates, plain
+// integers and a decimal point: what "plattwart-report tag --csv" and "uebersicht --csv" print and what the
+// viewer exports.
+namespace fleetcsv {
+
+QByteArray day(const std::vector<DayRow> &rows);
+QByteArray overview(const std::vector<OverviewRow> &rows);
+
+} // namespace fleetcsv

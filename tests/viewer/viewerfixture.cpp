@@ -1,0 +1,14 @@
+#include "viewerfixture.h"
+
+#include "overviewfleet.h"
+
+ViewerFixture::ViewerFixture(Database::Engine engine)
+    : fixture(engine)
+{
+    if (!fixture.isReady())
+        return;
+    iniPath = fixture.writeIni(folder.path());
+    connection.setConnectionString(fixture.connectionString());
+    connection.open();
+    overviewfleet::add(connection);
+}

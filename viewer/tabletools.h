@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+class FilterLine;
+class QAction;
+class QLabel;
+class QTableView;
+class QWidget;
+class TextFilterModel;
+
+// The desktop tools around a window's table: the filter line feeding the text filter, Ctrl+F to reach it,
+// the row count in the status line, and in the table's context menu "Kopieren" (GridCopy), "Exportieren…"
+// and "Aktualisieren" (F5). The window connects the last two to its own work.
+class TableTools : public QObject
+{
+    Q_OBJECT
+
+public:
+    // All belong to window, and filter is the table's model.
+    TableTools(QWidget *window, QTableView *table, FilterLine *filterLine, TextFilterModel *filter, QLabel *rowCount);
+
+    QAction *findAction() const { return m_find; }
+    QAction *refreshAction() const { return m_refresh; }
+    QAction *exportAction() const { return m_export; }
+
+private:
+    void showRowCount();
+
+    FilterLine *m_filterLine;
+    TextFilterModel *m_filter;
+    QLabel *m_rowCount;
+    QAction *m_find = nullptr;
+    QAction *m_refresh = nullptr;
+    QAction *m_export = nullptr;
+};
