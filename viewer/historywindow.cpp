@@ -217,7 +217,7 @@ void HistoryWindow::showForecast(const Forecast &forecast, qint64 shownDays)
     const bool falling = forecast.outcome() == Forecast::Outcome::FullOn;
     QList<QPointF> line;
     if (falling) {
-        const qreal lineDays = std::clamp(forecast.daysToZeroFrom(m_pickedDay), 0.0, qreal(shownDays / 2));
+        const qreal lineDays = std::clamp(qreal(forecast.daysLeft()), 0.0, qreal(shownDays / 2));
         const qreal startFree = std::max(forecast.freeAt(m_pickedDay), 0.0);
         const qreal endX = chartX(m_pickedDay, lineDays);
         line = {QPointF(chartX(m_pickedDay), startFree),
