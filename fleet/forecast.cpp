@@ -100,8 +100,8 @@ FillPattern linePattern(const Line &line)
 }
 
 // Where the last two weeks begin, when they hold enough days, follow enough older days and fill at a
-// clearly different pace than the whole; else nothing. Both rates' errors rest on the spread of the daily
-// changes: two weeks alone tell the spread too roughly, and the whole's misfit would hide the change.
+// clearly different pace than those; else nothing. Both rates' errors rest on the spread of the daily
+// changes: two weeks alone tell the spread too roughly.
 std::optional<size_t> paceChange(const std::vector<Point> &points, double levelSpread)
 {
     const auto recent = std::find_if(points.begin(), points.end(),
@@ -109,11 +109,11 @@ std::optional<size_t> paceChange(const std::vector<Point> &points, double levelS
     const size_t first = size_t(recent - points.begin());
     if (first < size_t(Forecast::minimumDays) || points.size() - first < size_t(Forecast::minimumDays))
         return std::nullopt;
-    const Line whole = fitLine(points.data(), points.data() + points.size(), levelSpread);
+    const Line earlier = fitLine(points.data(), points.data() + first, levelSpread);
     const Line lately = fitLine(points.data() + first, points.data() + points.size(), levelSpread);
-    const double difference = std::abs(lately.rate - whole.rate);
-    const double error = std::hypot(lately.rateError, whole.rateError);
-    const double faster = std::max(std::abs(lately.rate), std::abs(whole.rate));
+    const double difference = std::abs(lately.rate - earlier.rate);
+    const double error = std::hypot(lately.rateError, earlier.rateError);
+    const double faster = std::max(std::abs(lately.rate), std::abs(earlier.rate));
     if (difference > paceSpreads * error && difference > paceShare * faster)
         return first;
     return std::nullopt;
@@ -199,17 +199,21 @@ Forecast::Forecast(Outcome outcome, const QDate &pickedDay)
 
 Forecast Forecast::compute(const DriveDays &days, const QDate &pickedDay)
 {
-    FreeSeries series(days, pickedDay, windowDays);
-    if (series.isEmpty())
-        return Forecast(Outcome::TooFewRecordings, pickedDay);
+    FreeSeries series(days, pickedDay, shortWindowDays);
+    Forecast forecast(Outcome::TooFewRecordings, pickedDay);
+    forecast.m_wantsLongWindow = !series.cleanups().empty();
+    if (forecast.m_wantsLongWindow)
+        series = FreeSeries(days, pickedDay, windowDays);
     if (series.endsFull())
-        return Forecast(Outcome::AlreadyFull, pickedDay);
+        forecast.m_outcome = Outcome::AlreadyFull;
+    if (series.endsFull() || series.isEmpty())
+        return forecast;
     if (series.cleanups().size() == 1)
         series.startAt(series.cleanups().front(), FreeSeries::Start::Cleanup);
     if (series.points().size() < size_t(minimumDays))
-        return Forecast(Outcome::TooFewRecordings, pickedDay);
+        return forecast;
 
-    Forecast forecast(Outcome::NoDecline, pickedDay);
+    forecast.m_outcome = Outcome::NoDecline;
     const std::vector<Point> &points = series.points();
     if (series.cleanups().size() >= 2) {
         forecast.m_pattern = sawtoothPattern(series);

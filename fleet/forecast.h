@@ -10,11 +10,12 @@
 #include <optional>
 
 // The day a drive will be full, with a range of days of 90 % confidence, from the free space of the
-// recorded days of the last 90 days up to the picked day. Only the days since the last change of capacity
-// count. A day far below both neighbours (a temporary file) is left out. Days on which free space rises by
-// far more than usual are cleanups: with two or more of them the forecast continues the sawtooth of filling
-// and cleaning up; with one it starts anew after it; without any it follows a robust line, or the last two
-// weeks when their pace differs clearly from the longer line's.
+// recorded days of the last 45 days up to the picked day, or of the last 90 days when the 45 hold a cleanup
+// (several cycles tell the pattern; a drive without cleanups is read no further back than needed). Only
+// the days since the last change of capacity count, without a day far below both neighbours (a temporary
+// file). Days on which free space rises by far more than usual are cleanups: with two or more of them the
+// forecast continues the sawtooth of filling and cleaning up; with one it starts anew after it; without any
+// it follows a robust line, or the last two weeks when their pace differs clearly from the days before.
 class Forecast
 {
 public:
@@ -22,6 +23,7 @@ public:
     // What the series starts with.
     using Start = FreeSeries::Start;
 
+    static constexpr int shortWindowDays = 45;
     static constexpr int windowDays = 90;
     static constexpr int recentDays = 14;
     static constexpr int minimumDays = 7;
@@ -32,6 +34,9 @@ public:
     static Forecast compute(const DriveDays &series, const QDate &pickedDay);
 
     Outcome outcome() const { return m_outcome; }
+    // Whether the forecast looked for the longer window: computed from the short window's days alone, it
+    // changes when computed again from all of windowDays.
+    bool wantsLongWindow() const { return m_wantsLongWindow; }
     QDate pickedDay() const { return m_pickedDay; }
     // The first recorded day the pattern rests on (valid for NoDecline and FullOn), and why it starts there.
     QDate firstDay() const { return m_firstDay; }
@@ -71,6 +76,7 @@ private:
     Start m_start = Start::Window;
     int m_cleanups = 0;
     int m_spikes = 0;
+    bool m_wantsLongWindow = false;
     FillPattern m_pattern;
     std::optional<int> m_daysLeft;
     std::optional<int> m_earlyDaysLeft;
