@@ -1,5 +1,6 @@
 // Times the forecasts of a fleet computed from rows in memory: the 90 days of 50 000 drives of the
-// forecast corpus's families, against the earlier 30-day forecast on the same drives.
+// forecast corpus's families, against the earlier 30-day forecast on the same drives; wall time (median of
+// the runs) and the process's CPU time per run, which a busy machine inflates less.
 //
 //   forecast_bench [--drives N] [--runs N]
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <ctime>
 
 int main(int argc, char *argv[])
 {
@@ -34,18 +36,23 @@ int main(int argc, char *argv[])
         series.days.remove(0, series.days.size() - Forecast::windowDays);
 
     std::size_t dated = 0;
+    const std::clock_t cpuStart = std::clock();
     const double ms = bench::medianMs(runs, [&](int) {
         dated = 0;
         for (const forecastcorpus::Series &series : fleet)
             dated += Forecast::compute(series.days, series.picked).outcome() == Forecast::Outcome::FullOn;
     });
+    const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / runs;
+    const std::clock_t earlierStart = std::clock();
     const double earlierMs = bench::medianMs(runs, [&](int) {
         for (const forecastcorpus::Series &series : fleet)
             baselines::earlierForecast(series.days, series.picked);
     });
+    const double earlierCpuMs = 1000.0 * double(std::clock() - earlierStart) / CLOCKS_PER_SEC / runs;
     std::printf("\nForecasts of %zu drives from rows in memory (%zu dated), median of %d runs:\n", fleet.size(), dated, runs);
-    std::printf("  forecast (90 days)          %8.1f ms   target <= %.0f ms for 50 000 drives\n", ms,
-                150.0 * double(fleet.size()) / 50000.0);
-    std::printf("  earlier forecast (30 days)  %8.1f ms\n", earlierMs);
+    std::printf("  %-28s %10s %10s\n", "", "wall", "CPU");
+    std::printf("  %-28s %7.1f ms %7.1f ms   target <= %.0f ms for 50 000 drives\n", "forecast (45 or 90 days)", ms,
+                cpuMs, 150.0 * double(fleet.size()) / 50000.0);
+    std::printf("  %-28s %7.1f ms %7.1f ms\n", "earlier forecast (30 days)", earlierMs, earlierCpuMs);
     return 0;
 }

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -26,7 +25,7 @@ constexpr double paceShare = 0.25;
 // a linear number of pairs instead of all of them.
 struct Slopes
 {
-    std::vector<double> values;
+    robuststats::Sample values;
     double squaredLags = 0.0;
 
     void add(const Point *first, const Point *last)
@@ -61,8 +60,7 @@ Level levelOf(const Point *first, const Point *last, double rate)
 {
     const size_t count = size_t(last - first);
     const double anchor = first[count / 2].day;
-    std::vector<double> residuals;
-    residuals.reserve(count);
+    robuststats::Sample residuals;
     for (const Point *point = first; point < last; ++point)
         residuals.push_back(point->free - rate * (point->day - anchor));
     const double level = robuststats::median(residuals);
@@ -70,8 +68,7 @@ Level levelOf(const Point *first, const Point *last, double rate)
     return {anchor, level, spread, std::sqrt(medianVariance / double(count))};
 }
 
-// A robust line through a stretch; the rate's error from a given spread of the level, or from the
-// stretch's own spread.
+// A robust line through a stretch, its errors from the stretch's spread.
 struct Line
 {
     double rate;
@@ -79,13 +76,13 @@ struct Line
     Level level;
 };
 
-Line fitLine(const Point *first, const Point *last, std::optional<double> levelSpread = std::nullopt)
+Line fitLine(const Point *first, const Point *last)
 {
     Slopes slopes;
     slopes.add(first, last);
     const double rate = slopes.rate();
     const Level level = levelOf(first, last, rate);
-    return {rate, slopes.rateError(levelSpread.value_or(level.spread)), level};
+    return {rate, slopes.rateError(level.spread), level};
 }
 
 FillPattern linePattern(const Line &line)
@@ -102,18 +99,22 @@ FillPattern linePattern(const Line &line)
 // Where the last two weeks begin, when they hold enough days, follow enough older days and fill at a
 // clearly different pace than those; else nothing. Both rates' errors rest on the spread of the daily
 // changes: two weeks alone tell the spread too roughly.
-std::optional<size_t> paceChange(const std::vector<Point> &points, double levelSpread)
+std::optional<size_t> paceChange(const FreeSeries::Points &points, double levelSpread)
 {
     const auto recent = std::find_if(points.begin(), points.end(),
                                      [](const Point &point) { return point.day > -Forecast::recentDays; });
     const size_t first = size_t(recent - points.begin());
-    if (first < size_t(Forecast::minimumDays) || points.size() - first < size_t(Forecast::minimumDays))
+    if (qsizetype(first) < Forecast::minimumDays || points.size() - qsizetype(first) < Forecast::minimumDays)
         return std::nullopt;
-    const Line earlier = fitLine(points.data(), points.data() + first, levelSpread);
-    const Line lately = fitLine(points.data() + first, points.data() + points.size(), levelSpread);
-    const double difference = std::abs(lately.rate - earlier.rate);
-    const double error = std::hypot(lately.rateError, earlier.rateError);
-    const double faster = std::max(std::abs(lately.rate), std::abs(earlier.rate));
+    Slopes earlier;
+    earlier.add(points.data(), points.data() + first);
+    Slopes lately;
+    lately.add(points.data() + first, points.data() + points.size());
+    const double earlierRate = earlier.rate();
+    const double latelyRate = lately.rate();
+    const double difference = std::abs(latelyRate - earlierRate);
+    const double error = std::hypot(lately.rateError(levelSpread), earlier.rateError(levelSpread));
+    const double faster = std::max(std::abs(latelyRate), std::abs(earlierRate));
     if (difference > paceSpreads * error && difference > paceShare * faster)
         return first;
     return std::nullopt;
@@ -122,14 +123,14 @@ std::optional<size_t> paceChange(const std::vector<Point> &points, double levelS
 // The cleanups' period and the day of the next one, as a robust line through the days of the cleanups
 // over their numbers: a cleanup seen late because the days before it went unrecorded, or one missed, moves
 // neither. A period off by a day would add a day's filling to every cycle.
-void timeCleanups(FillPattern &pattern, const std::vector<Point> &points, const std::vector<size_t> &cleanups)
+void timeCleanups(FillPattern &pattern, const FreeSeries::Points &points, const FreeSeries::Positions &cleanups)
 {
-    std::vector<double> gaps;
-    for (size_t i = 1; i < cleanups.size(); ++i)
-        gaps.push_back(points[cleanups[i]].day - points[cleanups[i - 1]].day);
+    robuststats::Sample gaps;
+    for (qsizetype i = 1; i < cleanups.size(); ++i)
+        gaps.push_back(points[qsizetype(cleanups[i])].day - points[qsizetype(cleanups[i - 1])].day);
     const double roughPeriod = std::max(1.0, robuststats::median(gaps));
     const double firstDay = points[cleanups.front()].day;
-    std::vector<Point> numbered;
+    FreeSeries::Points numbered;
     for (const size_t cleanup : cleanups)
         numbered.push_back({int(std::lround((points[cleanup].day - firstDay) / roughPeriod)), double(points[cleanup].day)});
     Slopes periods;
@@ -144,8 +145,8 @@ void timeCleanups(FillPattern &pattern, const std::vector<Point> &points, const 
 // Filling between cleanups, a typical cleanup every typical period, from the level since the last one.
 FillPattern sawtoothPattern(const FreeSeries &series)
 {
-    const std::vector<Point> &points = series.points();
-    const std::vector<size_t> &cleanups = series.cleanups();
+    const FreeSeries::Points &points = series.points();
+    const FreeSeries::Positions &cleanups = series.cleanups();
     Slopes slopes;
     size_t from = 0;
     for (const size_t cleanup : cleanups) {
@@ -156,7 +157,7 @@ FillPattern sawtoothPattern(const FreeSeries &series)
     FillPattern pattern;
     pattern.values.rate = slopes.rate();
 
-    std::vector<double> amounts;
+    robuststats::Sample amounts;
     for (const size_t cleanup : cleanups) {
         const Point &after = points[cleanup];
         const Point &before = points[cleanup - 1];
@@ -203,18 +204,18 @@ Forecast Forecast::compute(const DriveDays &days, const QDate &pickedDay)
     Forecast forecast(Outcome::TooFewRecordings, pickedDay);
     forecast.m_wantsLongWindow = !series.cleanups().empty();
     if (forecast.m_wantsLongWindow)
-        series = FreeSeries(days, pickedDay, windowDays);
+        series = FreeSeries(days, pickedDay, windowDays, series);
     if (series.endsFull())
         forecast.m_outcome = Outcome::AlreadyFull;
     if (series.endsFull() || series.isEmpty())
         return forecast;
     if (series.cleanups().size() == 1)
         series.startAt(series.cleanups().front(), FreeSeries::Start::Cleanup);
-    if (series.points().size() < size_t(minimumDays))
+    if (series.points().size() < minimumDays)
         return forecast;
 
     forecast.m_outcome = Outcome::NoDecline;
-    const std::vector<Point> &points = series.points();
+    const FreeSeries::Points &points = series.points();
     if (series.cleanups().size() >= 2) {
         forecast.m_pattern = sawtoothPattern(series);
         forecast.m_cleanups = int(series.cleanups().size());

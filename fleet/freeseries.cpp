@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,19 @@ FreeSeries::FreeSeries(const DriveDays &series, const QDate &pickedDay, int wind
     if (m_points.size() < 3)
         return;
     measureChanges();
+    findOutliers();
+}
+
+FreeSeries::FreeSeries(const DriveDays &series, const QDate &pickedDay, int windowDays, const FreeSeries &shorter)
+    : m_typicalChange(shorter.m_typicalChange), m_levelSpread(shorter.m_levelSpread), m_bound(shorter.m_bound)
+{
+    keepSinceCapacityChange(series, pickedDay, windowDays);
+    if (m_points.size() >= 3)
+        findOutliers();
+}
+
+void FreeSeries::findOutliers()
+{
     dropSpikes();
     findCleanups();
 }
@@ -32,7 +46,6 @@ FreeSeries::FreeSeries(const DriveDays &series, const QDate &pickedDay, int wind
 void FreeSeries::keepSinceCapacityChange(const DriveDays &series, const QDate &pickedDay, int windowDays)
 {
     const QDate from = pickedDay.addDays(1 - windowDays);
-    m_points.reserve(size_t(windowDays));
     qint64 capacity = 0;
     for (const DriveDay &day : series) {
         if (day.day < from || day.day > pickedDay || !isMeasured(day))
@@ -51,9 +64,8 @@ void FreeSeries::keepSinceCapacityChange(const DriveDays &series, const QDate &p
 
 void FreeSeries::measureChanges()
 {
-    std::vector<double> changes;
-    changes.reserve(m_points.size());
-    for (size_t i = 1; i < m_points.size(); ++i)
+    robuststats::Sample changes;
+    for (qsizetype i = 1; i < m_points.size(); ++i)
         changes.push_back((m_points[i].free - m_points[i - 1].free) / (m_points[i].day - m_points[i - 1].day));
     m_typicalChange = robuststats::median(changes);
     const double changeSpread = robuststats::spread(changes, m_typicalChange);
@@ -70,35 +82,34 @@ double FreeSeries::excess(size_t i) const
 
 void FreeSeries::dropSpikes()
 {
-    std::vector<Point> kept;
-    kept.reserve(m_points.size());
+    Points kept;
     kept.push_back(m_points.front());
-    for (size_t i = 1; i + 1 < m_points.size(); ++i) {
-        if (-excess(i) > m_bound && excess(i + 1) > m_bound)
+    for (qsizetype i = 1; i + 1 < m_points.size(); ++i) {
+        if (-excess(size_t(i)) > m_bound && excess(size_t(i) + 1) > m_bound)
             ++m_spikes;
         else
             kept.push_back(m_points[i]);
     }
     kept.push_back(m_points.back());
-    m_points.swap(kept);
+    m_points = std::move(kept);
 }
 
 void FreeSeries::findCleanups()
 {
-    for (size_t i = 1; i < m_points.size(); ++i) {
-        if (excess(i) > m_bound)
+    for (qsizetype i = 1; i < m_points.size(); ++i) {
+        if (excess(size_t(i)) > m_bound)
             m_cleanups.push_back(i);
     }
 }
 
 void FreeSeries::startAt(size_t first, Start why)
 {
-    m_points.erase(m_points.begin(), m_points.begin() + std::ptrdiff_t(first));
-    std::vector<size_t> later;
+    m_points.erase(m_points.begin(), m_points.begin() + qsizetype(first));
+    Positions later;
     for (const size_t cleanup : m_cleanups) {
         if (cleanup > first)
             later.push_back(cleanup - first);
     }
-    m_cleanups.swap(later);
+    m_cleanups = std::move(later);
     m_start = why;
 }

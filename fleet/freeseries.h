@@ -3,7 +3,7 @@
 #include "driveday.h"
 
 #include <QDate>
-#include <vector>
+#include <QVarLengthArray>
 
 // The free space a forecast rests on: the measured days of a window up to the picked day, from the last
 // change of capacity on, without days far below both neighbours (a temporary file that is gone the next
@@ -20,15 +20,21 @@ public:
         double free;    // MB
     };
 
+    // A window's days fit on the stack.
+    using Points = QVarLengthArray<Point, 96>;
+    using Positions = QVarLengthArray<size_t, 16>;
+
     FreeSeries(const DriveDays &series, const QDate &pickedDay, int windowDays);
+    // A longer window of the same series, judged by the typical change and spread of the shorter one.
+    FreeSeries(const DriveDays &series, const QDate &pickedDay, int windowDays, const FreeSeries &shorter);
 
     // No measured day in the window, and whether the last one had no free space left.
     bool isEmpty() const { return m_empty; }
     bool endsFull() const { return m_endsFull; }
 
-    const std::vector<Point> &points() const { return m_points; }
+    const Points &points() const { return m_points; }
     // Positions in points() of the first day after each cleanup.
-    const std::vector<size_t> &cleanups() const { return m_cleanups; }
+    const Positions &cleanups() const { return m_cleanups; }
     int spikes() const { return m_spikes; }
     Start start() const { return m_start; }
     // The typical change per day and the spread of the measured level (MB), both robust to cleanups.
@@ -41,12 +47,13 @@ public:
 private:
     void keepSinceCapacityChange(const DriveDays &series, const QDate &pickedDay, int windowDays);
     void measureChanges();
+    void findOutliers();
     void dropSpikes();
     void findCleanups();
     double excess(size_t i) const;
 
-    std::vector<Point> m_points;
-    std::vector<size_t> m_cleanups;
+    Points m_points;
+    Positions m_cleanups;
     bool m_empty = true;
     bool m_endsFull = false;
     int m_spikes = 0;

@@ -5,7 +5,7 @@
 
 namespace robuststats {
 
-double median(std::vector<double> &values)
+double median(Sample &values)
 {
     if (values.empty())
         return 0.0;
@@ -16,7 +16,7 @@ double median(std::vector<double> &values)
     return (*std::max_element(values.begin(), middle) + *middle) / 2.0;
 }
 
-double spread(std::vector<double> &values, double centre)
+double spread(Sample &values, double centre)
 {
     for (double &value : values)
         value = std::abs(value - centre);
