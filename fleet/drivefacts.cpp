@@ -26,6 +26,16 @@ std::optional<int> DriveFacts::daysLeft() const
     return std::nullopt;
 }
 
+std::optional<int> DriveFacts::earlyDaysLeft() const
+{
+    return forecast.outcome() == Forecast::Outcome::FullOn ? forecast.earlyDaysLeft() : daysLeft();
+}
+
+std::optional<int> DriveFacts::lateDaysLeft() const
+{
+    return forecast.outcome() == Forecast::Outcome::FullOn ? forecast.lateDaysLeft() : daysLeft();
+}
+
 QString DriveFacts::fullOnText() const
 {
     if (forecast.outcome() == Forecast::Outcome::FullOn)

@@ -320,3 +320,10 @@ QString Forecast::basisText(const QLocale &locale) const
     }
     return parts.join(QStringLiteral(", "));
 }
+
+QString Forecast::toolTip(const QLocale &locale) const
+{
+    const QString basis = basisText(locale);
+    const QString text = QStringLiteral("Prognose: ") + this->text(locale);
+    return basis.isEmpty() ? text : text + QLatin1Char('\n') + basis;
+}

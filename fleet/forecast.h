@@ -64,6 +64,8 @@ public:
     QString text(const QLocale &locale) const;
     // What the forecast rests on: "Trend über 90 Tage, 12 Bereinigungen herausgerechnet"; empty without one.
     QString basisText(const QLocale &locale) const;
+    // A tooltip's words: "Prognose: " and the text, and the basis on a line of its own.
+    QString toolTip(const QLocale &locale) const;
 
 private:
     Forecast(Outcome outcome, const QDate &pickedDay);

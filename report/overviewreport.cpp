@@ -4,6 +4,8 @@
 #include "daytext.h"
 #include "texttable.h"
 
+#include <functional>
+
 namespace {
 
 // An optional value or a Megabytes.
@@ -16,6 +18,31 @@ QString plainNumber(const Optional &value)
 QString decimal(const std::optional<double> &value, int decimals)
 {
     return value ? QString::number(*value, 'f', decimals) : QString();
+}
+
+// A day counted from the reference day, in a form; empty for none.
+QString dayAfter(const QDate &referenceDay, const std::optional<int> &days, const std::function<QString(const QDate &)> &form)
+{
+    return days ? form(referenceDay.addDays(*days)) : QString();
+}
+
+QString isoDate(const QDate &day)
+{
+    return day.toString(Qt::ISODate);
+}
+
+// The forecast's outcome in one word a script can tell apart.
+QString outcomeWord(const Forecast &forecast)
+{
+    switch (forecast.outcome()) {
+    case Forecast::Outcome::FullOn:
+        return QStringLiteral("voll");
+    case Forecast::Outcome::AlreadyFull:
+    case Forecast::Outcome::NoDecline:
+    case Forecast::Outcome::TooFewRecordings:
+        break;
+    }
+    return forecast.text(QLocale::c());
 }
 
 } // namespace
@@ -35,13 +62,17 @@ QString OverviewReport::text(const QLocale &locale) const
                      {QStringLiteral("Datum"), Align::Left}, {QStringLiteral("Kapazität"), Align::Right},
                      {QStringLiteral("Frei"), Align::Right}, {QStringLiteral("Prozent"), Align::Right},
                      {QStringLiteral("Trend"), Align::Right}, {QStringLiteral("voll am"), Align::Left},
-                     {QStringLiteral("Tage"), Align::Right}, {QStringLiteral("Status"), Align::Left}});
+                     {QStringLiteral("Tage"), Align::Right}, {QStringLiteral("Status"), Align::Left},
+                     {QStringLiteral("frühestens"), Align::Left}, {QStringLiteral("spätestens"), Align::Left}});
     for (const OverviewRow &row : m_rows) {
         const DayRow &latest = row.latest;
+        const bool open = row.forecast.outcome() == Forecast::Outcome::FullOn && !row.lateDaysLeft();
         table.addRow({latest.server, latest.laufwerk, daytext::date(latest.datum),
                       daytext::megabytes(latest.kapazitaet, locale), daytext::megabytes(latest.frei, locale),
                       daytext::percent(latest.prozent, locale), row.trendText(locale), row.fullOnText(),
-                      daytext::days(row.daysLeft(), locale), Thresholds::statusText(row.status)});
+                      daytext::days(row.daysLeft(), locale), Thresholds::statusText(row.status),
+                      dayAfter(row.forecast.pickedDay(), row.earlyDaysLeft(), daytext::date),
+                      open ? QStringLiteral("offen") : dayAfter(row.forecast.pickedDay(), row.lateDaysLeft(), daytext::date)});
     }
     return table.text();
 }
@@ -51,14 +82,16 @@ QByteArray OverviewReport::csv() const
     CsvWriter csv({QStringLiteral("Server"), QStringLiteral("Laufwerk"), QStringLiteral("Datum"),
                    QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent"),
                    QStringLiteral("TrendMBProTag"), QStringLiteral("VollAm"), QStringLiteral("Tage"),
-                   QStringLiteral("Status")});
+                   QStringLiteral("Status"), QStringLiteral("VollFruehestens"), QStringLiteral("VollSpaetestens"),
+                   QStringLiteral("Prognose")});
     for (const OverviewRow &row : m_rows) {
         const DayRow &latest = row.latest;
         const bool fullOn = row.forecast.outcome() == Forecast::Outcome::FullOn;
         csv.addRow({latest.server, latest.laufwerk, latest.datum.toString(Qt::ISODate), plainNumber(latest.kapazitaet),
                     plainNumber(latest.frei), decimal(latest.prozent, 2), decimal(row.trendMbPerDay(), 1),
                     fullOn ? row.forecast.fullDay().toString(Qt::ISODate) : QString(), plainNumber(row.daysLeft()),
-                    Thresholds::statusText(row.status)});
+                    Thresholds::statusText(row.status), dayAfter(row.forecast.pickedDay(), row.earlyDaysLeft(), isoDate),
+                    dayAfter(row.forecast.pickedDay(), row.lateDaysLeft(), isoDate), outcomeWord(row.forecast)});
     }
     return csv.bytes();
 }
