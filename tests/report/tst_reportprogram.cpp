@@ -259,11 +259,15 @@ void TestReportProgram::overviewAsCsv()
     QCOMPARE(result.errorOutput, QString());
     QCOMPARE(result.exitCode, 0);
     const Rows expected = {
-        {"Server", "Laufwerk", "Datum", "Kapazitaet", "Frei", "Prozent", "TrendMBProTag", "VollAm", "Tage", "Status"},
-        {"beta", "D", "2024-06-30", "10000", "3000", "30.00", "-1000.0", "2024-07-03", "3", "kritisch"},
-        {"beta", "C", "2024-06-30", "200000", "10000", "5.00", "0.0", "", "", "kritisch"},
-        {"alpha", "C", "2024-06-30", "200000", "60000", "30.00", "-5000.0", "2024-07-12", "12", "Warnung"},
-        {"gamma", "C", "2024-06-20", "80000", "40000", "50.00", "0.0", "", "", "veraltet"},
+        // The range's days and the outcome's word come after the earlier columns.
+        {"Server", "Laufwerk", "Datum", "Kapazitaet", "Frei", "Prozent", "TrendMBProTag", "VollAm", "Tage", "Status",
+         "VollFruehestens", "VollSpaetestens", "Prognose"},
+        {"beta", "D", "2024-06-30", "10000", "3000", "30.00", "-1000.0", "2024-07-03", "3", "kritisch", "2024-07-03",
+         "2024-07-03", "voll"},
+        {"beta", "C", "2024-06-30", "200000", "10000", "5.00", "0.0", "", "", "kritisch", "", "", "kein Rückgang"},
+        {"alpha", "C", "2024-06-30", "200000", "60000", "30.00", "-5000.0", "2024-07-12", "12", "Warnung", "2024-07-12",
+         "2024-07-12", "voll"},
+        {"gamma", "C", "2024-06-20", "80000", "40000", "50.00", "0.0", "", "", "veraltet", "", "", "kein Rückgang"},
     };
     QCOMPARE(parsedCsv(result.output), expected);
 }
