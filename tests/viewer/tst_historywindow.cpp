@@ -7,6 +7,7 @@
 #include <QDateTimeAxis>
 #include <QLabel>
 #include <QLineSeries>
+#include <QAreaSeries>
 #include <QTest>
 #include <QValueAxis>
 
@@ -163,11 +164,19 @@ void TestHistoryWindow::forecast()
     QCOMPARE(forecastText(*fast), QStringLiteral("voraussichtlich voll am 11.07.2024 (in 11 Tagen)"));
     QCOMPARE(series(*fast, QStringLiteral("Prognose"))->at(1).y(), 0.0);
     QCOMPARE(dayAxis(*fast)->max().date(), picked.addDays(11));
+    // The range as a band: an exact line leaves it no width, its early edge down to zero on the day.
+    auto *band = fast->findChild<QAreaSeries *>(QStringLiteral("Bereich"));
+    QVERIFY(band->isVisible());
+    QCOMPARE(band->lowerSeries()->at(1), QPointF(qreal(QDateTime(picked.addDays(11), QTime(0, 0)).toMSecsSinceEpoch()), 0.0));
+    QCOMPARE(band->upperSeries()->at(1), band->lowerSeries()->at(1));
+    QVERIFY(fast->findChild<QLabel *>(QStringLiteral("Grundlage"))->text().startsWith(QStringLiteral("Trend über ")));
 
     std::unique_ptr<HistoryWindow> young;
     PLATTWART_NO_ERROR(young = std::make_unique<HistoryWindow>(db, "beta", "C", picked));
     QCOMPARE(forecastText(*young), QStringLiteral("zu wenige Messungen"));
     QVERIFY(!series(*young, QStringLiteral("Prognose"))->isVisible());
+    QVERIFY(!young->findChild<QAreaSeries *>(QStringLiteral("Bereich"))->isVisible());
+    QCOMPARE(young->findChild<QLabel *>(QStringLiteral("Grundlage"))->text(), QString());
     QCOMPARE(series(*young, QStringLiteral("Frei"))->count(), 3);
     QCOMPARE(dayAxis(*young)->max().date(), picked);
 
