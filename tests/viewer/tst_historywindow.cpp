@@ -2,12 +2,12 @@
 #include "recordings.h"
 #include "testdatabase.h"
 
+#include <QAreaSeries>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QLabel>
 #include <QLineSeries>
-#include <QAreaSeries>
 #include <QTest>
 #include <QValueAxis>
 
