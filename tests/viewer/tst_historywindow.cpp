@@ -42,6 +42,17 @@ QLineSeries *series(const HistoryWindow &window, const QString &name)
     return nullptr;
 }
 
+// The band of the forecast's range.
+QAreaSeries *band(const HistoryWindow &window)
+{
+    const auto *view = window.findChild<QChartView *>(QStringLiteral("Diagramm"));
+    for (QAbstractSeries *series : view->chart()->series()) {
+        if (series->objectName() == QLatin1String("Bereich"))
+            return qobject_cast<QAreaSeries *>(series);
+    }
+    return nullptr;
+}
+
 QDateTimeAxis *dayAxis(const HistoryWindow &window)
 {
     const auto *view = window.findChild<QChartView *>(QStringLiteral("Diagramm"));
@@ -165,17 +176,17 @@ void TestHistoryWindow::forecast()
     QCOMPARE(series(*fast, QStringLiteral("Prognose"))->at(1).y(), 0.0);
     QCOMPARE(dayAxis(*fast)->max().date(), picked.addDays(11));
     // The range as a band: an exact line leaves it no width, its early edge down to zero on the day.
-    auto *band = fast->findChild<QAreaSeries *>(QStringLiteral("Bereich"));
-    QVERIFY(band->isVisible());
-    QCOMPARE(band->lowerSeries()->at(1), QPointF(qreal(QDateTime(picked.addDays(11), QTime(0, 0)).toMSecsSinceEpoch()), 0.0));
-    QCOMPARE(band->upperSeries()->at(1), band->lowerSeries()->at(1));
+    QAreaSeries *range = band(*fast);
+    QVERIFY(range && range->isVisible());
+    QCOMPARE(range->lowerSeries()->at(1), QPointF(qreal(QDateTime(picked.addDays(11), QTime(0, 0)).toMSecsSinceEpoch()), 0.0));
+    QCOMPARE(range->upperSeries()->at(1), range->lowerSeries()->at(1));
     QVERIFY(fast->findChild<QLabel *>(QStringLiteral("Grundlage"))->text().startsWith(QStringLiteral("Trend über ")));
 
     std::unique_ptr<HistoryWindow> young;
     PLATTWART_NO_ERROR(young = std::make_unique<HistoryWindow>(db, "beta", "C", picked));
     QCOMPARE(forecastText(*young), QStringLiteral("zu wenige Messungen"));
     QVERIFY(!series(*young, QStringLiteral("Prognose"))->isVisible());
-    QVERIFY(!young->findChild<QAreaSeries *>(QStringLiteral("Bereich"))->isVisible());
+    QVERIFY(!band(*young)->isVisible());
     QCOMPARE(young->findChild<QLabel *>(QStringLiteral("Grundlage"))->text(), QString());
     QCOMPARE(series(*young, QStringLiteral("Frei"))->count(), 3);
     QCOMPARE(dayAxis(*young)->max().date(), picked);
