@@ -16,6 +16,25 @@ QString decimal(const std::optional<double> &value, int decimals)
     return value ? QString::number(*value, 'f', decimals) : QString();
 }
 
+QString isoDate(const std::optional<QDate> &day)
+{
+    return day ? day->toString(Qt::ISODate) : QString();
+}
+
+// The forecast's outcome in one word a script can tell apart.
+QString outcomeWord(const Forecast &forecast)
+{
+    switch (forecast.outcome()) {
+    case Forecast::Outcome::FullOn:
+        return QStringLiteral("voll");
+    case Forecast::Outcome::AlreadyFull:
+    case Forecast::Outcome::NoDecline:
+    case Forecast::Outcome::TooFewRecordings:
+        break;
+    }
+    return forecast.text(QLocale::c());
+}
+
 } // namespace
 
 namespace fleetcsv {
@@ -36,14 +55,16 @@ QByteArray overview(const std::vector<OverviewRow> &rows)
     CsvWriter csv({QStringLiteral("Server"), QStringLiteral("Laufwerk"), QStringLiteral("Datum"),
                    QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent"),
                    QStringLiteral("TrendMBProTag"), QStringLiteral("VollAm"), QStringLiteral("Tage"),
-                   QStringLiteral("Status")});
+                   QStringLiteral("Status"), QStringLiteral("VollFruehestens"), QStringLiteral("VollSpaetestens"),
+                   QStringLiteral("Prognose")});
     for (const OverviewRow &row : rows) {
         const DayRow &latest = row.latest;
         const bool fullOn = row.forecast.outcome() == Forecast::Outcome::FullOn;
         csv.addRow({latest.server, latest.laufwerk, latest.datum.toString(Qt::ISODate), plainNumber(latest.kapazitaet),
                     plainNumber(latest.frei), decimal(latest.prozent, 2), decimal(row.trendMbPerDay(), 1),
                     fullOn ? row.forecast.fullDay().toString(Qt::ISODate) : QString(), plainNumber(row.daysLeft()),
-                    Thresholds::statusText(row.status)});
+                    Thresholds::statusText(row.status), isoDate(row.earlyDay()),
+                    isoDate(row.lateDay()), outcomeWord(row.forecast)});
     }
     return csv.bytes();
 }

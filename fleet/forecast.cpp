@@ -1,61 +1,194 @@
 #include "forecast.h"
 
+#include "freeseries.h"
+#include "robuststats.h"
 #include "tools.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
-struct Point
+using Point = FreeSeries::Point;
+
+// The two-sided 90 % quantile of the normal distribution.
+constexpr double confidenceZ = 1.6449;
+// A median has pi/2 times the variance of a mean of normal values.
+const double medianVariance = std::acos(-1.0) / 2.0;
+// The last two weeks replace the longer line when their rate differs by more than this many standard
+// errors and by more than this share of the faster of the two.
+constexpr double paceSpreads = 3.0;
+constexpr double paceShare = 0.25;
+
+// Slopes between each day of a stretch and the day half the stretch later: Theil's abbreviated estimator,
+// a linear number of pairs instead of all of them.
+struct Slopes
 {
-    QDate day;
-    qint64 capacity;
-    qint64 free;
+    robuststats::Sample values;
+    double squaredLags = 0.0;
+
+    void add(const Point *first, const Point *last)
+    {
+        const size_t count = size_t(last - first);
+        const size_t lag = (count + 1) / 2;
+        for (size_t i = 0; i + lag < count; ++i) {
+            const double days = first[i + lag].day - first[i].day;
+            values.push_back((first[i + lag].free - first[i].free) / days);
+            squaredLags += days * days;
+        }
+    }
+
+    // The median slope and its standard error for a spread of the level.
+    double rate() { return robuststats::median(values); }
+    double rateError(double levelSpread) const
+    {
+        return squaredLags > 0.0 ? levelSpread * std::sqrt(2.0 * medianVariance / squaredLags) : 0.0;
+    }
 };
 
-bool isMeasured(const DriveDay &day)
+// A stretch's level on its middle day for a rate, and the spread of the days around it.
+struct Level
 {
-    return day.capacityMb && day.freeMb && *day.capacityMb > 0 && *day.freeMb >= 0;
+    double anchor;
+    double level;
+    double spread;
+    double error;
+};
+
+Level levelOf(const Point *first, const Point *last, double rate)
+{
+    const size_t count = size_t(last - first);
+    const double anchor = first[count / 2].day;
+    robuststats::Sample residuals;
+    for (const Point *point = first; point < last; ++point)
+        residuals.push_back(point->free - rate * (point->day - anchor));
+    const double level = robuststats::median(residuals);
+    const double spread = robuststats::spread(residuals, level);
+    return {anchor, level, spread, std::sqrt(medianVariance / double(count))};
 }
 
-std::vector<Point> recentPoints(const DriveDays &series, const QDate &pickedDay)
+// A robust line through a stretch, its errors from the stretch's spread.
+struct Line
 {
-    const QDate from = pickedDay.addDays(-(Forecast::windowDays - 1));
-    std::vector<Point> points;
-    for (const DriveDay &day : series) {
-        if (day.day >= from && day.day <= pickedDay && isMeasured(day))
-            points.push_back({day.day, *day.capacityMb, *day.freeMb});
+    double rate;
+    double rateError;
+    Level level;
+};
+
+Line fitLine(const Point *first, const Point *last)
+{
+    Slopes slopes;
+    slopes.add(first, last);
+    const double rate = slopes.rate();
+    const Level level = levelOf(first, last, rate);
+    return {rate, slopes.rateError(level.spread), level};
+}
+
+FillPattern linePattern(const Line &line)
+{
+    FillPattern pattern;
+    pattern.anchor = line.level.anchor;
+    pattern.values.level = line.level.level;
+    pattern.values.rate = line.rate;
+    pattern.errors.level = line.level.spread * line.level.error;
+    pattern.errors.rate = line.rateError;
+    return pattern;
+}
+
+// Where the last two weeks begin, when they hold enough days, follow enough older days and fill at a
+// clearly different pace than those; else nothing. Both rates' errors rest on the spread of the daily
+// changes: two weeks alone tell the spread too roughly.
+std::optional<size_t> paceChange(const FreeSeries::Points &points, double levelSpread)
+{
+    const auto recent = std::find_if(points.begin(), points.end(),
+                                     [](const Point &point) { return point.day > -Forecast::recentDays; });
+    const size_t first = size_t(recent - points.begin());
+    if (qsizetype(first) < Forecast::minimumDays || points.size() - qsizetype(first) < Forecast::minimumDays)
+        return std::nullopt;
+    Slopes earlier;
+    earlier.add(points.data(), points.data() + first);
+    Slopes lately;
+    lately.add(points.data() + first, points.data() + points.size());
+    const double earlierRate = earlier.rate();
+    const double latelyRate = lately.rate();
+    const double difference = std::abs(latelyRate - earlierRate);
+    const double error = std::hypot(lately.rateError(levelSpread), earlier.rateError(levelSpread));
+    const double faster = std::max(std::abs(latelyRate), std::abs(earlierRate));
+    if (difference > paceSpreads * error && difference > paceShare * faster)
+        return first;
+    return std::nullopt;
+}
+
+// The cleanups' period and the day of the next one, as a robust line through the days of the cleanups
+// over their numbers: a cleanup seen late because the days before it went unrecorded, or one missed, moves
+// neither. A period off by a day would add a day's filling to every cycle.
+void timeCleanups(FillPattern &pattern, const FreeSeries::Points &points, const FreeSeries::Positions &cleanups)
+{
+    robuststats::Sample gaps;
+    for (qsizetype i = 1; i < cleanups.size(); ++i)
+        gaps.push_back(points[qsizetype(cleanups[i])].day - points[qsizetype(cleanups[i - 1])].day);
+    const double roughPeriod = std::max(1.0, robuststats::median(gaps));
+    const double firstDay = points[cleanups.front()].day;
+    FreeSeries::Points numbered;
+    for (const size_t cleanup : cleanups)
+        numbered.push_back({int(std::lround((points[cleanup].day - firstDay) / roughPeriod)), double(points[cleanup].day)});
+    Slopes periods;
+    periods.add(numbered.data(), numbered.data() + numbered.size());
+    pattern.period = std::max(1.0, periods.rate());
+    const Level middle = levelOf(numbered.data(), numbered.data() + numbered.size(), pattern.period);
+    pattern.nextCleanup = middle.level + (numbered.back().day - middle.anchor + 1) * pattern.period;
+    while (pattern.nextCleanup <= 0.0)
+        pattern.nextCleanup += pattern.period;
+}
+
+// Filling between cleanups, a typical cleanup every typical period, from the level since the last one.
+FillPattern sawtoothPattern(const FreeSeries &series)
+{
+    const FreeSeries::Points &points = series.points();
+    const FreeSeries::Positions &cleanups = series.cleanups();
+    Slopes slopes;
+    size_t from = 0;
+    for (const size_t cleanup : cleanups) {
+        slopes.add(points.data() + from, points.data() + cleanup);
+        from = cleanup;
     }
-    return points;
-}
+    slopes.add(points.data() + from, points.data() + points.size());
+    FillPattern pattern;
+    pattern.values.rate = slopes.rate();
 
-// A new capacity, or free space rising by more than 5 % of the capacity (a cleanup).
-bool startsNewSeries(const Point &before, const Point &after)
-{
-    return after.capacity != before.capacity || 20 * (after.free - before.free) > after.capacity;
-}
-
-std::vector<Point> currentSeries(std::vector<Point> points)
-{
-    auto start = points.begin();
-    for (auto it = points.begin() + 1; it < points.end(); ++it) {
-        if (startsNewSeries(*(it - 1), *it))
-            start = it;
+    robuststats::Sample amounts;
+    for (const size_t cleanup : cleanups) {
+        const Point &after = points[cleanup];
+        const Point &before = points[cleanup - 1];
+        amounts.push_back(after.free - before.free - pattern.values.rate * (after.day - before.day));
     }
-    points.erase(points.begin(), start);
-    return points;
+    const double amountError = std::sqrt(medianVariance / double(amounts.size()));
+    pattern.values.cleanup = robuststats::median(amounts);
+    const double amountSpread = robuststats::spread(amounts, pattern.values.cleanup);
+    timeCleanups(pattern, points, cleanups);
+    const Level level = levelOf(points.data() + from, points.data() + points.size(), pattern.values.rate);
+    const double spread = series.levelSpread();
+    pattern.anchor = level.anchor;
+    pattern.values.level = level.level;
+    pattern.errors.level = spread * level.error;
+    pattern.errors.rate = slopes.rateError(spread);
+    pattern.errors.cleanup = std::max(spread * std::sqrt(2.0), amountSpread) * amountError;
+    return pattern;
 }
 
-// Partial ordering is enough: a forecast of every drive of a fleet takes a median of hundreds of slopes each.
-double median(std::vector<double> values)
+QString daysText(const QLocale &locale, int days)
 {
-    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    if (values.size() % 2)
-        return *middle;
-    return (*std::max_element(values.begin(), middle) + *middle) / 2.0;
+    if (days == 0)
+        return QStringLiteral("heute");
+    if (days == 1)
+        return QStringLiteral("in 1 Tag");
+    return QStringLiteral("in %1 Tagen").arg(locale.toString(days));
+}
+
+QString countText(const QLocale &locale, int count, const QString &one, const QString &many)
+{
+    return QStringLiteral("%1 %2").arg(locale.toString(count), count == 1 ? one : many);
 }
 
 } // namespace
@@ -65,62 +198,69 @@ Forecast::Forecast(Outcome outcome, const QDate &pickedDay)
 {
 }
 
-Forecast Forecast::compute(const DriveDays &series, const QDate &pickedDay)
+Forecast Forecast::compute(const DriveDays &days, const QDate &pickedDay)
 {
-    const std::vector<Point> recent = recentPoints(series, pickedDay);
-    if (recent.empty())
-        return Forecast(Outcome::TooFewRecordings, pickedDay);
-    if (recent.back().free == 0)
-        return Forecast(Outcome::AlreadyFull, pickedDay);
-    const std::vector<Point> points = currentSeries(recent);
-    if (points.size() < size_t(minimumDays))
-        return Forecast(Outcome::TooFewRecordings, pickedDay);
+    FreeSeries series(days, pickedDay, shortWindowDays);
+    Forecast forecast(Outcome::TooFewRecordings, pickedDay);
+    forecast.m_wantsLongWindow = !series.cleanups().empty();
+    if (forecast.m_wantsLongWindow)
+        series = FreeSeries(days, pickedDay, windowDays, series);
+    if (series.endsFull())
+        forecast.m_outcome = Outcome::AlreadyFull;
+    if (series.endsFull() || series.isEmpty())
+        return forecast;
+    if (series.cleanups().size() == 1)
+        series.startAt(series.cleanups().front(), FreeSeries::Start::Cleanup);
+    if (series.points().size() < minimumDays)
+        return forecast;
 
-    // Theil–Sen: the median of the slopes between all pairs of days, then the median intercept.
-    const QDate firstDay = points.front().day;
-    std::vector<double> slopes;
-    slopes.reserve(points.size() * (points.size() - 1) / 2);
-    for (size_t i = 0; i < points.size(); ++i) {
-        for (size_t j = i + 1; j < points.size(); ++j) {
-            slopes.push_back(double(points[j].free - points[i].free)
-                             / double(points[i].day.daysTo(points[j].day)));
-        }
+    forecast.m_outcome = Outcome::NoDecline;
+    const FreeSeries::Points &points = series.points();
+    if (series.cleanups().size() >= 2) {
+        forecast.m_pattern = sawtoothPattern(series);
+        forecast.m_cleanups = int(series.cleanups().size());
+    } else {
+        if (const std::optional<size_t> recent = paceChange(points, series.levelSpread()))
+            series.startAt(*recent, FreeSeries::Start::PaceChange);
+        forecast.m_pattern = linePattern(fitLine(points.data(), points.data() + points.size()));
     }
-    const double slope = median(std::move(slopes));
-    std::vector<double> intercepts;
-    for (const Point &point : points)
-        intercepts.push_back(double(point.free) - slope * double(firstDay.daysTo(point.day)));
-
-    Forecast forecast(Outcome::NoDecline, pickedDay);
-    forecast.m_firstDay = firstDay;
-    forecast.m_slope = slope;
-    forecast.m_intercept = median(std::move(intercepts));
-    if (slope < 0.0 && forecast.daysToZeroFrom(pickedDay) <= double(horizonDays))
-        forecast.m_outcome = Outcome::FullOn;
+    forecast.m_firstDay = pickedDay.addDays(points.front().day);
+    forecast.m_start = series.start();
+    forecast.m_spikes = series.spikes();
+    forecast.judge();
     return forecast;
+}
+
+// The most likely day from the estimated pattern, the range's days from the pattern shifted by the
+// confidence quantile of the day's spread.
+void Forecast::judge()
+{
+    const FillPattern::Values steepest = m_pattern.shiftedBy(-confidenceZ);
+    const FillPattern::Values flattest = m_pattern.shiftedBy(confidenceZ);
+    m_steepest = std::min(m_pattern.netRate(steepest), slopePerDay());
+    m_flattest = std::max(m_pattern.netRate(flattest), slopePerDay());
+    m_daysLeft = m_pattern.daysToFull(m_pattern.values, horizonDays);
+    if (!m_daysLeft) {
+        m_steepest = m_flattest = slopePerDay();
+        return;
+    }
+    m_outcome = Outcome::FullOn;
+    // The day d holds the moments after d - 1 up to d: the bounds' moments to the nearest whole day, so that
+    // the range of days holds the day as often as the range of moments holds the moment.
+    const double early = m_pattern.emptyMoment(steepest, horizonDays).value_or(*m_daysLeft);
+    m_earlyDaysLeft = std::min(*m_daysLeft, int(std::ceil(early)));
+    if (const std::optional<double> late = m_pattern.emptyMoment(flattest, horizonDays))
+        m_lateDaysLeft = std::max(*m_daysLeft, int(std::lround(*late)));
+}
+
+QDate Forecast::dayAfter(const std::optional<int> &days) const
+{
+    return days ? m_pickedDay.addDays(*days) : QDate();
 }
 
 double Forecast::freeAt(const QDate &day) const
 {
-    return m_intercept + m_slope * double(m_firstDay.daysTo(day));
-}
-
-double Forecast::daysToZeroFrom(const QDate &day) const
-{
-    return -freeAt(day) / m_slope;
-}
-
-QDate Forecast::fullDay() const
-{
-    if (m_outcome != Outcome::FullOn)
-        return {};
-    const double days = std::ceil(daysToZeroFrom(m_pickedDay));
-    return days > 0.0 ? m_pickedDay.addDays(qint64(days)) : m_pickedDay;
-}
-
-int Forecast::daysLeft() const
-{
-    return m_outcome == Outcome::FullOn ? int(m_pickedDay.daysTo(fullDay())) : 0;
+    return m_pattern.freeAt(m_pattern.values, double(m_pickedDay.daysTo(day)));
 }
 
 QString Forecast::text(const QLocale &locale) const
@@ -135,9 +275,55 @@ QString Forecast::text(const QLocale &locale) const
     case Outcome::FullOn:
         break;
     }
-    const int days = daysLeft();
-    const QString when = days == 0 ? QStringLiteral("heute")
-        : days == 1                ? QStringLiteral("in 1 Tag")
-                                   : QStringLiteral("in %1 Tagen").arg(locale.toString(days));
-    return QStringLiteral("voraussichtlich voll am %1 (%2)").arg(tools::shortDateText(fullDay()), when);
+    const int early = earlyDaysLeft();
+    const QString earlyDate = tools::shortDateText(earlyDay());
+    if (!m_lateDaysLeft)
+        return QStringLiteral("voll frühestens am %1 (%2)").arg(earlyDate, daysText(locale, early));
+    const int late = *m_lateDaysLeft;
+    if (early == late)
+        return QStringLiteral("voraussichtlich voll am %1 (%2)").arg(earlyDate, daysText(locale, early));
+    const QString from = early == 0 ? QStringLiteral("heute bis in") : QStringLiteral("in %1 bis").arg(locale.toString(early));
+    return QStringLiteral("voraussichtlich voll zwischen %1 und %2 (%3 %4 Tagen)")
+        .arg(earlyDate, tools::shortDateText(lateDay()), from, locale.toString(late));
+}
+
+QString Forecast::basisText(const QLocale &locale) const
+{
+    if (m_outcome != Outcome::FullOn && m_outcome != Outcome::NoDecline)
+        return {};
+    QStringList parts;
+    parts << QStringLiteral("Trend über %1").arg(countText(locale, int(m_firstDay.daysTo(m_pickedDay)) + 1,
+                                                           QStringLiteral("Tag"), QStringLiteral("Tage")));
+    if (m_cleanups) {
+        parts << countText(locale, m_cleanups, QStringLiteral("Bereinigung"), QStringLiteral("Bereinigungen"))
+                     + QStringLiteral(" herausgerechnet");
+    }
+    if (m_spikes)
+        parts << countText(locale, m_spikes, QStringLiteral("Ausreißer"), QStringLiteral("Ausreißer"))
+                     + QStringLiteral(" übergangen");
+    const QString since = tools::shortDateText(m_firstDay);
+    switch (m_start) {
+    case Start::Enlarged:
+        parts << QStringLiteral("seit der Vergrößerung am %1").arg(since);
+        break;
+    case Start::Reduced:
+        parts << QStringLiteral("seit der Verkleinerung am %1").arg(since);
+        break;
+    case Start::Cleanup:
+        parts << QStringLiteral("seit der Bereinigung am %1").arg(since);
+        break;
+    case Start::PaceChange:
+        parts << QStringLiteral("seit dem Wechsel des Tempos");
+        break;
+    case Start::Window:
+        break;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString Forecast::toolTip(const QLocale &locale) const
+{
+    const QString basis = basisText(locale);
+    const QString text = QStringLiteral("Prognose: ") + this->text(locale);
+    return basis.isEmpty() ? text : text + QLatin1Char('\n') + basis;
 }

@@ -1,48 +1,88 @@
 #pragma once
 
 #include "driveday.h"
+#include "fillpattern.h"
+#include "freeseries.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <optional>
 
-// The day a drive will be full: a Theil–Sen line through the free space of the recent recorded days.
-// Only the last 30 days up to the picked day count, and of those only the days since the last change of
-// capacity and since the last cleanup, so that an enlarged or tidied disk starts a new series.
+// The day a drive will be full, with a range of days of 90 % confidence, from the free space of the
+// recorded days of the last 45 days up to the picked day, or of the last 90 days when the 45 hold a cleanup
+// (several cycles tell the pattern; a drive without cleanups is read no further back than needed). Only
+// the days since the last change of capacity count, without a day far below both neighbours (a temporary
+// file). Days on which free space rises by far more than usual are cleanups: with two or more of them the
+// forecast continues the sawtooth of filling and cleaning up; with one it starts anew after it; without any
+// it follows a robust line, or the last two weeks when their pace differs clearly from the days before.
 class Forecast
 {
 public:
     enum class Outcome { TooFewRecordings, NoDecline, AlreadyFull, FullOn };
+    // What the series starts with.
+    using Start = FreeSeries::Start;
 
-    static constexpr int windowDays = 30;
+    static constexpr int shortWindowDays = 45;
+    static constexpr int windowDays = 90;
+    static constexpr int recentDays = 14;
     static constexpr int minimumDays = 7;
-    // A line that reaches zero only after this many days counts as flat.
+    // A pattern that reaches zero only after this many days counts as flat.
     static constexpr int horizonDays = 36525;
 
     // series: ascending by day, one recording a day (the day's last); days after pickedDay are ignored.
     static Forecast compute(const DriveDays &series, const QDate &pickedDay);
 
     Outcome outcome() const { return m_outcome; }
+    // Whether the forecast looked for the longer window: computed from the short window's days alone, it
+    // changes when computed again from all of windowDays.
+    bool wantsLongWindow() const { return m_wantsLongWindow; }
     QDate pickedDay() const { return m_pickedDay; }
-    // The first recorded day the line was fitted to (valid for NoDecline and FullOn).
+    // The first recorded day the pattern rests on (valid for NoDecline and FullOn), and why it starts there.
     QDate firstDay() const { return m_firstDay; }
-    // FullOn: the first day on which the line reaches zero, never before the picked day; else invalid.
-    QDate fullDay() const;
-    int daysLeft() const;
-    double slopePerDay() const { return m_slope; }
-    // The line's free space in MB on a day (valid for NoDecline and FullOn).
-    double freeAt(const QDate &day) const;
-    // FullOn: how many days after day the line reaches zero, as a fraction.
-    double daysToZeroFrom(const QDate &day) const;
+    Start start() const { return m_start; }
+    int cleanups() const { return m_cleanups; }
+    int spikes() const { return m_spikes; }
 
+    // FullOn: the most likely day, never before the picked day, and the range's early and late day (the late
+    // day is invalid when the range is open: its flat bound never reaches zero). Else invalid.
+    QDate fullDay() const { return dayAfter(m_daysLeft); }
+    QDate earlyDay() const { return dayAfter(m_earlyDaysLeft); }
+    QDate lateDay() const { return dayAfter(m_lateDaysLeft); }
+    int daysLeft() const { return m_daysLeft.value_or(0); }
+    int earlyDaysLeft() const { return m_earlyDaysLeft.value_or(0); }
+    std::optional<int> lateDaysLeft() const { return m_lateDaysLeft; }
+
+    // The long-run change of free space in MB per day and its bounds (valid for NoDecline and FullOn).
+    double slopePerDay() const { return m_pattern.netRate(m_pattern.values); }
+    double steepestSlope() const { return m_steepest; }
+    double flattestSlope() const { return m_flattest; }
+    // The pattern's free space in MB on a day from the picked day on, cleanups included.
+    double freeAt(const QDate &day) const;
+
+    // "voraussichtlich voll zwischen 12.01.2027 und 03.02.2027 (in 26 bis 48 Tagen)", or an outcome's words.
     QString text(const QLocale &locale) const;
+    // What the forecast rests on: "Trend über 90 Tage, 12 Bereinigungen herausgerechnet"; empty without one.
+    QString basisText(const QLocale &locale) const;
+    // A tooltip's words: "Prognose: " and the text, and the basis on a line of its own.
+    QString toolTip(const QLocale &locale) const;
 
 private:
     Forecast(Outcome outcome, const QDate &pickedDay);
+    QDate dayAfter(const std::optional<int> &days) const;
+    void judge();
 
     Outcome m_outcome;
     QDate m_pickedDay;
     QDate m_firstDay;
-    double m_slope = 0.0;
-    double m_intercept = 0.0;   // free space on m_firstDay
+    Start m_start = Start::Window;
+    int m_cleanups = 0;
+    int m_spikes = 0;
+    bool m_wantsLongWindow = false;
+    FillPattern m_pattern;
+    std::optional<int> m_daysLeft;
+    std::optional<int> m_earlyDaysLeft;
+    std::optional<int> m_lateDaysLeft;
+    double m_steepest = 0.0;
+    double m_flattest = 0.0;
 };

@@ -45,6 +45,7 @@ struct Drive
     DayRow latest;
     DriveDays days;
     QVector<QTime> times;       // the time of each entry of days
+    bool wantsLongWindow = false;
 };
 
 // The drives by machine ID; a machine has few drives, so its letters are searched one by one.
@@ -65,9 +66,9 @@ public:
     Drive &add(qint64 serverId, QByteArrayView letter)
     {
         m_byServer[serverId].append(int(drives.size()));
-        drives.push_back(Drive{letter.toByteArray(), {}, {}, {}});
-        drives.back().days.reserve(Forecast::windowDays);
-        drives.back().times.reserve(Forecast::windowDays);
+        drives.push_back(Drive{letter.toByteArray(), {}, {}, {}, false});
+        drives.back().days.reserve(Forecast::shortWindowDays);
+        drives.back().times.reserve(Forecast::shortWindowDays);
         return drives.back();
     }
 
@@ -101,6 +102,14 @@ void addRecording(Drive &drive, const ResultRow &row)
     drive.times.append(time);
 }
 
+// Sorts the days alone: the times serve only to pick a day's last recording, and the long window's earlier
+// days never meet a day of the short window.
+Forecast forecastOf(Drive &drive, const QDate &referenceDay)
+{
+    std::sort(drive.days.begin(), drive.days.end(), [](const DriveDay &a, const DriveDay &b) { return a.day < b.day; });
+    return Forecast::compute(drive.days, referenceDay);
+}
+
 } // namespace
 
 OverviewQuery::OverviewQuery(Database &database)
@@ -124,19 +133,34 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
                                DayQuery::megabytes(row, CapacityColumn), DayQuery::megabytes(row, FreeColumn), std::nullopt};
     }, failure);
 
-    const QDate windowStart = referenceDay.addDays(1 - Forecast::windowDays);
-    m_database.readRows(windowQuery, {windowStart, referenceDay}, [&index](const ResultRow &row) {
+    // The short window for every drive; the days before it only where it holds a cleanup, and only when
+    // some drive has one, so that a fleet without cleanups reads no more than the short window.
+    const QDate shortStart = referenceDay.addDays(1 - Forecast::shortWindowDays);
+    m_database.readRows(windowQuery, {shortStart, referenceDay}, [&index](const ResultRow &row) {
         if (Drive *drive = index.find(row.integer(WindowServerId).value_or(0), row.utf8(WindowLetter)))
             addRecording(*drive, row);
     }, failure);
 
     std::vector<DriveFacts> facts;
     facts.reserve(index.drives.size());
+    bool longWindows = false;
     for (Drive &drive : index.drives) {
         DayQuery::queryCalcFields(drive.latest);
-        std::sort(drive.days.begin(), drive.days.end(),
-                  [](const DriveDay &a, const DriveDay &b) { return a.day < b.day; });
-        facts.push_back(DriveFacts{std::move(drive.latest), Forecast::compute(drive.days, referenceDay)});
+        facts.push_back(DriveFacts{std::move(drive.latest), forecastOf(drive, referenceDay)});
+        drive.wantsLongWindow = facts.back().forecast.wantsLongWindow();
+        longWindows = longWindows || drive.wantsLongWindow;
+    }
+    if (!longWindows)
+        return facts;
+    m_database.readRows(windowQuery, {referenceDay.addDays(1 - Forecast::windowDays), shortStart.addDays(-1)},
+                        [&index](const ResultRow &row) {
+        Drive *drive = index.find(row.integer(WindowServerId).value_or(0), row.utf8(WindowLetter));
+        if (drive && drive->wantsLongWindow)
+            addRecording(*drive, row);
+    }, failure);
+    for (size_t i = 0; i < facts.size(); ++i) {
+        if (index.drives[i].wantsLongWindow)
+            facts[i].forecast = forecastOf(index.drives[i], referenceDay);
     }
     return facts;
 }

@@ -108,10 +108,11 @@ Thresholds::Status Thresholds::Limits::status(const DayRow &latest, const Foreca
 {
     const SpaceLevel level = spaceLevel(latest);
     const bool fullOn = forecast.outcome() == Forecast::Outcome::FullOn;
+    const int daysLeft = byEarlyDay ? forecast.earlyDaysLeft() : forecast.daysLeft();
     if (level == SpaceLevel::Critical || forecast.outcome() == Forecast::Outcome::AlreadyFull
-        || (fullOn && forecast.daysLeft() <= forecastCriticalDays))
+        || (fullOn && daysLeft <= forecastCriticalDays))
         return Status::Critical;
-    if (level == SpaceLevel::Warning || (fullOn && forecast.daysLeft() <= forecastDays))
+    if (level == SpaceLevel::Warning || (fullOn && daysLeft <= forecastDays))
         return Status::Warning;
     if (latest.datum.daysTo(referenceDay) > staleDays)
         return Status::Stale;
@@ -125,6 +126,7 @@ void Thresholds::Settings::applyTo(Limits &limits) const
     limits.forecastDays = forecastDays.value_or(limits.forecastDays);
     limits.forecastCriticalDays = forecastCriticalDays.value_or(limits.forecastCriticalDays);
     limits.staleDays = staleDays.value_or(limits.staleDays);
+    limits.byEarlyDay = byEarlyDay.value_or(limits.byEarlyDay);
 }
 
 Thresholds Thresholds::read(const QString &iniPath)

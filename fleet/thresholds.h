@@ -52,6 +52,9 @@ public:
         int forecastDays = 14;
         int forecastCriticalDays = 3;
         int staleDays = 2;
+        // The forecast's day that forecastDays and forecastCriticalDays judge: the likely one, or the range's
+        // early one.
+        bool byEarlyDay = false;
 
         // The level of a recording's free space; Normal without a share (no capacity). A missing free
         // space counts as 0, as the day grid's share does.
@@ -69,6 +72,7 @@ public:
         std::optional<int> forecastDays;
         std::optional<int> forecastCriticalDays;
         std::optional<int> staleDays;
+        std::optional<bool> byEarlyDay;
 
         void applyTo(Limits &limits) const;
     };

@@ -25,6 +25,11 @@ std::optional<double> inBytes(const Optional &megabytes)
     return megabytes ? std::optional<double>(double(*megabytes) * bytesPerMegabyte) : std::nullopt;
 }
 
+std::optional<double> asDouble(const std::optional<int> &days)
+{
+    return days ? std::optional<double>(*days) : std::nullopt;
+}
+
 std::optional<double> latestRecording(const DriveFacts &row)
 {
     // Datum and Zeit are the recording machine's local time; this machine's time zone stands in for it.
@@ -45,11 +50,11 @@ const std::vector<Metric> &metrics()
          }},
         {"plattwart_trend_bytes_pro_tag", "Änderung des freien Platzes je Tag nach der Vorhersage (negativ: er nimmt ab)",
          [](const DriveFacts &row) { return inBytes(row.trendMbPerDay()); }},
-        {"plattwart_tage_bis_voll", "Tage, bis das Laufwerk nach der Vorhersage voll ist",
-         [](const DriveFacts &row) {
-             const std::optional<int> days = row.daysLeft();
-             return days ? std::optional<double>(*days) : std::nullopt;
-         }},
+        {"plattwart_tage_bis_voll", "Tage, bis das Laufwerk nach der Vorhersage voraussichtlich voll ist",
+         [](const DriveFacts &row) { return asDouble(row.daysLeft()); }},
+        {"plattwart_tage_bis_voll_fruehestens",
+         "Tage, bis das Laufwerk frühestens voll ist: der frühe Rand des 90-%-Bereichs der Vorhersage",
+         [](const DriveFacts &row) { return asDouble(row.earlyDaysLeft()); }},
         {"plattwart_letzte_aufzeichnung_timestamp_seconds", "Zeitpunkt der letzten Aufzeichnung des Laufwerks (Unix-Zeit)",
          latestRecording},
     };

@@ -4,6 +4,15 @@
 #include "fleetcsv.h"
 #include "texttable.h"
 
+namespace {
+
+QString shownDate(const std::optional<QDate> &day)
+{
+    return day ? daytext::date(*day) : QString();
+}
+
+} // namespace
+
 OverviewReport::OverviewReport(const std::vector<OverviewRow> &rows, bool onlyProblems)
 {
     for (const OverviewRow &row : rows) {
@@ -19,13 +28,17 @@ QString OverviewReport::text(const QLocale &locale) const
                      {QStringLiteral("Datum"), Align::Left}, {QStringLiteral("Kapazität"), Align::Right},
                      {QStringLiteral("Frei"), Align::Right}, {QStringLiteral("Prozent"), Align::Right},
                      {QStringLiteral("Trend"), Align::Right}, {QStringLiteral("voll am"), Align::Left},
-                     {QStringLiteral("Tage"), Align::Right}, {QStringLiteral("Status"), Align::Left}});
+                     {QStringLiteral("Tage"), Align::Right}, {QStringLiteral("Status"), Align::Left},
+                     {QStringLiteral("frühestens"), Align::Left}, {QStringLiteral("spätestens"), Align::Left}});
     for (const OverviewRow &row : m_rows) {
         const DayRow &latest = row.latest;
+        const bool open = row.forecast.outcome() == Forecast::Outcome::FullOn && !row.lateDaysLeft();
         table.addRow({latest.server, latest.laufwerk, daytext::date(latest.datum),
                       daytext::megabytes(latest.kapazitaet, locale), daytext::megabytes(latest.frei, locale),
                       daytext::percent(latest.prozent, locale), row.trendText(locale), row.fullOnText(),
-                      daytext::days(row.daysLeft(), locale), Thresholds::statusText(row.status)});
+                      daytext::days(row.daysLeft(), locale), Thresholds::statusText(row.status),
+                      shownDate(row.earlyDay()),
+                      open ? QStringLiteral("offen") : shownDate(row.lateDay())});
     }
     return table.text();
 }

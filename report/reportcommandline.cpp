@@ -39,14 +39,15 @@ const std::array<CommandInfo, 4> &commands()
          {{"--stichtag", "DATUM", "der Bezugstag (Vorgabe: heute)"},
           {"--nur-probleme", nullptr, "nur Laufwerke, die nicht OK sind"},
           {"--csv", nullptr, "als CSV (RFC 4180) mit Kopfzeile, ISO-Daten und Dezimalpunkt"}}},
-        {Command::Pruefen, "pruefen", "[-w SCHWELLE] [-c SCHWELLE] [--tage N] [--tage-kritisch N] [--alter N] "
-                                      "[--server NAME]",
+        {Command::Pruefen, "pruefen", "[-w SCHWELLE] [-c SCHWELLE] [--tage N] [--tage-kritisch N] [--fruehestens] "
+                                      "[--alter N] [--server NAME]",
          "Eine Prüfung für Nagios, Icinga und andere: Status OK, WARNING, CRITICAL oder UNKNOWN als erste Zeile "
          "und als Exit-Status 0, 1, 2 oder 3, mit Leistungsdaten je Laufwerk.", 0,
          {{"-w", "SCHWELLE", "Warnung unter diesem freien Anteil, etwa 20% oder 20%,50000MB"},
           {"-c", "SCHWELLE", "kritisch unter diesem freien Anteil, etwa 10% oder 10%,20000MB"},
-          {"--tage", "N", "Warnung, wenn die Vorhersage in N Tagen voll ist"},
-          {"--tage-kritisch", "N", "kritisch, wenn die Vorhersage in N Tagen voll ist"},
+          {"--tage", "N", "Warnung, wenn die Vorhersage in N Tagen voraussichtlich voll ist"},
+          {"--tage-kritisch", "N", "kritisch, wenn die Vorhersage in N Tagen voraussichtlich voll ist"},
+          {"--fruehestens", nullptr, "--tage und --tage-kritisch am frühesten Tag des Bereichs der Vorhersage messen"},
           {"--alter", "N", "veraltet, wenn die letzte Aufzeichnung mehr als N Tage zurückliegt"},
           {"--server", "NAME", "nur dieser Rechner"}}},
         {Command::Metriken, "metriken", "[--ausgabe DATEI]",
@@ -215,6 +216,8 @@ Thresholds::Settings ReportCommandLine::thresholdOverrides() const
     overrides.forecastDays = days(QStringLiteral("--tage"));
     overrides.forecastCriticalDays = days(QStringLiteral("--tage-kritisch"));
     overrides.staleDays = days(QStringLiteral("--alter"));
+    if (isSet(QStringLiteral("--fruehestens")))
+        overrides.byEarlyDay = true;
     return overrides;
 }
 

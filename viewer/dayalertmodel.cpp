@@ -71,7 +71,7 @@ QString DayAlertModel::forecastText(const QModelIndex &index) const
     QString text;
     try {
         const Forecast forecast = DriveHistory(m_database, machine, letter).forecast(day);
-        text = QStringLiteral("Prognose: ") + forecast.text(QLocale(QLocale::German, QLocale::Germany));
+        text = forecast.toolTip(QLocale(QLocale::German, QLocale::Germany));
     } catch (const PlattwartError &error) {
         // Not cached: the next hover asks the database again.
         return QStringLiteral("Prognose: ") + tools::errorMessageText(error.message());

@@ -4,6 +4,7 @@
 #include "windowmemory.h"
 
 #include <QAction>
+#include <QAreaSeries>
 #include <QChartView>
 #include <QCloseEvent>
 #include <QColor>
@@ -143,6 +144,8 @@ void HistoryWindow::createControls()
     rangeLabel->setBuddy(m_range);
     m_forecastText = new QLabel(this);
     m_forecastText->setObjectName(QStringLiteral("Prognose"));
+    m_forecastBasis = new QLabel(this);
+    m_forecastBasis->setObjectName(QStringLiteral("Grundlage"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(rangeLabel);
@@ -153,6 +156,7 @@ void HistoryWindow::createControls()
     layout->addLayout(top);
     layout->addWidget(m_chartView, 1);
     layout->addWidget(m_forecastText);
+    layout->addWidget(m_forecastBasis);
     setCentralWidget(central);
 }
 
@@ -176,6 +180,16 @@ void HistoryWindow::createChart()
     m_free = lineSeries(QStringLiteral("Frei"), chart);
     m_forecastLine = lineSeries(QStringLiteral("Prognose"), chart);
     m_forecastLine->setPen(QPen(QColor(0xC6, 0x28, 0x28), 2, Qt::DashLine));
+    // The band between the early and the late day, drawn first so that the lines stay on top.
+    m_forecastBand = new QAreaSeries(new QLineSeries(chart), new QLineSeries(chart));
+    m_forecastBand->setParent(chart);
+    m_forecastBand->setObjectName(QStringLiteral("Bereich"));
+    m_forecastBand->setName(QStringLiteral("Bereich (90 %)"));
+    m_forecastBand->setPen(Qt::NoPen);
+    m_forecastBand->setBrush(QColor(0xC6, 0x28, 0x28, 0x40));
+    chart->addSeries(m_forecastBand);
+    m_forecastBand->attachAxis(m_dayAxis);
+    m_forecastBand->attachAxis(m_megabyteAxis);
     for (QLineSeries *series : {m_capacity, m_free, m_forecastLine}) {
         chart->addSeries(series);
         series->attachAxis(m_dayAxis);
@@ -201,14 +215,15 @@ void HistoryWindow::setRange(Range range)
         const QSignalBlocker blocker(m_range);
         m_range->setCurrentIndex(int(range));
     }
-    // "alles" shows at least the forecast's 30 days.
+    // "alles" shows at least the forecast's longest window.
     QDate first = m_pickedDay.addDays(1 - Forecast::windowDays);
     if (from.isValid())
         first = from;
     else if (!days.isEmpty())
         first = std::min(first, days.first().day);
     showDays(days, first);
-    showForecast(Forecast::compute(days, m_pickedDay), first.daysTo(m_pickedDay) + 1);
+    // The forecast rests on its own days, whatever the range shown.
+    showForecast(m_history.forecast(m_pickedDay), first.daysTo(m_pickedDay) + 1);
 }
 
 void HistoryWindow::rangeChosen(int index)
@@ -239,22 +254,60 @@ void HistoryWindow::showDays(const DriveDays &days, const QDate &from)
     m_megabyteAxis->setTickCount(scale.steps + 1);
 }
 
-// The falling line from the picked day down to zero; the day axis reaches beyond the picked day by at most
-// half the shown range, so a far-off full day does not squeeze the recordings.
+namespace {
+
+// A straight fall from startFree on the picked day to zero after days (nothing: the bound keeps its slope),
+// up to horizon days; the points in days from the picked day.
+QList<QPointF> fallTo(qreal startFree, std::optional<qreal> days, qreal slope, qreal horizon)
+{
+    if (!days)
+        return {{0.0, startFree}, {horizon, std::max(startFree + slope * horizon, 0.0)}};
+    if (*days <= horizon)
+        return {{0.0, startFree}, {*days, 0.0}, {horizon, 0.0}};
+    return {{0.0, startFree}, {horizon, startFree * (1.0 - horizon / *days)}};
+}
+
+QList<QPointF> onDayAxis(const QList<QPointF> &points, const QDate &pickedDay)
+{
+    QList<QPointF> placed;
+    for (const QPointF &point : points)
+        placed.append(QPointF(chartX(pickedDay, point.x()), point.y()));
+    return placed;
+}
+
+} // namespace
+
+// The falling line from the picked day down to zero on the likely day, and the band of the range around
+// it; the day axis reaches beyond the picked day by at most half the shown range, so a far-off full day
+// does not squeeze the recordings.
 void HistoryWindow::showForecast(const Forecast &forecast, qint64 shownDays)
 {
     m_forecastText->setText(forecast.text(german()));
+    m_forecastBasis->setText(forecast.basisText(german()));
     const bool falling = forecast.outcome() == Forecast::Outcome::FullOn;
     QList<QPointF> line;
     if (falling) {
-        const qreal lineDays = std::clamp(forecast.daysToZeroFrom(m_pickedDay), 0.0, qreal(shownDays / 2));
+        const qreal half = qreal(shownDays / 2);
+        const qreal lineDays = std::clamp(qreal(forecast.daysLeft()), 0.0, half);
         const qreal startFree = std::max(forecast.freeAt(m_pickedDay), 0.0);
         const qreal endX = chartX(m_pickedDay, lineDays);
-        line = {QPointF(chartX(m_pickedDay), startFree),
-                QPointF(endX, std::max(startFree + forecast.slopePerDay() * lineDays, 0.0))};
+        const qreal endFree = forecast.daysLeft() > 0 ? startFree * (1.0 - lineDays / forecast.daysLeft()) : 0.0;
+        line = {QPointF(chartX(m_pickedDay), startFree), QPointF(endX, endFree)};
         if (endX > chartX(m_pickedDay))
             m_dayAxis->setMax(QDateTime::fromMSecsSinceEpoch(qint64(endX)));
+        showForecastBand(forecast, startFree, std::max(lineDays, 1.0));
     }
     m_forecastLine->replace(line);
     m_forecastLine->setVisible(falling);
+    m_forecastBand->setVisible(falling);
+}
+
+void HistoryWindow::showForecastBand(const Forecast &forecast, qreal startFree, qreal horizon)
+{
+    const std::optional<int> late = forecast.lateDaysLeft();
+    const std::optional<qreal> lateDays = late ? std::optional<qreal>(*late) : std::nullopt;
+    m_forecastBand->lowerSeries()->replace(
+        onDayAxis(fallTo(startFree, qreal(forecast.earlyDaysLeft()), 0.0, horizon), m_pickedDay));
+    m_forecastBand->upperSeries()->replace(
+        onDayAxis(fallTo(startFree, lateDays, forecast.flattestSlope(), horizon), m_pickedDay));
 }

@@ -66,6 +66,11 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
         return sortValue(row, column);
     case Qt::BackgroundRole:
         return alertcolours::ofStatus(row.status);
+    case Qt::ToolTipRole:
+        // The forecast's range and basis where its day and trend show.
+        if (column == Trend || column == VollAm || column == Tage)
+            return row.forecast.toolTip(m_locale);
+        return {};
     case Qt::TextAlignmentRole:
         if ((column >= Kapazitaet && column <= Trend) || column == Tage)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

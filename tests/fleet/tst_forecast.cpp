@@ -39,12 +39,32 @@ DriveDays withFree(DriveDays series, int offset, std::optional<qint64> free)
     return series;
 }
 
-// Falls by 10 MB a day with a wobble of 4 MB up and down.
-DriveDays noisy()
+// Days 0 to 29 falling by perDay from 800 MB, with a wobble of +6, -6, +3, -3, 0 times scale MB that
+// repeats every five days: the slopes between days fifteen apart see no wobble, the level's spread does.
+DriveDays wobbling(qint64 perDay, qint64 scale)
 {
-    DriveDays series = straight(0, 13, 2000, 1000, -10);
+    static const qint64 wobble[] = {6, -6, 3, -3, 0};
+    DriveDays series = straight(0, 29, 2000, 800, perDay);
     for (int offset = 0; offset < series.size(); ++offset)
-        *series[offset].freeMb += offset % 2 ? 4 : -4;
+        *series[offset].freeMb += scale * wobble[offset % 5];
+    return series;
+}
+
+// 100 GB filling by 1.5 GB a day, 7 GB back on days 6, 13, 20, ... (net 0.5 GB a day), days 0 to 62.
+DriveDays weeklyRotation()
+{
+    DriveDays series;
+    for (int offset = 0; offset <= 62; ++offset)
+        series.append({day(offset), 100000, 60000 - 1500 * offset + 7000 * ((offset + 1) / 7)});
+    return series;
+}
+
+// 100 GB filling by 1 GB a day, 20 GB back on days 29 and 59 (net a third of a GB a day), days 0 to 80.
+DriveDays monthlyPurge()
+{
+    DriveDays series;
+    for (int offset = 0; offset <= 80; ++offset)
+        series.append({day(offset), 100000, 90000 - 1000 * offset + 20000 * ((offset + 1) / 30)});
     return series;
 }
 
@@ -57,7 +77,10 @@ class TestForecast : public QObject
 private Q_SLOTS:
     void outcome_data();
     void outcome();
-    void lineOfTheCurrentSeries();
+    void basis_data();
+    void basis();
+    void rangeOfAKnownSeries();
+    void restartAfterAResize();
 };
 
 void TestForecast::outcome_data()
@@ -76,45 +99,63 @@ void TestForecast::outcome_data()
     const DriveDays falling = straight(0, 9, 1000, 500, -10);
     const QString fullInApril = QStringLiteral("voraussichtlich voll am 20.04.2024 (in 41 Tagen)");
 
-    QTest::newRow("falling") << falling << day(9) << fullOn << fullInApril;
-    QTest::newRow("rising") << straight(0, 9, 1000, 500, 10) << day(9) << noDecline
-                            << QStringLiteral("kein Rückgang");
-    QTest::newRow("flat") << straight(0, 9, 1000, 500, 0) << day(9) << noDecline
-                          << QStringLiteral("kein Rückgang");
-    // The wobble cancels out: the line stays at 1000 MB falling by 10 MB a day.
-    QTest::newRow("noisy") << noisy() << day(13) << fullOn
-                           << QStringLiteral("voraussichtlich voll am 09.06.2024 (in 87 Tagen)");
+    // One row per pattern family, free of noise where the day is exact.
+    QTest::newRow("steady") << straight(0, 29, 1000, 500, -10) << day(29) << fullOn
+                            << QStringLiteral("voraussichtlich voll am 20.04.2024 (in 21 Tagen)");
+    // Day 29 has 510 MB at 10 MB a day: 51 days; the wobble widens it to a range.
+    QTest::newRow("noisy") << wobbling(-10, 1) << day(29) << fullOn
+                           << QStringLiteral("voraussichtlich voll zwischen 19.05.2024 und 21.05.2024 (in 50 bis 52 Tagen)");
+    // 30 GB on day 62, a rotation day: six more cycles of net 3.5 GB, then 48 days of filling reach zero.
+    QTest::newRow("weekly rotation") << weeklyRotation() << day(62) << fullOn
+                                     << QStringLiteral("voraussichtlich voll am 19.06.2024 (in 48 Tagen)");
+    // 50 GB on day 80, the next purge on day 89; five more purges, then zero after 150 days.
+    QTest::newRow("monthly purge") << monthlyPurge() << day(80) << fullOn
+                                   << QStringLiteral("voraussichtlich voll am 17.10.2024 (in 150 Tagen)");
+    // Flat for 60 days, then 2 GB a day: only the last two weeks count, 40 GB left for 20 days.
+    QTest::newRow("growth spurt") << straight(0, 59, 100000, 80000, 0) + straight(60, 79, 100000, 78000, -2000)
+                                  << day(79) << fullOn
+                                  << QStringLiteral("voraussichtlich voll am 08.06.2024 (in 20 Tagen)");
+    // Enlarged from 1000 to 1040 MB after day 9: a new series falling 2 MB a day.
+    QTest::newRow("enlarged disk") << falling + straight(10, 17, 1040, 450, -2) << day(17) << fullOn
+                                   << QStringLiteral("voraussichtlich voll am 22.10.2024 (in 218 Tagen)");
+    QTest::newRow("flat") << straight(0, 29, 1000, 500, 0) << day(29) << noDecline << QStringLiteral("kein Rückgang");
+    QTest::newRow("shrinking") << straight(0, 29, 1000, 300, 10) << day(29) << noDecline
+                               << QStringLiteral("kein Rückgang");
     // A temporary file of 45 MB on one day, gone the next: the line does not move.
-    QTest::newRow("one burst") << withFree(falling, 5, 405) << day(9) << fullOn << fullInApril;
+    QTest::newRow("one-day spike") << withFree(falling, 5, 405) << day(9) << fullOn << fullInApril;
+
+    // The range's words: open when the flat bound does not fall, from today.
+    // 771 MB left at 1 MB a day, the slope's standard error 1.36 MB a day: the flat bound rises.
+    QTest::newRow("late bound open") << wobbling(-1, 10) << day(29) << fullOn
+                                     << QStringLiteral("voll frühestens am 14.11.2024 (in 229 Tagen)");
+    // 17 MB left at 27 MB a day, the level's standard error 10 MB: the steep bound is at zero already.
+    QTest::newRow("range from today") << wobbling(-27, 10) << day(29) << fullOn
+                                      << QStringLiteral("voraussichtlich voll zwischen 30.03.2024 und 01.04.2024 (heute bis in 2 Tagen)");
+
     // 300 MB freed after day 9: only days 10 to 17 count, falling by 5 MB a day from 710 MB.
-    QTest::newRow("cleanup") << straight(0, 9, 1000, 500, -10) + straight(10, 17, 1000, 710, -5)
-                             << day(17) << fullOn
-                             << QStringLiteral("voraussichtlich voll am 31.07.2024 (in 135 Tagen)");
-    QTest::newRow("cleanup leaves six days")
-        << straight(0, 9, 1000, 500, -10) + straight(10, 15, 1000, 710, -5) << day(15) << tooFew
-        << QStringLiteral("zu wenige Messungen");
-    // A rise of 50 MB on 1000 MB is exactly 5 %: no cleanup, all ten days count; 51 MB is one.
-    QTest::newRow("rise of exactly five percent")
-        << straight(0, 4, 1000, 500, 0) + straight(5, 9, 1000, 550, 0) << day(9) << noDecline
+    QTest::newRow("one cleanup") << falling + straight(10, 17, 1000, 710, -5) << day(17) << fullOn
+                                 << QStringLiteral("voraussichtlich voll am 31.07.2024 (in 135 Tagen)");
+    QTest::newRow("one cleanup leaves six days") << falling + straight(10, 15, 1000, 710, -5) << day(15) << tooFew
+                                                 << QStringLiteral("zu wenige Messungen");
+    // A rise of 10 MB on 1000 MB is exactly 1 %: no cleanup, all ten days count; 11 MB is one.
+    QTest::newRow("rise of one percent")
+        << straight(0, 4, 1000, 500, 0) + straight(5, 9, 1000, 510, 0) << day(9) << noDecline
         << QStringLiteral("kein Rückgang");
-    QTest::newRow("rise of more than five percent")
-        << straight(0, 4, 1000, 500, 0) + straight(5, 9, 1000, 551, 0) << day(9) << tooFew
+    QTest::newRow("rise of more than one percent")
+        << straight(0, 4, 1000, 500, 0) + straight(5, 9, 1000, 511, 0) << day(9) << tooFew
         << QStringLiteral("zu wenige Messungen");
     // Eight recordings in fifteen days, the picked day itself unrecorded.
     QTest::newRow("days missing") << onlyOn(straight(0, 13, 1000, 500, -10), {0, 1, 3, 4, 7, 8, 10, 13})
                                   << day(15) << fullOn
                                   << QStringLiteral("voraussichtlich voll am 20.04.2024 (in 35 Tagen)");
-    // Enlarged from 1000 to 1040 MB after day 9 (free rose by only 40 MB): a new series falling 2 MB a day.
-    QTest::newRow("capacity change") << falling + straight(10, 17, 1040, 450, -2) << day(17) << fullOn
-                                     << QStringLiteral("voraussichtlich voll am 22.10.2024 (in 218 Tagen)");
     QTest::newRow("fewer than seven days") << straight(0, 5, 1000, 500, -10) << day(5) << tooFew
                                            << QStringLiteral("zu wenige Messungen");
     QTest::newRow("unmeasured days do not count")
         << withFree(withFree(straight(0, 7, 1000, 500, -10), 2, std::nullopt), 4, -1) << day(7) << tooFew
         << QStringLiteral("zu wenige Messungen");
     QTest::newRow("no recordings") << DriveDays() << day(0) << tooFew << QStringLiteral("zu wenige Messungen");
-    // Only the last 30 days up to the picked day count: day 16 to day 45 holds no recording.
-    QTest::newRow("recordings older than thirty days") << falling << day(45) << tooFew
+    // Only the last 90 days up to the picked day count: day 16 to day 105 hold no recording.
+    QTest::newRow("recordings older than ninety days") << falling << day(105) << tooFew
                                                        << QStringLiteral("zu wenige Messungen");
     QTest::newRow("recordings after the picked day") << straight(0, 19, 1000, 500, 30) << day(5) << tooFew
                                                      << QStringLiteral("zu wenige Messungen");
@@ -147,17 +188,73 @@ void TestForecast::outcome()
     QCOMPARE(forecast.text(german), text);
 }
 
-void TestForecast::lineOfTheCurrentSeries()
+void TestForecast::basis_data()
 {
-    const DriveDays series = straight(0, 9, 1000, 500, -10) + straight(10, 17, 1000, 710, -5);
-    const Forecast forecast = Forecast::compute(series, day(17));
+    QTest::addColumn<DriveDays>("series");
+    QTest::addColumn<QDate>("picked");
+    QTest::addColumn<QString>("basis");
+
+    const DriveDays falling = straight(0, 9, 1000, 500, -10);
+    QTest::newRow("line") << straight(0, 29, 1000, 500, -10) << day(29) << QStringLiteral("Trend über 30 Tage");
+    QTest::newRow("rotation") << weeklyRotation() << day(62)
+                              << QStringLiteral("Trend über 63 Tage, 9 Bereinigungen herausgerechnet");
+    QTest::newRow("purge") << monthlyPurge() << day(80)
+                           << QStringLiteral("Trend über 81 Tage, 2 Bereinigungen herausgerechnet");
+    QTest::newRow("spike") << withFree(falling, 5, 405) << day(9)
+                           << QStringLiteral("Trend über 10 Tage, 1 Ausreißer übergangen");
+    QTest::newRow("enlarged") << falling + straight(10, 17, 1040, 450, -2) << day(17)
+                              << QStringLiteral("Trend über 8 Tage, seit der Vergrößerung am 11.03.2024");
+    QTest::newRow("reduced") << falling + straight(10, 17, 900, 350, -2) << day(17)
+                             << QStringLiteral("Trend über 8 Tage, seit der Verkleinerung am 11.03.2024");
+    QTest::newRow("one cleanup") << falling + straight(10, 17, 1000, 710, -5) << day(17)
+                                 << QStringLiteral("Trend über 8 Tage, seit der Bereinigung am 11.03.2024");
+    QTest::newRow("pace change") << straight(0, 59, 100000, 80000, 0) + straight(60, 79, 100000, 78000, -2000)
+                                 << day(79) << QStringLiteral("Trend über 14 Tage, seit dem Wechsel des Tempos");
+    QTest::newRow("too few") << straight(0, 5, 1000, 500, -10) << day(5) << QString();
+}
+
+void TestForecast::basis()
+{
+    QFETCH(DriveDays, series);
+    QFETCH(QDate, picked);
+    QFETCH(QString, basis);
+
+    QCOMPARE(Forecast::compute(series, picked).basisText(german), basis);
+}
+
+// The level's spread is 1.4826 × 3 MB = 4.45 MB; the slope's standard error over the 15 pairs 15 days apart
+// is 4.45 × sqrt(pi / (15 × 15²)) = 0.136 MB a day, the level's on the middle day 4.45 × sqrt(pi / 60) = 1.02
+// MB. 51 days from 510 MB spread by sqrt((0.1 × 1.02)² + (6.5 × 0.136)²) = 0.89 days: 1.645 of them either
+// side give 49.5 and 52.5 days, the first day full by the steep bound and the day nearest the flat one's.
+void TestForecast::rangeOfAKnownSeries()
+{
+    const Forecast forecast = Forecast::compute(wobbling(-10, 1), day(29));
+
+    QCOMPARE(forecast.fullDay(), day(80));
+    QCOMPARE(forecast.earlyDay(), day(79));
+    QCOMPARE(forecast.lateDay(), day(81));
+    QCOMPARE(forecast.daysLeft(), 51);
+    QCOMPARE(forecast.earlyDaysLeft(), 50);
+    QCOMPARE(forecast.lateDaysLeft(), std::optional<int>(52));
+    QCOMPARE(forecast.slopePerDay(), -10.0);
+    QVERIFY(forecast.steepestSlope() < -10.1 && forecast.steepestSlope() > -10.3);
+    QVERIFY(forecast.flattestSlope() > -9.9 && forecast.flattestSlope() < -9.7);
+    QCOMPARE(forecast.freeAt(day(29)), 510.0);
+}
+
+void TestForecast::restartAfterAResize()
+{
+    // Falling 10 MB a day on 1000 MB, then from day 10 on 1040 MB falling 2 MB a day; the earlier days and
+    // the rise of free space by the new capacity leave no trace.
+    const Forecast forecast = Forecast::compute(straight(0, 9, 1000, 500, -10) + straight(10, 17, 1040, 450, -2), day(17));
 
     QCOMPARE(forecast.firstDay(), day(10));
-    QCOMPARE(forecast.slopePerDay(), -5.0);
-    QCOMPARE(forecast.freeAt(day(10)), 710.0);
-    QCOMPARE(forecast.daysToZeroFrom(day(10)), 142.0);
-    QCOMPARE(forecast.fullDay(), day(152));
-    QCOMPARE(forecast.daysLeft(), 135);
+    QCOMPARE(int(forecast.start()), int(Forecast::Start::Enlarged));
+    QCOMPARE(forecast.cleanups(), 0);
+    QCOMPARE(forecast.slopePerDay(), -2.0);
+    QCOMPARE(forecast.freeAt(day(17)), 436.0);
+    QCOMPARE(forecast.fullDay(), day(235));
+    QCOMPARE(forecast.daysLeft(), 218);
 }
 
 QTEST_GUILESS_MAIN(TestForecast)

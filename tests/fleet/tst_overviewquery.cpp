@@ -1,5 +1,6 @@
 #include "fleetjudge.h"
 #include "inifile.h"
+#include "drivehistory.h"
 #include "overviewfleet.h"
 #include "overviewquery.h"
 #include "recordings.h"
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void thresholdsOfTheIni();
     void onlyDrivesRecordedByTheDay_data() { TestDatabase::addEngineRows(); }
     void onlyDrivesRecordedByTheDay();
+    void longWindowWhereACleanupNeedsIt_data() { TestDatabase::addEngineRows(); }
+    void longWindowWhereACleanupNeedsIt();
 };
 
 namespace {
@@ -130,3 +133,34 @@ void TestOverviewQuery::onlyDrivesRecordedByTheDay()
 
 QTEST_GUILESS_MAIN(TestOverviewQuery)
 #include "tst_overviewquery.moc"
+
+// A drive purged monthly shows its rhythm only over 90 days: the overview reads them for it and forecasts as
+// "Verlauf" does; a steady drive beside it keeps its 45 days.
+void TestOverviewQuery::longWindowWhereACleanupNeedsIt()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
+    const QDate day(2024, 6, 30);
+    Recordings recordings(db);
+    // 1 GB a day, 20 GB back every 30 days, the last purge 29 days ago: one in the 45 days, two in the 90.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        const QDate from = day.addDays(-89 + 30 * cycle);
+        PLATTWART_NO_ERROR(recordings.addDaily("alpha", "C", from, std::min(from.addDays(29), day), 100000,
+                                               90000 - 10000 * cycle, -1000));
+    }
+    PLATTWART_NO_ERROR(recordings.addDaily("alpha", "D", day.addDays(-89), day, 100000, 90000, -500));
+
+    std::vector<DriveFacts> facts;
+    PLATTWART_NO_ERROR(facts = OverviewQuery(db).run(day));
+    QCOMPARE(facts.size(), size_t(2));
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const DriveFacts &drive : facts) {
+        Forecast history = Forecast::compute({}, day);
+        PLATTWART_NO_ERROR(history = DriveHistory(db, drive.latest.server, drive.latest.laufwerk).forecast(day));
+        QCOMPARE(drive.forecast.text(german), history.text(german));
+        QCOMPARE(drive.forecast.basisText(german), history.basisText(german));
+    }
+    const DriveFacts &purged = facts[0].latest.laufwerk == QLatin1String("C") ? facts[0] : facts[1];
+    const DriveFacts &steady = facts[0].latest.laufwerk == QLatin1String("C") ? facts[1] : facts[0];
+    QCOMPARE(purged.forecast.basisText(german), QStringLiteral("Trend über 90 Tage, 2 Bereinigungen herausgerechnet"));
+    QCOMPARE(steady.forecast.basisText(german), QStringLiteral("Trend über 45 Tage"));
+}

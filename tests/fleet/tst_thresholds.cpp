@@ -32,6 +32,16 @@ Forecast forecastWith(int daysLeft)
     return Forecast::compute(days, referenceDay);
 }
 
+// 30 days falling 10 MB a day with a wobble of up to 60 MB: a forecast with a range of several days.
+Forecast wideForecast()
+{
+    static const qint64 wobble[] = {60, -60, 30, -30, 0};
+    DriveDays days;
+    for (int back = 29; back >= 0; --back)
+        days.append({referenceDay.addDays(-back), 2000, 800 - 10 * (29 - back) + wobble[back % 5]});
+    return Forecast::compute(days, referenceDay);
+}
+
 } // namespace
 
 class TestThresholds : public QObject
@@ -41,6 +51,7 @@ class TestThresholds : public QObject
 private Q_SLOTS:
     void status_data();
     void status();
+    void earlyDayJudged();
     void malformedValue_data();
     void malformedValue();
 };
@@ -134,6 +145,24 @@ void TestThresholds::status()
     const Thresholds::Status status
         = thresholds.limits(machine, letter).status(latest, forecastWith(daysLeft), referenceDay);
     QCOMPARE(Thresholds::statusText(status), Thresholds::statusText(expected));
+}
+
+// Tage= judges the likely day; with byEarlyDay (pruefen --fruehestens) the range's early day.
+void TestThresholds::earlyDayJudged()
+{
+    const Forecast forecast = wideForecast();
+    QVERIFY(forecast.earlyDaysLeft() < forecast.daysLeft());
+    DayRow latest{QStringLiteral("pc1"), referenceDay, QTime(6, 0), QStringLiteral("C"), 2000, 510, {}};
+    DayQuery::queryCalcFields(latest);
+    Thresholds::Limits limits;
+    limits.warning = limits.critical = {0.0, std::nullopt};
+    limits.forecastDays = forecast.earlyDaysLeft();
+    limits.forecastCriticalDays = 0;
+    QCOMPARE(Thresholds::statusText(limits.status(latest, forecast, referenceDay)), QStringLiteral("OK"));
+    Thresholds::Settings overrides;
+    overrides.byEarlyDay = true;
+    overrides.applyTo(limits);
+    QCOMPARE(Thresholds::statusText(limits.status(latest, forecast, referenceDay)), QStringLiteral("Warnung"));
 }
 
 void TestThresholds::malformedValue_data()

@@ -89,6 +89,13 @@ void TestReportCommandLine::optionValues()
     const ReportCommandLine plain({QStringLiteral("tag")});
     QVERIFY(!plain.isSet(QStringLiteral("--csv")));
     QVERIFY(plain.arguments().isEmpty());
+
+    // pruefen's --tage judges the likely day unless --fruehestens asks for the range's early one.
+    const ReportCommandLine likely({QStringLiteral("pruefen"), QStringLiteral("--tage"), QStringLiteral("20")});
+    QCOMPARE(likely.thresholdOverrides().forecastDays, std::optional<int>(20));
+    QCOMPARE(likely.thresholdOverrides().byEarlyDay, std::optional<bool>());
+    const ReportCommandLine early({QStringLiteral("pruefen"), QStringLiteral("--fruehestens")});
+    QCOMPARE(early.thresholdOverrides().byEarlyDay, std::optional<bool>(true));
 }
 
 void TestReportCommandLine::helpOfEachCommand()

@@ -55,6 +55,7 @@ QMap<QString, double> expectedSamples()
         {key("plattwart_frei_ratio", awkwardName, "D"), 0.36},
         {key("plattwart_trend_bytes_pro_tag", awkwardName, "D"), -10 * mebibyte},
         {key("plattwart_tage_bis_voll", awkwardName, "D"), 36},
+        {key("plattwart_tage_bis_voll_fruehestens", awkwardName, "D"), 36},
         {key("plattwart_letzte_aufzeichnung_timestamp_seconds", awkwardName, "D"), morning},
         {key("plattwart_frei_bytes", "pc-buero", "E"), 40 * mebibyte},
         {key("plattwart_letzte_aufzeichnung_timestamp_seconds", "pc-buero", "E"),

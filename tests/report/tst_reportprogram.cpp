@@ -231,12 +231,12 @@ void TestReportProgram::overviewAsText()
     QCOMPARE(all.errorOutput, QString());
     QCOMPARE(all.exitCode, 0);
     const QString expected = QStringLiteral(
-        "Server   Laufwerk  Datum        Kapazität        Frei  Prozent            Trend  voll am              Tage  Status\n"
-        "beta     D         30.06.2024   10.000 MB    3.000 MB  30,00 %  -1.000,0 MB/Tag  03.07.2024              3  kritisch\n"
+        "Server   Laufwerk  Datum        Kapazität        Frei  Prozent            Trend  voll am              Tage  Status    frühestens  spätestens\n"
+        "beta     D         30.06.2024   10.000 MB    3.000 MB  30,00 %  -1.000,0 MB/Tag  03.07.2024              3  kritisch  03.07.2024  03.07.2024\n"
         "beta     C         30.06.2024  200.000 MB   10.000 MB   5,00 %       0,0 MB/Tag  kein Rückgang              kritisch\n"
-        "alpha    C         30.06.2024  200.000 MB   60.000 MB  30,00 %  -5.000,0 MB/Tag  12.07.2024             12  Warnung\n"
+        "alpha    C         30.06.2024  200.000 MB   60.000 MB  30,00 %  -5.000,0 MB/Tag  12.07.2024             12  Warnung   12.07.2024  12.07.2024\n"
         "gamma    C         20.06.2024   80.000 MB   40.000 MB  50,00 %       0,0 MB/Tag  kein Rückgang              veraltet\n"
-        "delta    E         30.06.2024  200.000 MB  141.000 MB  70,50 %  -1.000,0 MB/Tag  18.11.2024            141  OK\n"
+        "delta    E         30.06.2024  200.000 MB  141.000 MB  70,50 %  -1.000,0 MB/Tag  18.11.2024            141  OK        18.11.2024  18.11.2024\n"
         "alpha    D         30.06.2024   50.000 MB   23.000 MB  46,00 %    +100,0 MB/Tag  kein Rückgang              OK\n"
         "epsilon  C         30.06.2024  100.000 MB   50.000 MB  50,00 %                   zu wenige Messungen        OK\n");
     QCOMPARE(all.outputText(), expected);
@@ -259,11 +259,15 @@ void TestReportProgram::overviewAsCsv()
     QCOMPARE(result.errorOutput, QString());
     QCOMPARE(result.exitCode, 0);
     const Rows expected = {
-        {"Server", "Laufwerk", "Datum", "Kapazitaet", "Frei", "Prozent", "TrendMBProTag", "VollAm", "Tage", "Status"},
-        {"beta", "D", "2024-06-30", "10000", "3000", "30.00", "-1000.0", "2024-07-03", "3", "kritisch"},
-        {"beta", "C", "2024-06-30", "200000", "10000", "5.00", "0.0", "", "", "kritisch"},
-        {"alpha", "C", "2024-06-30", "200000", "60000", "30.00", "-5000.0", "2024-07-12", "12", "Warnung"},
-        {"gamma", "C", "2024-06-20", "80000", "40000", "50.00", "0.0", "", "", "veraltet"},
+        // The range's days and the outcome's word come after the earlier columns.
+        {"Server", "Laufwerk", "Datum", "Kapazitaet", "Frei", "Prozent", "TrendMBProTag", "VollAm", "Tage", "Status",
+         "VollFruehestens", "VollSpaetestens", "Prognose"},
+        {"beta", "D", "2024-06-30", "10000", "3000", "30.00", "-1000.0", "2024-07-03", "3", "kritisch", "2024-07-03",
+         "2024-07-03", "voll"},
+        {"beta", "C", "2024-06-30", "200000", "10000", "5.00", "0.0", "", "", "kritisch", "", "", "kein Rückgang"},
+        {"alpha", "C", "2024-06-30", "200000", "60000", "30.00", "-5000.0", "2024-07-12", "12", "Warnung", "2024-07-12",
+         "2024-07-12", "voll"},
+        {"gamma", "C", "2024-06-20", "80000", "40000", "50.00", "0.0", "", "", "veraltet", "", "", "kein Rückgang"},
     };
     QCOMPARE(parsedCsv(result.output), expected);
 }

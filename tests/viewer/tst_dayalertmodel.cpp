@@ -106,11 +106,12 @@ void TestDayAlertModel::forecastTooltip()
     PLATTWART_NO_ERROR(recordings.addDaily("alpha", "C", picked.addDays(-9), picked, 1000, 190, -10));
     PLATTWART_NO_ERROR(recordings.addDaily("alpha", "D", picked.addDays(-9), picked, 1000, 500, 0));
 
-    const QString fallingText = QStringLiteral("Prognose: voraussichtlich voll am 10.07.2024 (in 10 Tagen)");
+    // The forecast and, on a line of its own, what it rests on.
+    const QString fallingText = QStringLiteral("Prognose: voraussichtlich voll am 10.07.2024 (in 10 Tagen)\nTrend über 10 Tage");
     QCOMPARE(alerts.index(0, DayModel::Server).data(Qt::ToolTipRole).toString(), fallingText);
     QCOMPARE(alerts.index(0, DayModel::Prozent).data(Qt::ToolTipRole).toString(), fallingText);
     QCOMPARE(alerts.index(1, DayModel::Frei).data(Qt::ToolTipRole).toString(),
-             QStringLiteral("Prognose: kein Rückgang"));
+             QStringLiteral("Prognose: kein Rückgang\nTrend über 10 Tage"));
 
     // New rows of the day: the forecast is formed again.
     PLATTWART_NO_ERROR(recordings.add("alpha", "C", picked, QTime(23, 0), 1000, 0));

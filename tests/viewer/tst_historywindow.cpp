@@ -2,6 +2,7 @@
 #include "recordings.h"
 #include "testdatabase.h"
 
+#include <QAreaSeries>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
@@ -37,6 +38,17 @@ QLineSeries *series(const HistoryWindow &window, const QString &name)
     for (QAbstractSeries *series : view->chart()->series()) {
         if (series->name() == name)
             return qobject_cast<QLineSeries *>(series);
+    }
+    return nullptr;
+}
+
+// The band of the forecast's range.
+QAreaSeries *band(const HistoryWindow &window)
+{
+    const auto *view = window.findChild<QChartView *>(QStringLiteral("Diagramm"));
+    for (QAbstractSeries *series : view->chart()->series()) {
+        if (series->objectName() == QLatin1String("Bereich"))
+            return qobject_cast<QAreaSeries *>(series);
     }
     return nullptr;
 }
@@ -163,11 +175,19 @@ void TestHistoryWindow::forecast()
     QCOMPARE(forecastText(*fast), QStringLiteral("voraussichtlich voll am 11.07.2024 (in 11 Tagen)"));
     QCOMPARE(series(*fast, QStringLiteral("Prognose"))->at(1).y(), 0.0);
     QCOMPARE(dayAxis(*fast)->max().date(), picked.addDays(11));
+    // The range as a band: an exact line leaves it no width, its early edge down to zero on the day.
+    QAreaSeries *range = band(*fast);
+    QVERIFY(range && range->isVisible());
+    QCOMPARE(range->lowerSeries()->at(1), QPointF(qreal(QDateTime(picked.addDays(11), QTime(0, 0)).toMSecsSinceEpoch()), 0.0));
+    QCOMPARE(range->upperSeries()->at(1), range->lowerSeries()->at(1));
+    QVERIFY(fast->findChild<QLabel *>(QStringLiteral("Grundlage"))->text().startsWith(QStringLiteral("Trend über ")));
 
     std::unique_ptr<HistoryWindow> young;
     PLATTWART_NO_ERROR(young = std::make_unique<HistoryWindow>(db, "beta", "C", picked));
     QCOMPARE(forecastText(*young), QStringLiteral("zu wenige Messungen"));
     QVERIFY(!series(*young, QStringLiteral("Prognose"))->isVisible());
+    QVERIFY(!band(*young)->isVisible());
+    QCOMPARE(young->findChild<QLabel *>(QStringLiteral("Grundlage"))->text(), QString());
     QCOMPARE(series(*young, QStringLiteral("Frei"))->count(), 3);
     QCOMPARE(dayAxis(*young)->max().date(), picked);
 

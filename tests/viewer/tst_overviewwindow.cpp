@@ -137,6 +137,12 @@ void TestOverviewWindow::overviewOfTheFleet()
     QCOMPARE(column(rows, OverviewModel::Trend).at(2), QStringLiteral("-5.000,0 MB/Tag"));
     QCOMPARE(column(rows, OverviewModel::Trend).at(6), QStringLiteral("+100,0 MB/Tag"));
     QCOMPARE(rows.headerData(OverviewModel::VollAm, Qt::Horizontal).toString(), QStringLiteral("voll am"));
+    // The forecast's range and basis where its day shows, nowhere else.
+    const QString rangeTip = rows.index(2, OverviewModel::VollAm).data(Qt::ToolTipRole).toString();
+    QVERIFY2(rangeTip.startsWith(QStringLiteral("Prognose: voraussichtlich voll am 12.07.2024 (in 12 Tagen)\nTrend über ")),
+             qPrintable(rangeTip));
+    QCOMPARE(rows.index(2, OverviewModel::Tage).data(Qt::ToolTipRole).toString(), rangeTip);
+    QVERIFY(!rows.index(2, OverviewModel::Server).data(Qt::ToolTipRole).isValid());
 
     // Only problem rows are coloured, every cell of them.
     const QList<QVariant> colours = {alertcolours::critical(), alertcolours::critical(),

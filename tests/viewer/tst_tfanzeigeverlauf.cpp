@@ -78,7 +78,7 @@ void TestTfanzeigeVerlauf::lowDrivesAndHistory()
     QCOMPARE(grid->index(1, DayModel::Prozent).data(Qt::BackgroundRole), QVariant(alertcolours::warning()));
     QVERIFY(!grid->index(2, DayModel::Prozent).data(Qt::BackgroundRole).isValid());
     QCOMPARE(grid->index(0, DayModel::Prozent).data().toString(), QStringLiteral("5,00 %"));
-    QCOMPARE(grid->index(0, DayModel::Frei).data(Qt::ToolTipRole).toString(),
+    QCOMPARE(grid->index(0, DayModel::Frei).data(Qt::ToolTipRole).toString().section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("Prognose: voraussichtlich voll am %1 (in 5 Tagen)")
                  .arg(today.addDays(5).toString(QStringLiteral("dd.MM.yyyy"))));
 
@@ -89,7 +89,7 @@ void TestTfanzeigeVerlauf::lowDrivesAndHistory()
     auto *history = window.findChild<HistoryWindow *>(QStringLiteral("Verlauf"));
     QVERIFY(history->isVisible());
     QCOMPARE(history->findChild<QLabel *>(QStringLiteral("Prognose"))->text(),
-             grid->index(0, DayModel::Frei).data(Qt::ToolTipRole).toString().mid(int(qstrlen("Prognose: "))));
+             grid->index(0, DayModel::Frei).data(Qt::ToolTipRole).toString().section(QLatin1Char('\n'), 0, 0).mid(int(qstrlen("Prognose: "))));
     history->close();
     QTRY_VERIFY(openHistories(window).isEmpty());
 

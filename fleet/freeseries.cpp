@@ -1,0 +1,115 @@
+#include "freeseries.h"
+
+#include "robuststats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// A cleanup or a spike differs from the typical change by more than this many standard deviations of the
+// daily change and by more than this share of the capacity.
+constexpr double outlierSpreads = 6.0;
+constexpr double outlierShare = 0.01;
+
+bool isMeasured(const DriveDay &day)
+{
+    return day.capacityMb && day.freeMb && *day.capacityMb > 0 && *day.freeMb >= 0;
+}
+
+} // namespace
+
+FreeSeries::FreeSeries(const DriveDays &series, const QDate &pickedDay, int windowDays)
+{
+    keepSinceCapacityChange(series, pickedDay, windowDays);
+    if (m_points.size() < 3)
+        return;
+    measureChanges();
+    findOutliers();
+}
+
+FreeSeries::FreeSeries(const DriveDays &series, const QDate &pickedDay, int windowDays, const FreeSeries &shorter)
+    : m_typicalChange(shorter.m_typicalChange), m_levelSpread(shorter.m_levelSpread), m_bound(shorter.m_bound)
+{
+    keepSinceCapacityChange(series, pickedDay, windowDays);
+    if (m_points.size() >= 3)
+        findOutliers();
+}
+
+void FreeSeries::findOutliers()
+{
+    dropSpikes();
+    findCleanups();
+}
+
+void FreeSeries::keepSinceCapacityChange(const DriveDays &series, const QDate &pickedDay, int windowDays)
+{
+    const QDate from = pickedDay.addDays(1 - windowDays);
+    qint64 capacity = 0;
+    for (const DriveDay &day : series) {
+        if (day.day < from || day.day > pickedDay || !isMeasured(day))
+            continue;
+        if (capacity && *day.capacityMb != capacity) {
+            m_points.clear();
+            m_start = *day.capacityMb > capacity ? Start::Enlarged : Start::Reduced;
+        }
+        capacity = *day.capacityMb;
+        m_points.push_back({int(pickedDay.daysTo(day.day)), double(*day.freeMb)});
+        m_endsFull = *day.freeMb == 0;
+    }
+    m_empty = capacity == 0;
+    m_capacity = double(capacity);
+}
+
+void FreeSeries::measureChanges()
+{
+    robuststats::Sample changes;
+    for (qsizetype i = 1; i < m_points.size(); ++i)
+        changes.push_back((m_points[i].free - m_points[i - 1].free) / (m_points[i].day - m_points[i - 1].day));
+    m_typicalChange = robuststats::median(changes);
+    const double changeSpread = robuststats::spread(changes, m_typicalChange);
+    // Each change is the difference of two measured levels.
+    m_levelSpread = changeSpread / std::sqrt(2.0);
+    m_bound = std::max(outlierSpreads * changeSpread, outlierShare * m_capacity);
+}
+
+// How far free space rose from the day before to point i beyond the typical change.
+double FreeSeries::excess(size_t i) const
+{
+    return m_points[i].free - m_points[i - 1].free - m_typicalChange * (m_points[i].day - m_points[i - 1].day);
+}
+
+void FreeSeries::dropSpikes()
+{
+    Points kept;
+    kept.push_back(m_points.front());
+    for (qsizetype i = 1; i + 1 < m_points.size(); ++i) {
+        if (-excess(size_t(i)) > m_bound && excess(size_t(i) + 1) > m_bound)
+            ++m_spikes;
+        else
+            kept.push_back(m_points[i]);
+    }
+    kept.push_back(m_points.back());
+    m_points = std::move(kept);
+}
+
+void FreeSeries::findCleanups()
+{
+    for (qsizetype i = 1; i < m_points.size(); ++i) {
+        if (excess(size_t(i)) > m_bound)
+            m_cleanups.push_back(i);
+    }
+}
+
+void FreeSeries::startAt(size_t first, Start why)
+{
+    m_points.erase(m_points.begin(), m_points.begin() + qsizetype(first));
+    Positions later;
+    for (const size_t cleanup : m_cleanups) {
+        if (cleanup > first)
+            later.push_back(cleanup - first);
+    }
+    m_cleanups = std::move(later);
+    m_start = why;
+}

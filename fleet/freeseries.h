@@ -1,0 +1,65 @@
+#pragma once
+
+#include "driveday.h"
+
+#include <QDate>
+#include <QVarLengthArray>
+
+// The free space a forecast rests on: the measured days of a window up to the picked day, from the last
+// change of capacity on, without days far below both neighbours (a temporary file that is gone the next
+// day), and the days on which free space rose by far more than usual (cleanups).
+class FreeSeries
+{
+public:
+    // What the kept days start with.
+    enum class Start { Window, Enlarged, Reduced, Cleanup, PaceChange };
+
+    struct Point
+    {
+        int day;        // counted from the picked day: 0 is the picked day, -1 the day before
+        double free;    // MB
+    };
+
+    // A window's days fit on the stack.
+    using Points = QVarLengthArray<Point, 96>;
+    using Positions = QVarLengthArray<size_t, 16>;
+
+    FreeSeries(const DriveDays &series, const QDate &pickedDay, int windowDays);
+    // A longer window of the same series, judged by the typical change and spread of the shorter one.
+    FreeSeries(const DriveDays &series, const QDate &pickedDay, int windowDays, const FreeSeries &shorter);
+
+    // No measured day in the window, and whether the last one had no free space left.
+    bool isEmpty() const { return m_empty; }
+    bool endsFull() const { return m_endsFull; }
+
+    const Points &points() const { return m_points; }
+    // Positions in points() of the first day after each cleanup.
+    const Positions &cleanups() const { return m_cleanups; }
+    int spikes() const { return m_spikes; }
+    Start start() const { return m_start; }
+    // The typical change per day and the spread of the measured level (MB), both robust to cleanups.
+    double typicalChange() const { return m_typicalChange; }
+    double levelSpread() const { return m_levelSpread; }
+
+    // Keeps only the days from position first on (after a single cleanup, or for a recent change of pace).
+    void startAt(size_t first, Start why);
+
+private:
+    void keepSinceCapacityChange(const DriveDays &series, const QDate &pickedDay, int windowDays);
+    void measureChanges();
+    void findOutliers();
+    void dropSpikes();
+    void findCleanups();
+    double excess(size_t i) const;
+
+    Points m_points;
+    Positions m_cleanups;
+    bool m_empty = true;
+    bool m_endsFull = false;
+    int m_spikes = 0;
+    Start m_start = Start::Window;
+    double m_capacity = 0.0;
+    double m_typicalChange = 0.0;
+    double m_levelSpread = 0.0;
+    double m_bound = 0.0;
+};
