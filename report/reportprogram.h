@@ -30,6 +30,7 @@ private:
     void writeTag(const ReportCommandLine &commandLine) const;
     void writeOverview(const ReportCommandLine &commandLine) const;
     void writeMetrics(const ReportCommandLine &commandLine) const;
+    void writeMorningReport(const ReportCommandLine &commandLine) const;
 
     QString m_iniPath;
     QLocale m_locale;
