@@ -13,17 +13,8 @@ namespace mailtools {
 namespace {
 
 const QString scriptFolder = QStringLiteral(PLATTWART_MAIL_SCRIPTS);
-
-QJsonObject runCheck(const QStringList &arguments, QString &problem)
-{
-    QProcess python;
-    python.start(QStringLiteral("python3"), QStringList{scriptFolder + QStringLiteral("/mailcheck.py")} + arguments);
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
-        problem = QStringLiteral("mailcheck.py: ") + python.errorString() + QString::fromUtf8(python.readAllStandardError());
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
+// Debian's Python, which has the packages of packages-test.txt (python3-aiosmtpd), whatever else PATH finds.
+const QString python = QStringLiteral("/usr/bin/python3");
 
 bool runTool(const QString &program, const QStringList &arguments, QByteArray &output, QString &problem)
 {
@@ -35,6 +26,14 @@ bool runTool(const QString &program, const QStringList &arguments, QByteArray &o
     }
     output = tool.readAllStandardOutput();
     return true;
+}
+
+QJsonObject runCheck(const QStringList &arguments, QString &problem)
+{
+    QByteArray output;
+    if (!runTool(python, QStringList{scriptFolder + QStringLiteral("/mailcheck.py")} + arguments, output, problem))
+        return {};
+    return QJsonDocument::fromJson(output).object();
 }
 
 // The flags for a quiet headless run that fetches nothing of its own; as root Chromium needs --no-sandbox.
@@ -73,20 +72,24 @@ QString renderInChromium(const QString &html, const QString &screenshot, QString
         return {};
     const QString probe = QFileInfo(html).dir().filePath(QFileInfo(html).completeBaseName() + QStringLiteral("-probe.html"));
     QByteArray dom;
-    if (!runTool(QStringLiteral("python3"), {scriptFolder + QStringLiteral("/mailcheck.py"), QStringLiteral("probe"), html, probe},
+    if (!runTool(python, {scriptFolder + QStringLiteral("/mailcheck.py"), QStringLiteral("probe"), html, probe},
                  ignored, problem)
         || !runTool(QStringLiteral("chromium"),
                     chromiumFlags(profile.filePath(QStringLiteral("dom")))
                         << QStringLiteral("--dump-dom") << QUrl::fromLocalFile(probe).toString(),
                     dom, problem))
         return {};
-    const qsizetype start = dom.indexOf("LOADED ");
-    return start < 0 ? QString() : QString::fromUtf8(dom.mid(start, dom.indexOf('<', start) - start));
+    const QByteArray marker = "<p id=\"probe\">";
+    const qsizetype start = dom.indexOf(marker);
+    if (start < 0)
+        return QStringLiteral("no probe in the page Chromium loaded");
+    const qsizetype text = start + marker.size();
+    return QString::fromUtf8(dom.mid(text, dom.indexOf('<', text) - text));
 }
 
 SmtpSink::SmtpSink(const QString &folder)
 {
-    m_process.start(QStringLiteral("python3"), {scriptFolder + QStringLiteral("/smtpsink.py"), folder});
+    m_process.start(python, {scriptFolder + QStringLiteral("/smtpsink.py"), folder});
     if (!m_process.waitForReadyRead(30000)) {
         m_problem = QStringLiteral("smtpsink.py: ") + m_process.errorString() + QString::fromUtf8(m_process.readAllStandardError());
         return;
