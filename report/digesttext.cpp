@@ -126,13 +126,14 @@ QString totalsText(const FleetDigest::Totals &totals, const QLocale &locale)
 
 QString weekChangeText(const FleetDigest &digest, const QLocale &locale)
 {
-    const FleetDigest::Totals &before = digest.weekBeforeTotals();
-    if (before.drives == 0)
+    const FleetDigest::WeekChange &change = digest.weekChange();
+    if (change.drives == 0)
         return {};
-    const FleetDigest::Totals &now = digest.totals();
     return QStringLiteral("seit dem ") % daytext::date(digest.referenceDay().addDays(-FleetDigest::weekDays))
-           % QStringLiteral(": Kapazität ") % signedSize(now.capacityMb - before.capacityMb, locale)
-           % QStringLiteral(", frei ") % signedSize(now.freeMb - before.freeMb, locale);
+           % QStringLiteral(" (") % locale.toString(change.drives)
+           % (change.drives == 1 ? QStringLiteral(" Laufwerk") : QStringLiteral(" Laufwerke"))
+           % QStringLiteral(" an beiden Tagen): Kapazität ") % signedSize(change.capacityMb, locale)
+           % QStringLiteral(", frei ") % signedSize(change.freeMb, locale);
 }
 
 QString chartLimitText(qsizetype charts, qsizetype problems, const QLocale &locale)

@@ -32,7 +32,8 @@ QString lastRecordingText(const QDate &day, const QDate &referenceDay, const QLo
 QString fallText(const FleetDigest::Fall &fall, const QLocale &locale);
 // "1,21 TB Kapazität, 310,5 GB frei (25,00 %), 50 Laufwerke auf 12 Rechnern".
 QString totalsText(const FleetDigest::Totals &totals, const QLocale &locale);
-// "seit dem 10.12.2026: Kapazität +0 B, frei -12,5 GB"; empty where a week before nothing was recorded.
+// "seit dem 10.12.2026 (48 Laufwerke an beiden Tagen): Kapazität +0 Bytes, frei -12,50 GB"; empty where no
+// drive was recorded on both days.
 QString weekChangeText(const FleetDigest &digest, const QLocale &locale);
 // "Diagramme der 50 dringendsten von 70 Laufwerken." where not every problem drive has one; else empty.
 QString chartLimitText(qsizetype charts, qsizetype problems, const QLocale &locale);

@@ -13,11 +13,6 @@ namespace {
 constexpr Thresholds::Status problemStatuses[] = {Thresholds::Status::Critical, Thresholds::Status::Warning,
                                                   Thresholds::Status::Stale};
 
-QString driveKey(const DayRow &row)
-{
-    return row.server % QLatin1Char('\n') % row.laufwerk;
-}
-
 QString countText(int count, const char *one, const char *many, const QLocale &locale)
 {
     return locale.toString(count) % QLatin1Char(' ') % QString::fromUtf8(count == 1 ? one : many);
@@ -32,10 +27,14 @@ std::optional<double> FleetDigest::Totals::sharePercent() const
     return 100.0 * double(freeMb) / double(capacityMb);
 }
 
+std::vector<QDate> FleetDigest::earlierDays(const QDate &referenceDay)
+{
+    return {referenceDay.addDays(-1), referenceDay.addDays(-weekDays)};
+}
+
 FleetDigest::FleetDigest(const QDate &referenceDay, const std::vector<OverviewRow> &today,
-                         const std::vector<OverviewRow> &dayBefore, const std::vector<OverviewRow> &weekBefore,
-                         bool includeOk)
-    : m_referenceDay(referenceDay), m_totals(totalsOf(today)), m_weekBefore(totalsOf(weekBefore))
+                         const EarlierRecordings &earlier, bool includeOk)
+    : m_referenceDay(referenceDay), m_totals(totalsOf(today))
 {
     for (const OverviewRow &row : today) {
         ++m_counts[int(row.status)];
@@ -45,7 +44,7 @@ FleetDigest::FleetDigest(const QDate &referenceDay, const std::vector<OverviewRo
             m_okRows.push_back(row);
     }
     findStoppedMachines(today);
-    findFalls(today, dayBefore);
+    compareWithEarlierDays(today, earlier);
 }
 
 std::vector<OverviewRow> FleetDigest::ofServer(const std::vector<OverviewRow> &rows, const QString &server)
@@ -90,20 +89,20 @@ void FleetDigest::findStoppedMachines(const std::vector<OverviewRow> &today)
                      [](const StoppedMachine &a, const StoppedMachine &b) { return a.lastDay < b.lastDay; });
 }
 
-void FleetDigest::findFalls(const std::vector<OverviewRow> &today, const std::vector<OverviewRow> &dayBefore)
+void FleetDigest::compareWithEarlierDays(const std::vector<OverviewRow> &today, const EarlierRecordings &earlier)
 {
-    const QDate previousDay = m_referenceDay.addDays(-1);
-    QHash<QString, qint64> freeBefore;
-    for (const OverviewRow &row : dayBefore) {
-        if (row.latest.datum == previousDay && row.latest.frei)
-            freeBefore.insert(driveKey(row.latest), *row.latest.frei);
-    }
     for (const OverviewRow &row : today) {
-        if (row.latest.datum != m_referenceDay || !row.latest.frei)
+        const DayRow &now = row.latest;
+        if (now.datum != m_referenceDay)
             continue;
-        const auto before = freeBefore.constFind(driveKey(row.latest));
-        if (before != freeBefore.cend() && *before > *row.latest.frei)
-            m_falls.push_back(Fall{row, *before - *row.latest.frei});
+        const std::optional<DayRow> dayBefore = earlier.find(now.server, now.laufwerk, m_referenceDay.addDays(-1));
+        if (dayBefore && dayBefore->frei && now.frei && *dayBefore->frei > *now.frei)
+            m_falls.push_back(Fall{row, *dayBefore->frei - *now.frei});
+        if (const std::optional<DayRow> weekBefore = earlier.find(now.server, now.laufwerk, m_referenceDay.addDays(-weekDays))) {
+            ++m_weekChange.drives;
+            m_weekChange.capacityMb += now.kapazitaet.value_or(0) - weekBefore->kapazitaet.value_or(0);
+            m_weekChange.freeMb += now.frei.value_or(0) - weekBefore->frei.value_or(0);
+        }
     }
     std::stable_sort(m_falls.begin(), m_falls.end(), [](const Fall &a, const Fall &b) { return a.fallMb > b.fallMb; });
     if (m_falls.size() > size_t(fallsShown))

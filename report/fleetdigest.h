@@ -1,5 +1,6 @@
 #pragma once
 
+#include "earlierrecordings.h"
 #include "overviewrow.h"
 #include "thresholds.h"
 
@@ -38,11 +39,21 @@ public:
 
         std::optional<double> sharePercent() const;
     };
+    // The drives recorded on the reference day and a week before: how their sums changed.
+    struct WeekChange
+    {
+        int drives = 0;
+        qint64 capacityMb = 0;
+        qint64 freeMb = 0;
+    };
 
-    // today: the overview as of referenceDay, most urgent first; dayBefore and weekBefore: as of the day
-    // before and a week before. includeOk keeps the OK rows for a list of their own.
-    FleetDigest(const QDate &referenceDay, const std::vector<OverviewRow> &today,
-                const std::vector<OverviewRow> &dayBefore, const std::vector<OverviewRow> &weekBefore, bool includeOk);
+    // The days whose recordings the digest compares with the reference day's.
+    static std::vector<QDate> earlierDays(const QDate &referenceDay);
+
+    // today: the overview as of referenceDay, most urgent first; earlier: the recordings of earlierDays().
+    // includeOk keeps the OK rows for a list of their own.
+    FleetDigest(const QDate &referenceDay, const std::vector<OverviewRow> &today, const EarlierRecordings &earlier,
+                bool includeOk);
 
     // The rows of one machine (its name without regard to case); all of them for an empty name.
     static std::vector<OverviewRow> ofServer(const std::vector<OverviewRow> &rows, const QString &server);
@@ -54,7 +65,7 @@ public:
     const std::vector<StoppedMachine> &stoppedMachines() const { return m_stopped; }
     const std::vector<Fall> &falls() const { return m_falls; }
     const Totals &totals() const { return m_totals; }
-    const Totals &weekBeforeTotals() const { return m_weekBefore; }
+    const WeekChange &weekChange() const { return m_weekChange; }
 
     // "Plattwart: 3 kritisch, 5 Warnung, 2 veraltet – 17.12.2026" or "Plattwart: alles in Ordnung – ...".
     QString subject(const QLocale &locale) const;
@@ -63,7 +74,7 @@ public:
 
 private:
     void findStoppedMachines(const std::vector<OverviewRow> &today);
-    void findFalls(const std::vector<OverviewRow> &today, const std::vector<OverviewRow> &dayBefore);
+    void compareWithEarlierDays(const std::vector<OverviewRow> &today, const EarlierRecordings &earlier);
     static Totals totalsOf(const std::vector<OverviewRow> &rows);
 
     QDate m_referenceDay;
@@ -73,5 +84,5 @@ private:
     std::vector<StoppedMachine> m_stopped;
     std::vector<Fall> m_falls;
     Totals m_totals;
-    Totals m_weekBefore;
+    WeekChange m_weekChange;
 };

@@ -184,15 +184,23 @@ void ReportProgram::writeMorningReport(const ReportCommandLine &commandLine) con
     const QString von = QStringLiteral("--von");
     const QString host = QSysInfo::machineHostName();
     const MailAddress from = commandLine.isSet(von) ? MailAddress::parse(commandLine.value(von)) : MailAddress::ofService(host);
+    const MorningReport report = morningReport(commandLine);
+    const QString html = QStringLiteral("--html");
+    if (commandLine.isSet(html))
+        reportoutput::replaceFile(commandLine.value(html), report.page());
+    if (!to.empty())
+        reportoutput::write(report.message(from, to, mailheader::messageId(host)));
+}
+
+MorningReport ReportProgram::morningReport(const ReportCommandLine &commandLine) const
+{
     const QDate day = referenceDayOf(commandLine);
     const Thresholds thresholds = Thresholds::read(m_iniPath);
     const QString server = commandLine.value(QStringLiteral("--server"));
     Database database;
     openDatabase(database);
-    OverviewQuery overview(database);
-    const FleetDigest digest(day, FleetDigest::ofServer(overview.run(day, thresholds), server),
-                             FleetDigest::ofServer(overview.run(day.addDays(-1), thresholds), server),
-                             FleetDigest::ofServer(overview.run(day.addDays(-FleetDigest::weekDays), thresholds), server),
+    const FleetDigest digest(day, FleetDigest::ofServer(OverviewQuery(database).run(day, thresholds), server),
+                             EarlierRecordings(database, FleetDigest::earlierDays(day)),
                              commandLine.isSet(QStringLiteral("--alle")));
     std::vector<DriveDays> histories;
     for (const OverviewRow &row : digest.problems()) {
@@ -201,10 +209,5 @@ void ReportProgram::writeMorningReport(const ReportCommandLine &commandLine) con
         histories.push_back(DriveHistory(database, row.latest.server, row.latest.laufwerk)
                                 .days(day.addDays(1 - DriveChart::pastDays), day));
     }
-    const MorningReport report(digest, histories, m_locale, QDateTime::currentDateTime());
-    const QString html = QStringLiteral("--html");
-    if (commandLine.isSet(html))
-        reportoutput::replaceFile(commandLine.value(html), report.page());
-    if (!to.empty())
-        reportoutput::write(report.message(from, to, mailheader::messageId(host)));
+    return MorningReport(digest, histories, m_locale, QDateTime::currentDateTime());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Database;
+class MorningReport;
 class Thresholds;
 struct OverviewRow;
 
@@ -31,6 +32,7 @@ private:
     void writeOverview(const ReportCommandLine &commandLine) const;
     void writeMetrics(const ReportCommandLine &commandLine) const;
     void writeMorningReport(const ReportCommandLine &commandLine) const;
+    MorningReport morningReport(const ReportCommandLine &commandLine) const;
 
     QString m_iniPath;
     QLocale m_locale;

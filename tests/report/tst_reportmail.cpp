@@ -147,7 +147,9 @@ void TestReportMail::messageParses()
         "Rechner ohne Aufzeichnung", "alt-pc: letzte Aufzeichnung am 20.11.2026 (vor 10 Tagen)",
         "Stärkster Rückgang seit gestern", "pc-ok, Laufwerk C: -1.000 MB seit gestern, jetzt 250.000 MB frei",
         "Süd-Büro, Laufwerk C: -300 MB seit gestern, jetzt 3.300 MB frei",
-        "Alle Laufwerke zusammen"};
+        "Alle Laufwerke zusammen", "859,38 GB Kapazität, 315,72 GB frei (36,74 %), 4 Laufwerke auf 4 Rechnern",
+        // Longer than 76 characters: broken at a blank, the rest indented.
+        "seit dem 23.11.2026 (3 Laufwerke an beiden Tagen): Kapazität +0 Bytes, frei", "  -8,89 GB"};
     const QStringList lines = text.split(QLatin1Char('\n'));
     qsizetype at = 0;
     for (const QString &expected : inOrder) {
