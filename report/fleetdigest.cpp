@@ -130,7 +130,9 @@ QString FleetDigest::subject(const QLocale &locale) const
         if (const int number = count(status))
             parts << locale.toString(number) % QLatin1Char(' ') % Thresholds::statusText(status);
     }
-    const QString state = parts.isEmpty() ? QStringLiteral("alles in Ordnung") : parts.join(QStringLiteral(", "));
+    // A fleet without a recording is nothing to be at ease about.
+    const QString quiet = m_totals.drives == 0 ? QStringLiteral("keine Aufzeichnung") : QStringLiteral("alles in Ordnung");
+    const QString state = parts.isEmpty() ? quiet : parts.join(QStringLiteral(", "));
     return QStringLiteral("Plattwart: %1 – %2").arg(state, daytext::date(m_referenceDay));
 }
 

@@ -67,7 +67,8 @@ public:
     const Totals &totals() const { return m_totals; }
     const WeekChange &weekChange() const { return m_weekChange; }
 
-    // "Plattwart: 3 kritisch, 5 Warnung, 2 veraltet – 17.12.2026" or "Plattwart: alles in Ordnung – ...".
+    // "Plattwart: 3 kritisch, 5 Warnung, 2 veraltet – 17.12.2026", "Plattwart: alles in Ordnung – ...", or
+    // "Plattwart: keine Aufzeichnung – ..." where no drive has a recording.
     QString subject(const QLocale &locale) const;
     // "3 kritisch, 5 Warnung, 2 veraltet, 40 OK – 50 Laufwerke auf 12 Rechnern".
     QString summary(const QLocale &locale) const;

@@ -205,6 +205,9 @@ void TestReportMail::optionsChooseTheRows_data()
     QTest::newRow("a machine without problems")
         << QStringList{"--server", "pc-ok"} << "Plattwart: alles in Ordnung – 30.11.2026"
         << QStringList{"Stärkster Rückgang seit gestern"} << QStringList{"Kritisch", "Süd-Büro"};
+    QTest::newRow("a machine that does not exist")
+        << QStringList{"--server", "fehlt"} << "Plattwart: keine Aufzeichnung – 30.11.2026"
+        << QStringList{"0 kritisch, 0 Warnung, 0 veraltet, 0 OK – 0 Laufwerke auf 0 Rechnern"} << QStringList{"Süd-Büro"};
 }
 
 void TestReportMail::optionsChooseTheRows()
