@@ -60,7 +60,7 @@ MailAddress MailAddress::parse(const QString &text)
         if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
             name = name.mid(1, name.size() - 2);
     }
-    if (!addressPattern().match(address).hasMatch() || hasControlCharacter(name) || name.contains(QLatin1Char('"'))
+    if (!addressPattern().match(address).hasMatch() || hasControlCharacter(text) || name.contains(QLatin1Char('"'))
         || name.contains(QLatin1Char('\\')))
         throw UsageError(QStringLiteral("„%1“ ist keine Mail-Adresse wie admin@example.org oder "
                                         "„Name <admin@example.org>“.").arg(visible(text)));
