@@ -1,6 +1,6 @@
 #include "tfanzeige.h"
 
-#include "configuration.h"
+#include "configuredconnection.h"
 #include "dayalertmodel.h"
 #include "daymodel.h"
 #include "errorbox.h"
