@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overviewrow.h"
+#include "drivefacts.h"
 
 #include <QByteArray>
 #include <vector>
@@ -11,10 +11,10 @@
 class MetricsReport
 {
 public:
-    explicit MetricsReport(const std::vector<OverviewRow> &rows);
+    explicit MetricsReport(std::vector<DriveFacts> drives);
 
     QByteArray text() const;
 
 private:
-    std::vector<OverviewRow> m_rows;
+    std::vector<DriveFacts> m_drives;
 };

@@ -8,6 +8,7 @@
 #include "drivecheck.h"
 #include "drivehistory.h"
 #include "fleetdigest.h"
+#include "fleetjudge.h"
 #include "mailheader.h"
 #include "metricsreport.h"
 #include "morningreport.h"
@@ -15,7 +16,6 @@
 #include "overviewreport.h"
 #include "reportoutput.h"
 #include "stderrprovidernotice.h"
-#include "thresholds.h"
 #include "usageerror.h"
 
 #include <QDateTime>
@@ -124,16 +124,9 @@ void ReportProgram::runCommand(const ReportCommandLine &commandLine)
 
 int ReportProgram::check(const ReportCommandLine &commandLine)
 {
-    DriveCheck::Overrides overrides;
-    overrides.warning = commandLine.spaceLimit(QStringLiteral("-w"));
-    overrides.critical = commandLine.spaceLimit(QStringLiteral("-c"));
-    overrides.forecastDays = commandLine.days(QStringLiteral("--tage"));
-    overrides.forecastCriticalDays = commandLine.days(QStringLiteral("--tage-kritisch"));
-    overrides.staleDays = commandLine.days(QStringLiteral("--alter"));
-    const Thresholds thresholds = Thresholds::read(m_iniPath);
+    const FleetJudge judge(Thresholds::read(m_iniPath), commandLine.thresholdOverrides());
     const QDate today = QDate::currentDate();
-    const DriveCheck check(overviewRows(today, thresholds), thresholds, overrides,
-                           commandLine.value(QStringLiteral("--server")), today);
+    const DriveCheck check(judge.judge(driveFacts(today), today), commandLine.value(QStringLiteral("--server")), today);
     reportoutput::write(check.output(m_locale).toUtf8());
     return int(check.state());
 }
@@ -144,11 +137,11 @@ void ReportProgram::openDatabase(Database &database) const
     configuration::OpenConfiguredConnection(database, notice, m_iniPath);
 }
 
-std::vector<OverviewRow> ReportProgram::overviewRows(const QDate &referenceDay, const Thresholds &thresholds) const
+std::vector<DriveFacts> ReportProgram::driveFacts(const QDate &referenceDay) const
 {
     Database database;
     openDatabase(database);
-    return OverviewQuery(database).run(referenceDay, thresholds);
+    return OverviewQuery(database).run(referenceDay);
 }
 
 void ReportProgram::writeTag(const ReportCommandLine &commandLine) const
@@ -163,15 +156,15 @@ void ReportProgram::writeTag(const ReportCommandLine &commandLine) const
 void ReportProgram::writeOverview(const ReportCommandLine &commandLine) const
 {
     const QDate day = referenceDayOf(commandLine);
-    const Thresholds thresholds = Thresholds::read(m_iniPath);
-    const OverviewReport report(overviewRows(day, thresholds), commandLine.isSet(QStringLiteral("--nur-probleme")));
+    const FleetJudge judge(Thresholds::read(m_iniPath));
+    const OverviewReport report(judge.judge(driveFacts(day), day), commandLine.isSet(QStringLiteral("--nur-probleme")));
     reportoutput::write(commandLine.isSet(QStringLiteral("--csv")) ? report.csv() : report.text(m_locale).toUtf8());
 }
 
 void ReportProgram::writeMetrics(const ReportCommandLine &commandLine) const
 {
     // The metrics judge nothing, so thresholds of "plattwart.ini" do not matter to them.
-    const MetricsReport report(overviewRows(QDate::currentDate(), Thresholds()));
+    const MetricsReport report(driveFacts(QDate::currentDate()));
     const QString output = QStringLiteral("--ausgabe");
     if (commandLine.isSet(output))
         reportoutput::replaceFile(commandLine.value(output), report.text());
@@ -196,11 +189,11 @@ void ReportProgram::writeMorningReport(const ReportCommandLine &commandLine) con
 MorningReport ReportProgram::morningReport(const ReportCommandLine &commandLine) const
 {
     const QDate day = referenceDayOf(commandLine);
-    const Thresholds thresholds = Thresholds::read(m_iniPath);
+    const FleetJudge judge(Thresholds::read(m_iniPath));
     const QString server = commandLine.value(QStringLiteral("--server"));
     Database database;
     openDatabase(database);
-    const FleetDigest digest(day, FleetDigest::ofServer(OverviewQuery(database).run(day, thresholds), server),
+    const FleetDigest digest(day, FleetDigest::ofServer(judge.judge(OverviewQuery(database).run(day), day), server),
                              EarlierRecordings(database, FleetDigest::earlierDays(day)),
                              commandLine.isSet(QStringLiteral("--alle")));
     std::vector<DriveDays> histories;

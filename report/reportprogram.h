@@ -10,8 +10,7 @@
 
 class Database;
 class MorningReport;
-class Thresholds;
-struct OverviewRow;
+struct DriveFacts;
 
 // The program plattwart-report: follows its command line on the database that the INI file names and
 // writes the command's output. Gives the exit status: 0 done, 1 an error, 2 a usage error; the check has
@@ -27,7 +26,7 @@ private:
     void runCommand(const ReportCommandLine &commandLine);
     int check(const ReportCommandLine &commandLine);
     void openDatabase(Database &database) const;
-    std::vector<OverviewRow> overviewRows(const QDate &referenceDay, const Thresholds &thresholds) const;
+    std::vector<DriveFacts> driveFacts(const QDate &referenceDay) const;
     void writeTag(const ReportCommandLine &commandLine) const;
     void writeOverview(const ReportCommandLine &commandLine) const;
     void writeMetrics(const ReportCommandLine &commandLine) const;
