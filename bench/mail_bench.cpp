@@ -10,7 +10,6 @@
 #include "database.h"
 #include "overviewquery.h"
 #include "plattwarterror.h"
-#include "thresholds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,8 +34,8 @@ QByteArray thresholdsFor(const QString &connectionString, const Fleet &fleet)
     database.setConnectionString(connectionString);
     database.open();
     std::vector<double> shares;
-    for (const OverviewRow &row : OverviewQuery(database).run(fleet.lastDay, Thresholds()))
-        shares.push_back(row.latest.prozent.value_or(0.0));
+    for (const DriveFacts &facts : OverviewQuery(database).run(fleet.lastDay))
+        shares.push_back(facts.latest.prozent.value_or(0.0));
     std::sort(shares.begin(), shares.end());
     if (shares.size() <= size_t(problemDrives))
         throw std::runtime_error("the fleet has too few drives");
