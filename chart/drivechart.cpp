@@ -56,7 +56,7 @@ DriveChart::DriveChart(DriveDays days, Forecast forecast, const QDate &reference
     for (const DriveDay &day : std::as_const(m_days))
         top = std::max(top, *day.freeMb);
     if (hasForecastLine(m_forecast))
-        top = std::max(top, qint64(std::max(0.0, m_forecast.freeAt(std::max(first, m_forecast.firstDay())))));
+        top = std::max(top, qint64(std::max(0.0, m_forecast.freeAt(referenceDay))));
     // A tenth above the highest value, rounded up to a whole number of MB.
     m_topMb = std::max<qint64>(1, top + (top + 9) / 10);
 }
@@ -116,7 +116,8 @@ void DriveChart::paintForecast(QPainter &painter) const
 {
     if (!hasForecastLine(m_forecast))
         return;
-    const QDate start = std::max(firstDay(), m_forecast.firstDay());
+    // From the reference day on: what the forecast says of the days to come.
+    const QDate start = m_referenceDay;
     QDate end = m_referenceDay.addDays(futureDays);
     if (m_forecast.outcome() == Forecast::Outcome::FullOn)
         end = std::min(end, m_forecast.fullDay());

@@ -10,7 +10,7 @@
 class QPainter;
 
 // A small picture of one drive: its free space over the last 90 days as a filled line and the forecast's
-// line, dashed, 30 days on, painted at twice its size so that it is sharp on high-density screens. It holds
+// line, dashed, from the reference day 30 days on, painted at twice its size so that it is sharp on high-density screens. It holds
 // no text (the report writes the scale beside it), so painting needs no fonts and no display.
 class DriveChart
 {
