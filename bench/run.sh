@@ -14,10 +14,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 size=${1:-small}
 case "$size" in
-ci)    fleets=(1000x5x2);                      runs=5;  pairs=5;  rss_fleet=1000x5x2; corpus=20; drives=5000 ;;
-small) fleets=(1000x5x2 1000x5x200);           runs=15; pairs=20; rss_fleet=1000x5x200; corpus=100; drives=50000 ;;
-full)  fleets=(1000x5x2 1000x5x200 1000x5x2000); runs=31; pairs=30; rss_fleet=1000x5x2000; corpus=300; drives=50000 ;;
-huge)  fleets=(10000x5x2 10000x5x200 10000x5x2000); runs=15; pairs=5; rss_fleet=10000x5x2000; corpus=300; drives=50000 ;;
+ci)    fleets=(1000x5x2);                      runs=5;  pairs=5;  rss_fleet=1000x5x2;   corpus=20;  drives=5000;  mail_fleet=1000x5x2 ;;
+small) fleets=(1000x5x2 1000x5x200);           runs=15; pairs=20; rss_fleet=1000x5x200; corpus=100; drives=50000; mail_fleet=1000x5x200 ;;
+full)  fleets=(1000x5x2 1000x5x200 1000x5x2000); runs=31; pairs=30; rss_fleet=1000x5x2000; corpus=300; drives=50000; mail_fleet=1000x5x200 ;;
+huge)  fleets=(10000x5x2 10000x5x200 10000x5x2000); runs=15; pairs=5; rss_fleet=10000x5x2000; corpus=300; drives=50000; mail_fleet=10000x5x200 ;;
 *)     echo "usage: $0 [ci|small|full|huge]" >&2; exit 2 ;;
 esac
 # SQLite stops at 10 million rows: 100 million would take a further hour and 5 GB for no new question.
@@ -31,8 +31,8 @@ fi
 "$top/scripts/install-deps.sh" run build test
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench record_bench viewer_rss inifile_bench filter_bench \
-    forecast_accuracy forecast_bench plattwart >/dev/null
+cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench mail_bench record_bench viewer_rss inifile_bench \
+    filter_bench forecast_accuracy forecast_bench plattwart >/dev/null
 data=${PLATTWART_BENCH_DATA:-$build/bench-data}
 mkdir -p "$data"
 
@@ -53,7 +53,8 @@ echo "Targets: day query with formatting <= 1.5x raw engine; 10 million rows <= 
 echo "         overview of 5000 drives <= 300 ms, on 10 million rows <= 1.3x on 1 million;"
 echo "         recording run <= 1.0x record.sh; viewer with a 5000-row day <= 100 MB resident;"
 echo "         an INI file of 32 000 keys read in < 1 s; the filter line on 50 000 rows <= 50 ms a keystroke;"
-echo "         forecasts of 50 000 drives <= 150 ms; forecast accuracy as bench/README.md states."
+echo "         forecasts of 50 000 drives <= 150 ms; forecast accuracy as bench/README.md states;"
+echo "         the morning mail of 1000 machines with 50 problem drives <= 1 s and <= 300 KB."
 if [ "$size" = huge ]; then
     echo "         100 million rows <= 1.3x 10 million (same rows a day); viewer with a 50 000-row day <= 60 MB;"
     echo "         1 000 recorders through PgBouncer all succeed."
@@ -65,6 +66,8 @@ echo
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/dayquery_bench" --runs "$runs" "${postgres[@]}" "${fleets[@]}"
 "$build/bench/overview_bench" --runs "$runs" --sqlite "$data" "${sqlite_fleets[@]}"
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/overview_bench" --runs "$runs" "${postgres[@]}" "${fleets[@]}"
+"$build/bench/mail_bench" --runs "$runs" --sqlite "$data" "$mail_fleet"
+[ ${#postgres[@]} -eq 0 ] || "$build/bench/mail_bench" --runs "$runs" "${postgres[@]}" "$mail_fleet"
 "$build/bench/record_bench" "$build/recorder/plattwart" "$top/bench/record.sh" "$pairs"
 "$build/bench/viewer_rss" --sqlite "$data" "$sqlite_rss_fleet"
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/viewer_rss" "${postgres[@]}" "$rss_fleet"

@@ -28,9 +28,9 @@ struct CommandInfo
     std::vector<OptionInfo> options;
 };
 
-const std::array<CommandInfo, 4> &commands()
+const std::array<CommandInfo, 5> &commands()
 {
-    static const std::array<CommandInfo, 4> table = {{
+    static const std::array<CommandInfo, 5> table = {{
         {Command::Tag, "tag", "[DATUM] [--csv]",
          "Alle Laufwerke aller Rechner an einem Tag (Vorgabe: heute), wie die Tagesansicht des Viewers.", 1,
          {{"--csv", nullptr, "als CSV (RFC 4180) mit Kopfzeile, ISO-Daten und Dezimalpunkt"}}},
@@ -54,6 +54,16 @@ const std::array<CommandInfo, 4> &commands()
          "Der letzte Stand jedes Laufwerks als Prometheus-Metriken, etwa für den Textfile-Collector von "
          "prometheus-node-exporter.", 0,
          {{"--ausgabe", "DATEI", "in diese Datei statt auf die Standardausgabe, ersetzt in einem Schritt"}}},
+        {Command::Bericht, "bericht", "--an ADRESSE... [--von ADRESSE] [--nur-probleme|--alle] [--stichtag DATUM] "
+                                      "[--server NAME] [--html DATEI]",
+         "Der Morgenbericht als Mail (MIME, Text und HTML mit Diagrammen) für „sendmail -t“, oder als Seite.", 0,
+         {{"--an", "ADRESSE", "Empfänger, admin@example.org oder „Name <admin@example.org>“; mehrfach möglich"},
+          {"--von", "ADRESSE", "Absender (Vorgabe: plattwart@ dieser Rechner)"},
+          {"--nur-probleme", nullptr, "nur Laufwerke, die nicht OK sind (Vorgabe)"},
+          {"--alle", nullptr, "auch die Laufwerke, die OK sind"},
+          {"--stichtag", "DATUM", "der Bezugstag (Vorgabe: heute)"},
+          {"--server", "NAME", "nur dieser Rechner"},
+          {"--html", "DATEI", "als eine HTML-Seite in diese Datei, ersetzt in einem Schritt; ohne --an keine Mail"}}},
     }};
     return table;
 }
@@ -108,7 +118,7 @@ QString commandHelp(const CommandInfo &info)
 ReportCommandLine::ReportCommandLine(const QStringList &arguments)
 {
     if (arguments.isEmpty())
-        throw UsageError(QStringLiteral("Es fehlt ein Befehl (tag, uebersicht, pruefen oder metriken); "
+        throw UsageError(QStringLiteral("Es fehlt ein Befehl (tag, uebersicht, pruefen, metriken oder bericht); "
                                         "plattwart-report --help zeigt alle."));
     if (isHelp(arguments.first())) {
         m_help = true;
@@ -163,11 +173,11 @@ void ReportCommandLine::parseOptions(const QStringList &arguments)
         if (!option->valueName) {
             if (equals >= 0)
                 throw UsageError(QStringLiteral("Die Option „%1“ nimmt keinen Wert.").arg(name));
-            m_values.insert(name, QString());
+            m_values[name].append(QString());
         } else if (equals >= 0) {
-            m_values.insert(name, argument.mid(equals + 1));
+            m_values[name].append(argument.mid(equals + 1));
         } else if (i + 1 < arguments.size()) {
-            m_values.insert(name, arguments[++i]);
+            m_values[name].append(arguments[++i]);
         } else {
             throw UsageError(QStringLiteral("Der Option „%1“ fehlt ihr Wert %2.").arg(name, QLatin1String(option->valueName)));
         }
@@ -181,6 +191,12 @@ void ReportCommandLine::takeArgument(const QString &argument)
         throw UsageError(QStringLiteral("„%1“ ist zu viel für „%2“; plattwart-report %2 --help zeigt den Aufruf.")
                              .arg(argument, QLatin1String(info.name)));
     m_arguments << argument;
+}
+
+QString ReportCommandLine::value(const QString &option) const
+{
+    const QStringList given = m_values.value(option);
+    return given.isEmpty() ? QString() : given.last();
 }
 
 std::optional<int> ReportCommandLine::days(const QString &option) const

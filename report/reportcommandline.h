@@ -13,7 +13,7 @@
 class ReportCommandLine
 {
 public:
-    enum class Command { None, Tag, Uebersicht, Pruefen, Metriken };
+    enum class Command { None, Tag, Uebersicht, Pruefen, Metriken, Bericht };
 
     // arguments without the program's name.
     explicit ReportCommandLine(const QStringList &arguments);
@@ -28,7 +28,10 @@ public:
     Command command() const { return m_command; }
     bool helpRequested() const { return m_help; }
     bool isSet(const QString &option) const { return m_values.contains(option); }
-    QString value(const QString &option) const { return m_values.value(option); }
+    // The option's value; the last one where it is given more than once.
+    QString value(const QString &option) const;
+    // Every value of an option that may be given more than once, in their order.
+    QStringList values(const QString &option) const { return m_values.value(option); }
     QStringList arguments() const { return m_arguments; }
 
     // The option's value as a count of days (0 to a hundred years); nothing when the option is not given.
@@ -48,6 +51,6 @@ private:
 
     Command m_command = Command::None;
     bool m_help = false;
-    QHash<QString, QString> m_values;
+    QHash<QString, QStringList> m_values;
     QStringList m_arguments;
 };

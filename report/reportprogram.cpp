@@ -4,14 +4,22 @@
 #include "console.h"
 #include "database.h"
 #include "dayreport.h"
+#include "drivechart.h"
 #include "drivecheck.h"
+#include "drivehistory.h"
+#include "fleetdigest.h"
 #include "fleetjudge.h"
+#include "mailheader.h"
 #include "metricsreport.h"
+#include "morningreport.h"
 #include "overviewquery.h"
 #include "overviewreport.h"
 #include "reportoutput.h"
 #include "stderrprovidernotice.h"
 #include "usageerror.h"
+
+#include <QDateTime>
+#include <QSysInfo>
 
 namespace {
 
@@ -39,6 +47,25 @@ int checkUnknown(const QString &message)
 QDate dayOrToday(const QStringList &texts)
 {
     return texts.isEmpty() ? QDate::currentDate() : ReportCommandLine::date(texts.first());
+}
+
+QDate referenceDayOf(const ReportCommandLine &commandLine)
+{
+    const QString stichtag = QStringLiteral("--stichtag");
+    return dayOrToday(commandLine.isSet(stichtag) ? QStringList{commandLine.value(stichtag)} : QStringList());
+}
+
+// The recipients of the morning mail; a run that writes neither a mail nor a page is a usage error.
+std::vector<MailAddress> recipients(const ReportCommandLine &commandLine)
+{
+    std::vector<MailAddress> to;
+    for (const QString &text : commandLine.values(QStringLiteral("--an")))
+        to.push_back(MailAddress::parse(text));
+    if (to.empty() && !commandLine.isSet(QStringLiteral("--html")))
+        throw UsageError(QStringLiteral("„bericht“ braucht einen Empfänger (--an ADRESSE) oder eine Seite (--html DATEI)."));
+    if (commandLine.isSet(QStringLiteral("--alle")) && commandLine.isSet(QStringLiteral("--nur-probleme")))
+        throw UsageError(QStringLiteral("„--alle“ und „--nur-probleme“ schließen einander aus."));
+    return to;
 }
 
 } // namespace
@@ -86,6 +113,9 @@ void ReportProgram::runCommand(const ReportCommandLine &commandLine)
     case Command::Metriken:
         writeMetrics(commandLine);
         break;
+    case Command::Bericht:
+        writeMorningReport(commandLine);
+        break;
     case Command::Pruefen:
     case Command::None:
         break;
@@ -125,8 +155,7 @@ void ReportProgram::writeTag(const ReportCommandLine &commandLine) const
 
 void ReportProgram::writeOverview(const ReportCommandLine &commandLine) const
 {
-    const QString stichtag = QStringLiteral("--stichtag");
-    const QDate day = dayOrToday(commandLine.isSet(stichtag) ? QStringList{commandLine.value(stichtag)} : QStringList());
+    const QDate day = referenceDayOf(commandLine);
     const FleetJudge judge(Thresholds::read(m_iniPath));
     const OverviewReport report(judge.judge(driveFacts(day), day), commandLine.isSet(QStringLiteral("--nur-probleme")));
     reportoutput::write(commandLine.isSet(QStringLiteral("--csv")) ? report.csv() : report.text(m_locale).toUtf8());
@@ -141,4 +170,38 @@ void ReportProgram::writeMetrics(const ReportCommandLine &commandLine) const
         reportoutput::replaceFile(commandLine.value(output), report.text());
     else
         reportoutput::write(report.text());
+}
+
+void ReportProgram::writeMorningReport(const ReportCommandLine &commandLine) const
+{
+    const std::vector<MailAddress> to = recipients(commandLine);
+    const QString von = QStringLiteral("--von");
+    const QString host = QSysInfo::machineHostName();
+    const MailAddress from = commandLine.isSet(von) ? MailAddress::parse(commandLine.value(von)) : MailAddress::ofService(host);
+    const MorningReport report = morningReport(commandLine);
+    const QString html = QStringLiteral("--html");
+    if (commandLine.isSet(html))
+        reportoutput::replaceFile(commandLine.value(html), report.page());
+    if (!to.empty())
+        reportoutput::write(report.message(from, to, mailheader::messageId(host)));
+}
+
+MorningReport ReportProgram::morningReport(const ReportCommandLine &commandLine) const
+{
+    const QDate day = referenceDayOf(commandLine);
+    const FleetJudge judge(Thresholds::read(m_iniPath));
+    const QString server = commandLine.value(QStringLiteral("--server"));
+    Database database;
+    openDatabase(database);
+    const FleetDigest digest(day, FleetDigest::ofServer(judge.judge(OverviewQuery(database).run(day), day), server),
+                             EarlierRecordings(database, FleetDigest::earlierDays(day)),
+                             commandLine.isSet(QStringLiteral("--alle")));
+    std::vector<DriveDays> histories;
+    for (const OverviewRow &row : digest.problems()) {
+        if (histories.size() == size_t(MorningReport::chartsShown))
+            break;
+        histories.push_back(DriveHistory(database, row.latest.server, row.latest.laufwerk)
+                                .days(day.addDays(1 - DriveChart::pastDays), day));
+    }
+    return MorningReport(digest, histories, m_locale, QDateTime::currentDateTime());
 }

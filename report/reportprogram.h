@@ -9,6 +9,7 @@
 #include <vector>
 
 class Database;
+class MorningReport;
 struct DriveFacts;
 
 // The program plattwart-report: follows its command line on the database that the INI file names and
@@ -29,6 +30,8 @@ private:
     void writeTag(const ReportCommandLine &commandLine) const;
     void writeOverview(const ReportCommandLine &commandLine) const;
     void writeMetrics(const ReportCommandLine &commandLine) const;
+    void writeMorningReport(const ReportCommandLine &commandLine) const;
+    MorningReport morningReport(const ReportCommandLine &commandLine) const;
 
     QString m_iniPath;
     QLocale m_locale;

@@ -36,7 +36,7 @@ cluster=""
 cleanup() {
     [ -z "$cluster" ] || "$top/scripts/pg-test-server.sh" stop "$cluster"
     dpkg --purge plattwart >/dev/null 2>&1 || true
-    rm -rf /etc/plattwart "$datadir" "$prefix" /var/lib/plattwart-metriken
+    rm -rf /etc/plattwart "$datadir" "$prefix" /var/lib/plattwart-metriken /var/lib/plattwart-bericht
     if getent passwd "$user" >/dev/null; then deluser --system --quiet "$user" >/dev/null 2>&1 || true; fi
     if getent group "$user" >/dev/null; then delgroup --system --quiet "$user" >/dev/null 2>&1 || true; fi
 }
@@ -81,11 +81,13 @@ getent passwd "$user" | grep -q ':/usr/sbin/nologin$' || fail "service user miss
 [ "$(sqlite_count 'PRAGMA journal_mode')" = wal ] || fail "$sqlite_db is not in WAL mode"
 [ -L /etc/systemd/system/timers.target.wants/plattwart.timer ] || fail "timer not enabled"
 [ ! -e /etc/systemd/system/timers.target.wants/plattwart-metriken.timer ] || fail "the metrics timer is enabled"
-ok "programs, links, conffiles $ini and $pin_file, service user, default database, timer enabled, metrics timer not"
+[ ! -e /etc/systemd/system/timers.target.wants/plattwart-bericht.timer ] || fail "the report timer is enabled"
+ok "programs, links, conffiles $ini and $pin_file, service user, default database, timer enabled, metrics and report timers not"
 
 # systemd-analyze ignores a misspelt or misplaced setting with no more than a warning.
 verify_output=$(systemd-analyze verify "$units/plattwart.service" "$units/plattwart.timer" \
-        "$units/plattwart-metriken.service" "$units/plattwart-metriken.timer" 2>&1) \
+        "$units/plattwart-metriken.service" "$units/plattwart-metriken.timer" \
+        "$units/plattwart-bericht.service" "$units/plattwart-bericht.timer" 2>&1) \
     || fail "the units do not verify: $verify_output"
 [ -z "$verify_output" ] || fail "systemd-analyze warns about the units: $verify_output"
 # The daily run: delayed at random, and a failed run tried again three times, ten minutes apart.
@@ -136,7 +138,13 @@ metrics_command=$(sed -n 's/^ExecStart=//p' "$units/plattwart-metriken.service")
 # shellcheck disable=SC2086
 as_user $metrics_command || fail "the metrics unit's command failed"
 promtool check metrics < "$metrics_dir/plattwart.prom" || fail "promtool rejects $metrics_dir/plattwart.prom"
-ok "the installed plattwart-report: tag, pruefen ($status), metriken"
+report_dir=/var/lib/plattwart-bericht
+install -d -o "$user" -g "$user" -m 0755 "$report_dir"
+report_command=$(sed -n 's/^ExecStart=//p' "$units/plattwart-bericht.service")
+# shellcheck disable=SC2086
+as_user $report_command || fail "the report unit's command failed"
+grep -qF "Plattwart-Bericht vom $(date +%d.%m.%Y)" "$report_dir/bericht.html" || fail "$report_dir/bericht.html is no report of today"
+ok "the installed plattwart-report: tag, pruefen ($status), metriken, bericht"
 
 # --- the installed recorder against PostgreSQL, as the recorder role --------------------------------
 cluster=$(mktemp -d /tmp/plattwart-package-pg.XXXXXX)

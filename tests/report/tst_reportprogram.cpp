@@ -89,6 +89,7 @@ void TestReportProgram::helpGoesToStandardOutput_data()
     QTest::newRow("uebersicht") << QStringList{"uebersicht", "-h"} << "Aufruf: plattwart-report uebersicht [--stichtag";
     QTest::newRow("pruefen") << QStringList{"pruefen", "--help"} << "Aufruf: plattwart-report pruefen [-w SCHWELLE]";
     QTest::newRow("metriken") << QStringList{"metriken", "--help"} << "Aufruf: plattwart-report metriken [--ausgabe";
+    QTest::newRow("bericht") << QStringList{"bericht", "--help"} << "Aufruf: plattwart-report bericht --an ADRESSE";
 }
 
 void TestReportProgram::helpGoesToStandardOutput()
@@ -117,6 +118,16 @@ void TestReportProgram::refusedCommandLines_data()
     QTest::newRow("reference day missing") << QStringList{"uebersicht", "--stichtag"} << 2 << "„--stichtag“";
     QTest::newRow("an argument too many") << QStringList{"metriken", "datei.prom"} << 2 << "„datei.prom“";
     QTest::newRow("option of another command") << QStringList{"metriken", "--csv"} << 2 << "„--csv“";
+    QTest::newRow("mail without a recipient") << QStringList{"bericht"} << 2 << "--an";
+    // A recipient that would add a header line or a further recipient.
+    QTest::newRow("recipient with a line break")
+        << QStringList{"bericht", "--an", "admin@example.org\nBcc: spy@example.org"} << 2 << "keine Mail-Adresse";
+    QTest::newRow("two recipients in one") << QStringList{"bericht", "--an", "a@example.org, b@example.org"} << 2
+                                           << "„a@example.org, b@example.org“";
+    QTest::newRow("sender with a line break")
+        << QStringList{"bericht", "--an", "a@example.org", "--von", "Chef\r\n <x@example.org>"} << 2 << "keine Mail-Adresse";
+    QTest::newRow("all and only problems") << QStringList{"bericht", "--an", "a@example.org", "--alle", "--nur-probleme"}
+                                           << 2 << "„--alle“";
 }
 
 void TestReportProgram::refusedCommandLines()

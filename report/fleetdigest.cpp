@@ -1,0 +1,148 @@
+#include "fleetdigest.h"
+
+#include "daytext.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringBuilder>
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+constexpr Thresholds::Status problemStatuses[] = {Thresholds::Status::Critical, Thresholds::Status::Warning,
+                                                  Thresholds::Status::Stale};
+
+QString countText(int count, const char *one, const char *many, const QLocale &locale)
+{
+    return locale.toString(count) % QLatin1Char(' ') % QString::fromUtf8(count == 1 ? one : many);
+}
+
+} // namespace
+
+std::optional<double> FleetDigest::Totals::sharePercent() const
+{
+    if (capacityMb <= 0)
+        return std::nullopt;
+    return 100.0 * double(freeMb) / double(capacityMb);
+}
+
+std::vector<QDate> FleetDigest::earlierDays(const QDate &referenceDay)
+{
+    return {referenceDay.addDays(-1), referenceDay.addDays(-weekDays)};
+}
+
+FleetDigest::FleetDigest(const QDate &referenceDay, const std::vector<OverviewRow> &today,
+                         const EarlierRecordings &earlier, bool includeOk)
+    : m_referenceDay(referenceDay), m_totals(totalsOf(today))
+{
+    for (const OverviewRow &row : today) {
+        ++m_counts[int(row.status)];
+        if (row.status != Thresholds::Status::Ok)
+            m_problems.push_back(row);
+        else if (includeOk)
+            m_okRows.push_back(row);
+    }
+    findStoppedMachines(today);
+    compareWithEarlierDays(today, earlier);
+}
+
+std::vector<OverviewRow> FleetDigest::ofServer(const std::vector<OverviewRow> &rows, const QString &server)
+{
+    std::vector<OverviewRow> kept;
+    for (const OverviewRow &row : rows) {
+        if (server.isEmpty() || row.latest.server.compare(server, Qt::CaseInsensitive) == 0)
+            kept.push_back(row);
+    }
+    return kept;
+}
+
+int FleetDigest::count(Thresholds::Status status) const
+{
+    return m_counts[int(status)];
+}
+
+void FleetDigest::findStoppedMachines(const std::vector<OverviewRow> &today)
+{
+    QHash<QString, StoppedMachine> candidates;
+    QSet<QString> recording;
+    QStringList order;
+    for (const OverviewRow &row : today) {
+        const QString &server = row.latest.server;
+        if (row.status != Thresholds::Status::Stale) {
+            recording.insert(server);
+            continue;
+        }
+        auto it = candidates.find(server);
+        if (it == candidates.end()) {
+            candidates.insert(server, StoppedMachine{server, row.latest.datum});
+            order << server;
+        } else {
+            it->lastDay = std::max(it->lastDay, row.latest.datum);
+        }
+    }
+    for (const QString &server : std::as_const(order)) {
+        if (!recording.contains(server))
+            m_stopped.push_back(candidates.value(server));
+    }
+    std::stable_sort(m_stopped.begin(), m_stopped.end(),
+                     [](const StoppedMachine &a, const StoppedMachine &b) { return a.lastDay < b.lastDay; });
+}
+
+void FleetDigest::compareWithEarlierDays(const std::vector<OverviewRow> &today, const EarlierRecordings &earlier)
+{
+    for (const OverviewRow &row : today) {
+        const DayRow &now = row.latest;
+        if (now.datum != m_referenceDay)
+            continue;
+        const std::optional<DayRow> dayBefore = earlier.find(now.server, now.laufwerk, m_referenceDay.addDays(-1));
+        if (dayBefore && dayBefore->frei && now.frei && *dayBefore->frei > *now.frei)
+            m_falls.push_back(Fall{row, *dayBefore->frei - *now.frei});
+        if (const std::optional<DayRow> weekBefore = earlier.find(now.server, now.laufwerk, m_referenceDay.addDays(-weekDays))) {
+            ++m_weekChange.drives;
+            m_weekChange.capacityMb += now.kapazitaet.value_or(0) - weekBefore->kapazitaet.value_or(0);
+            m_weekChange.freeMb += now.frei.value_or(0) - weekBefore->frei.value_or(0);
+        }
+    }
+    std::stable_sort(m_falls.begin(), m_falls.end(), [](const Fall &a, const Fall &b) { return a.fallMb > b.fallMb; });
+    if (m_falls.size() > size_t(fallsShown))
+        m_falls.erase(m_falls.begin() + fallsShown, m_falls.end());
+}
+
+FleetDigest::Totals FleetDigest::totalsOf(const std::vector<OverviewRow> &rows)
+{
+    Totals totals;
+    QSet<QString> machines;
+    for (const OverviewRow &row : rows) {
+        machines.insert(row.latest.server);
+        ++totals.drives;
+        totals.capacityMb += row.latest.kapazitaet.value_or(0);
+        totals.freeMb += row.latest.frei.value_or(0);
+    }
+    totals.machines = int(machines.size());
+    return totals;
+}
+
+QString FleetDigest::subject(const QLocale &locale) const
+{
+    QStringList parts;
+    for (const Thresholds::Status status : problemStatuses) {
+        if (const int number = count(status))
+            parts << locale.toString(number) % QLatin1Char(' ') % Thresholds::statusText(status);
+    }
+    // A fleet without a recording is nothing to be at ease about.
+    const QString quiet = m_totals.drives == 0 ? QStringLiteral("keine Aufzeichnung") : QStringLiteral("alles in Ordnung");
+    const QString state = parts.isEmpty() ? quiet : parts.join(QStringLiteral(", "));
+    return QStringLiteral("Plattwart: %1 – %2").arg(state, daytext::date(m_referenceDay));
+}
+
+QString FleetDigest::summary(const QLocale &locale) const
+{
+    QStringList parts;
+    for (const Thresholds::Status status : problemStatuses)
+        parts << locale.toString(count(status)) % QLatin1Char(' ') % Thresholds::statusText(status);
+    parts << locale.toString(count(Thresholds::Status::Ok)) % QLatin1Char(' ') % Thresholds::statusText(Thresholds::Status::Ok);
+    return parts.join(QStringLiteral(", ")) % QStringLiteral(" – ")
+           % countText(m_totals.drives, "Laufwerk", "Laufwerke", locale) % QStringLiteral(" auf ")
+           % countText(m_totals.machines, "Rechner", "Rechnern", locale);
+}

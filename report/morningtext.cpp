@@ -1,0 +1,111 @@
+#include "morningtext.h"
+
+#include "digesttext.h"
+
+#include <QStringBuilder>
+#include <QStringList>
+
+namespace morningtext {
+
+namespace {
+
+constexpr int lineLength = 76;
+
+// A line longer than a mail program shows, broken at blanks; the rest indented two more than the line.
+QStringList wrapped(const QString &line)
+{
+    QStringList lines;
+    QString rest = line;
+    const qsizetype indent = line.size() - QStringView(line).trimmed().size() + 2;
+    while (rest.size() > lineLength) {
+        const qsizetype blank = rest.lastIndexOf(QLatin1Char(' '), lineLength);
+        if (blank <= indent)
+            break;
+        lines << rest.left(blank);
+        rest = QString(indent, QLatin1Char(' ')) + rest.mid(blank + 1);
+    }
+    return lines << rest;
+}
+
+void addSection(QStringList &lines, const QString &title)
+{
+    lines << QString() << title << QString(title.size(), QLatin1Char('-'));
+}
+
+void addDrive(QStringList &lines, const OverviewRow &row, const FleetDigest &digest, const QLocale &locale)
+{
+    lines << digesttext::driveName(row.latest);
+    lines << QStringLiteral("  ") % digesttext::freeText(row.latest, locale);
+    if (const QString trend = digesttext::trendText(row, locale); !trend.isEmpty())
+        lines << QStringLiteral("  ") % trend;
+    lines << QStringLiteral("  ") % digesttext::forecastText(row, locale);
+    if (row.latest.datum != digest.referenceDay())
+        lines << QStringLiteral("  ") % digesttext::lastRecordingText(row.latest.datum, digest.referenceDay(), locale);
+}
+
+void addProblems(QStringList &lines, const FleetDigest &digest, const QLocale &locale)
+{
+    std::optional<Thresholds::Status> section;
+    for (const OverviewRow &row : digest.problems()) {
+        if (section != row.status) {
+            section = row.status;
+            addSection(lines, digesttext::sectionTitle(row.status));
+        }
+        addDrive(lines, row, digest, locale);
+    }
+}
+
+void addOthers(QStringList &lines, const FleetDigest &digest, const QLocale &locale)
+{
+    if (digest.okRows().empty())
+        return;
+    addSection(lines, digesttext::othersTitle());
+    for (const OverviewRow &row : digest.okRows())
+        lines << digesttext::driveName(row.latest) % QStringLiteral(": ") % digesttext::freeText(row.latest, locale);
+}
+
+void addStopped(QStringList &lines, const FleetDigest &digest, const QLocale &locale)
+{
+    if (digest.stoppedMachines().empty())
+        return;
+    addSection(lines, digesttext::stoppedTitle());
+    for (const FleetDigest::StoppedMachine &machine : digest.stoppedMachines())
+        lines << machine.server % QStringLiteral(": ")
+                     % digesttext::lastRecordingText(machine.lastDay, digest.referenceDay(), locale);
+}
+
+void addFalls(QStringList &lines, const FleetDigest &digest, const QLocale &locale)
+{
+    if (digest.falls().empty())
+        return;
+    addSection(lines, digesttext::fallsTitle());
+    for (const FleetDigest::Fall &fall : digest.falls())
+        lines << digesttext::driveName(fall.row.latest) % QStringLiteral(": ") % digesttext::fallText(fall, locale);
+}
+
+void addTotals(QStringList &lines, const FleetDigest &digest, const QLocale &locale)
+{
+    addSection(lines, digesttext::totalsTitle());
+    lines << digesttext::totalsText(digest.totals(), locale);
+    if (const QString change = digesttext::weekChangeText(digest, locale); !change.isEmpty())
+        lines << change;
+}
+
+} // namespace
+
+QString write(const FleetDigest &digest, const QLocale &locale, const QDateTime &made)
+{
+    QStringList lines{digesttext::title(digest.referenceDay()), digest.summary(locale)};
+    addProblems(lines, digest, locale);
+    addStopped(lines, digest, locale);
+    addFalls(lines, digest, locale);
+    addTotals(lines, digest, locale);
+    addOthers(lines, digest, locale);
+    lines << QString() << QStringLiteral("-- ") << digesttext::footer(made);
+    QStringList out;
+    for (const QString &line : std::as_const(lines))
+        out << wrapped(line);
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+} // namespace morningtext
