@@ -74,6 +74,7 @@ void LinuxDrivePlatform::refresh()
     if (!m_paths.letterMemory.isEmpty())
         memory = LetterMemoryFile(m_paths.letterMemory).read();
     m_memoryProblem = memory.problem;
+    m_memoryRead = memory.memory;
     const PinLines pins = readPins(m_paths.pinFile);
     m_pinLineProblems = pins.problems;
     m_map = DriveMap::fromMounts(readMountInfo(m_paths.mountInfo), checks, pins.pins, memory.memory,
@@ -130,7 +131,7 @@ void LinuxDrivePlatform::keepLetters()
                                     .arg(QDir::toNativeSeparators(file.path()), m_memoryProblem));
     }
     try {
-        file.write(m_map.memory());
+        file.write(m_map.memory(), m_memoryRead, QDate::currentDate());
         m_memoryProblem.clear();
     } catch (const PlattwartError &error) {
         console::writeErrorLine(QStringLiteral("plattwart: ") + error.message());
