@@ -42,6 +42,7 @@ enum WindowColumn { WindowServerId, WindowLetter, WindowDay, WindowTime, WindowC
 // A drive as it is being read: its latest recording and the last recording of each day of the window.
 struct Drive
 {
+    qint64 serverId;
     QByteArray letter;          // as the engine gives it, to match the window's rows without conversion
     DayRow latest;
     DriveDays days;
@@ -66,7 +67,7 @@ public:
     Drive &add(qint64 serverId, QByteArrayView letter)
     {
         m_byServer[serverId].append(int(drives.size()));
-        drives.push_back(Drive{letter.toByteArray(), {}, {}, {}});
+        drives.push_back(Drive{serverId, letter.toByteArray(), {}, {}, {}});
         drives.back().days.reserve(Forecast::windowDays);
         drives.back().times.reserve(Forecast::windowDays);
         return drives.back();
@@ -139,7 +140,8 @@ std::vector<OverviewRow> OverviewQuery::run(const QDate &referenceDay, const Thr
                   [](const DriveDay &a, const DriveDay &b) { return a.day < b.day; });
         const Forecast forecast = Forecast::compute(drive.days, referenceDay);
         const Thresholds::Limits limits = thresholds.limits(drive.latest.server, drive.latest.laufwerk);
-        rows.push_back(OverviewRow{drive.latest, forecast, limits.status(drive.latest, forecast, referenceDay)});
+        rows.push_back(
+            OverviewRow{drive.latest, forecast, limits.status(drive.latest, forecast, referenceDay), drive.serverId});
     }
     std::sort(rows.begin(), rows.end(), &OverviewRow::moreUrgent);
     return rows;

@@ -51,7 +51,8 @@ private:
 
     QString summary(const QLocale &locale) const;
     static QString problem(const Drive &drive, const QDate &referenceDay, const QLocale &locale);
-    static QString performanceData(const Drive &drive);
+    // serverMark keeps apart drives whose labels would be alike (servermarks).
+    static QString performanceData(const Drive &drive, const QString &serverMark);
 
     std::vector<Drive> m_drives;
     QString m_server;

@@ -1,6 +1,7 @@
 #include "metricsreport.h"
 
 #include "prometheustext.h"
+#include "servermarks.h"
 
 #include <QDateTime>
 #include <functional>
@@ -64,14 +65,30 @@ MetricsReport::MetricsReport(const std::vector<OverviewRow> &rows)
 
 QByteArray MetricsReport::text() const
 {
+    const QStringList marks = serverMarks();
     PrometheusText text;
     for (const Metric &metric : metrics()) {
         text.metric(QLatin1String(metric.name), QString::fromUtf8(metric.help), QStringLiteral("gauge"));
-        for (const OverviewRow &row : m_rows) {
+        for (size_t item = 0; item < m_rows.size(); ++item) {
+            const OverviewRow &row = m_rows[item];
             if (const std::optional<double> value = metric.value(row))
-                text.sample({{QStringLiteral("server"), row.latest.server}, {QStringLiteral("laufwerk"), row.latest.laufwerk}},
+                text.sample({{QStringLiteral("server"), row.latest.server + marks[qsizetype(item)]},
+                             {QStringLiteral("laufwerk"), row.latest.laufwerk}},
                             *value);
         }
     }
     return text.bytes();
+}
+
+QStringList MetricsReport::serverMarks() const
+{
+    std::vector<qint64> serverIds;
+    for (const OverviewRow &row : m_rows)
+        serverIds.push_back(row.serverId);
+    return servermarks::marks(serverIds, [this](size_t item, const QString &mark) -> QString {
+        const DayRow &latest = m_rows[item].latest;
+        // An escaped label value holds no bare double quote, so one between the two keeps the pair apart.
+        return PrometheusText::labelValue(latest.server + mark) + QLatin1Char('"')
+               + PrometheusText::labelValue(latest.laufwerk);
+    });
 }

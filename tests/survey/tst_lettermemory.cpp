@@ -1,3 +1,4 @@
+#include "filenodes.h"
 #include "lettermemory.h"
 #include "lettermemoryfile.h"
 #include "plattwarterror.h"
@@ -15,7 +16,6 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -65,15 +65,6 @@ LetterMemory memoryOf(const QString &entries)
         memory.remember(fields[0][0], QStringLiteral("uuid:") + fields[2], QDate::fromString(fields[1], Qt::ISODate));
     }
     return memory;
-}
-
-// Type and device numbers of what lies at path, links not followed.
-QString nodeDescription(const QString &path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return QStringLiteral("nothing");
-    return QStringLiteral("mode %1 rdev %2").arg(info.st_mode & S_IFMT, 0, 8).arg(info.st_rdev);
 }
 
 } // namespace
@@ -322,7 +313,7 @@ void TestLetterMemory::readsOnlyARegularFileOfSaneSize()
     const QString path = dir.filePath(QStringLiteral("laufwerke.state"));
     const QByteArray name = QFile::encodeName(path);
     if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+        QVERIFY(filenodes::makeFifo(path));
     } else if (kind == QLatin1String("zero")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else if (kind == QLatin1String("folder")) {
@@ -361,19 +352,17 @@ void TestLetterMemory::replacesWhatIsNoFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("laufwerke.state"));
     const QString node = dir.filePath(QStringLiteral("knoten"));
-    const QByteArray nodeName = QFile::encodeName(node);
     if (kind == QLatin1String("fifo"))
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        QVERIFY(filenodes::makeFifo(path));
     if (kind == QLatin1String("link to fifo"))
-        QCOMPARE(::mkfifo(nodeName.constData(), 0644), 0);
-    // The numbers of /dev/null, so that even a replaced one would do no harm.
+        QVERIFY(filenodes::makeFifo(node));
     if (kind == QLatin1String("link to device"))
-        QCOMPARE(::mknod(nodeName.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        QVERIFY(filenodes::makeDevice(node));
     if (kind == QLatin1String("link to file"))
         writeFile(node, "# alt\nD 2026-12-01 uuid:alt\n");
     if (kind.startsWith(QLatin1String("link")))
         QVERIFY(QFile::link(QStringLiteral("knoten"), path));
-    const QString nodeBefore = nodeDescription(node);
+    const QString nodeBefore = filenodes::description(node);
 
     LetterMemory memory;
     memory.remember(QLatin1Char('E'), QStringLiteral("uuid:neu"), someDay);
@@ -384,7 +373,7 @@ void TestLetterMemory::replacesWhatIsNoFile()
     if (linkStays) {
         QCOMPARE(LetterMemoryFile(node).read().memory, reading.memory);
     } else {
-        QCOMPARE(nodeDescription(node), nodeBefore);
+        QCOMPARE(filenodes::description(node), nodeBefore);
     }
     QVERIFY(reading.memory.letters().contains(QLatin1Char('E')));
 }
