@@ -8,6 +8,7 @@
 
 #include "benchfleet.h"
 #include "database.h"
+#include "fleetjudge.h"
 #include "overviewquery.h"
 #include "plattwarterror.h"
 #include "thresholds.h"
@@ -35,12 +36,12 @@ Figures measure(const QString &connectionString, const Fleet &fleet, int runs)
     Database database;
     database.setConnectionString(connectionString);
     database.open();
-    const Thresholds thresholds;
+    const FleetJudge judge{Thresholds()};
     Figures figures;
     // The first run warms caches and is not counted.
-    OverviewQuery(database).run(fleet.lastDay, thresholds);
+    OverviewQuery(database).run(fleet.lastDay);
     figures.ms = bench::medianMs(runs, [&](int) {
-        const std::vector<OverviewRow> rows = OverviewQuery(database).run(fleet.lastDay, thresholds);
+        const std::vector<OverviewRow> rows = judge.judge(OverviewQuery(database).run(fleet.lastDay), fleet.lastDay);
         figures.drives = rows.size();
         figures.problems = std::size_t(std::count_if(rows.begin(), rows.end(), [](const OverviewRow &row) {
             return row.status != Thresholds::Status::Ok;

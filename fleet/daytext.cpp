@@ -16,7 +16,7 @@ QString time(const QTime &time)
     return time.isValid() ? time.toString(QStringLiteral("hh:mm")) : QString();
 }
 
-QString megabytes(const std::optional<qint64> &megabytes, const QLocale &locale)
+QString megabytes(const Megabytes &megabytes, const QLocale &locale)
 {
     return megabytes ? locale.toString(*megabytes) % QStringLiteral(" MB") : QString();
 }
@@ -24,6 +24,11 @@ QString megabytes(const std::optional<qint64> &megabytes, const QLocale &locale)
 QString percent(const std::optional<double> &percent, const QLocale &locale)
 {
     return percent ? locale.toString(*percent, 'f', 2) % QStringLiteral(" %") : QString();
+}
+
+QString days(const std::optional<int> &days, const QLocale &locale)
+{
+    return days ? locale.toString(*days) : QString();
 }
 
 } // namespace daytext

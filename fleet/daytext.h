@@ -1,5 +1,7 @@
 #pragma once
 
+#include "megabytes.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -15,8 +17,10 @@ QString date(const QDate &date);
 // hh:mm.
 QString time(const QTime &time);
 // '1.000.000 MB' in the German locale.
-QString megabytes(const std::optional<qint64> &megabytes, const QLocale &locale);
+QString megabytes(const Megabytes &megabytes, const QLocale &locale);
 // '42,50 %' in the German locale.
 QString percent(const std::optional<double> &percent, const QLocale &locale);
+// A count of days, '1.234' in the German locale.
+QString days(const std::optional<int> &days, const QLocale &locale);
 
 } // namespace daytext

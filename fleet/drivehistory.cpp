@@ -1,8 +1,7 @@
 #include "drivehistory.h"
 
 #include "database.h"
-
-#include <QSqlQuery>
+#include "resultrow.h"
 
 namespace {
 
@@ -21,13 +20,6 @@ enum SelectedColumn { DatumColumn, KapazitaetColumn, FreiColumn };
 // Day zero of the system's date-time values: no recording lies before it.
 const QDate firstPossibleDay(1899, 12, 30);
 
-Megabytes megabytes(const QVariant &value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return value.toLongLong();
-}
-
 } // namespace
 
 DriveHistory::DriveHistory(Database &database, const QString &machine, const QString &letter)
@@ -37,15 +29,11 @@ DriveHistory::DriveHistory(Database &database, const QString &machine, const QSt
 
 DriveDays DriveHistory::days(const QDate &from, const QDate &to) const
 {
-    QSqlQuery query = m_database.exec(historyQuery,
-                                      {m_machine, m_letter, from.isValid() ? from : firstPossibleDay, to},
-                                      QStringLiteral("Der Verlauf des Laufwerks konnte nicht gelesen werden"));
     DriveDays days;
-    while (query.next()) {
-        days.append({SqlDialect::dateFromValue(query.value(DatumColumn)), megabytes(query.value(KapazitaetColumn)),
-                     megabytes(query.value(FreiColumn))});
-    }
-    query.finish();
+    m_database.readRows(historyQuery, {m_machine, m_letter, from.isValid() ? from : firstPossibleDay, to},
+                        [&days](const ResultRow &row) {
+        days.append({row.date(DatumColumn), row.integer(KapazitaetColumn), row.integer(FreiColumn)});
+    }, QStringLiteral("Der Verlauf des Laufwerks konnte nicht gelesen werden"));
     return days;
 }
 

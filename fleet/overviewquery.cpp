@@ -3,7 +3,6 @@
 #include "database.h"
 #include "dayquery.h"
 #include "resultrow.h"
-#include "thresholds.h"
 
 #include <QHash>
 #include <algorithm>
@@ -110,7 +109,7 @@ OverviewQuery::OverviewQuery(Database &database)
 {
 }
 
-std::vector<OverviewRow> OverviewQuery::run(const QDate &referenceDay, const Thresholds &thresholds)
+std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
 {
     const QString failure = QStringLiteral("Die Übersicht konnte nicht gelesen werden");
     DriveIndex index;
@@ -132,17 +131,13 @@ std::vector<OverviewRow> OverviewQuery::run(const QDate &referenceDay, const Thr
             addRecording(*drive, row);
     }, failure);
 
-    std::vector<OverviewRow> rows;
-    rows.reserve(index.drives.size());
+    std::vector<DriveFacts> facts;
+    facts.reserve(index.drives.size());
     for (Drive &drive : index.drives) {
         DayQuery::queryCalcFields(drive.latest);
         std::sort(drive.days.begin(), drive.days.end(),
                   [](const DriveDay &a, const DriveDay &b) { return a.day < b.day; });
-        const Forecast forecast = Forecast::compute(drive.days, referenceDay);
-        const Thresholds::Limits limits = thresholds.limits(drive.latest.server, drive.latest.laufwerk);
-        rows.push_back(
-            OverviewRow{drive.latest, forecast, limits.status(drive.latest, forecast, referenceDay), drive.serverId});
+        facts.push_back(DriveFacts{std::move(drive.latest), Forecast::compute(drive.days, referenceDay), drive.serverId});
     }
-    std::sort(rows.begin(), rows.end(), &OverviewRow::moreUrgent);
-    return rows;
+    return facts;
 }

@@ -1,30 +1,14 @@
 #pragma once
 
-#include "dayrow.h"
-#include "forecast.h"
+#include "drivefacts.h"
 #include "thresholds.h"
 
-#include <QLocale>
-#include <QString>
-#include <optional>
-
-// One drive of the overview: its latest recording on or before the reference day, its forecast as of that
-// day, and the judgement of its thresholds. Raw values; the texts take a locale.
-struct OverviewRow
+// One drive of the overview: its facts as of the reference day, the limits that hold for it and their
+// judgement.
+struct OverviewRow : DriveFacts
 {
-    DayRow latest;                  // server, letter, day, time, capacity, free space, share
-    Forecast forecast;
+    Thresholds::Limits limits;
     Thresholds::Status status;
-    qint64 serverId = 0;            // the machine's row in Server: two machines may have names alike
-
-    // The forecast's slope in MB per day; nothing where it fitted no line (too few recordings, full).
-    std::optional<double> trendMbPerDay() const;
-    // Days until full: the forecast's for a falling drive, 0 for a full one, else nothing.
-    std::optional<int> daysLeft() const;
-    // "voll am": the forecast's full day, else its words ("kein Rückgang", "zu wenige Messungen", "bereits voll").
-    QString fullOnText() const;
-    // The trend as shown, signed: "-1.234,5 MB/Tag", "+12,0 MB/Tag"; empty without a trend.
-    QString trendText(const QLocale &locale) const;
 
     // The overview's order: critical, warning, stale, then fewest days left, then lowest share, then by
     // server and letter.

@@ -50,14 +50,12 @@ Thresholds::SpaceLimit spaceLimit(const QString &section, const QString &key, co
     return *limit;
 }
 
-// A whole number of days, 0 to a hundred years.
 int dayCount(const QString &section, const QString &key, const QString &value)
 {
-    static const QRegularExpression form(QStringLiteral("^\\d{1,5}$"));
-    const int days = form.match(value).hasMatch() ? value.toInt() : -1;
-    if (days < 0 || days > Forecast::horizonDays)
+    const std::optional<int> days = Thresholds::parseDays(value);
+    if (!days)
         malformed(section, key, value, QStringLiteral("eine Zahl von Tagen wie \"14\""));
-    return days;
+    return *days;
 }
 
 } // namespace
@@ -77,6 +75,15 @@ std::optional<Thresholds::SpaceLimit> Thresholds::SpaceLimit::parse(const QStrin
     if (match.hasCaptured(2))
         limit.megabytes = match.captured(2).toLongLong();
     return limit;
+}
+
+std::optional<int> Thresholds::parseDays(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{1,5}$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const int days = text.toInt();
+    return days <= Forecast::horizonDays ? std::optional<int>(days) : std::nullopt;
 }
 
 bool Thresholds::SpaceLimit::isReachedBy(qint64 freeMb, double sharePercent) const

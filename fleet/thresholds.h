@@ -61,6 +61,22 @@ public:
         Status status(const DayRow &latest, const Forecast &forecast, const QDate &referenceDay) const;
     };
 
+    // The keys one section sets, or the command line's overrides; each set key beats the limit it names.
+    struct Settings
+    {
+        std::optional<SpaceLimit> warning;
+        std::optional<SpaceLimit> critical;
+        std::optional<int> forecastDays;
+        std::optional<int> forecastCriticalDays;
+        std::optional<int> staleDays;
+
+        void applyTo(Limits &limits) const;
+    };
+
+    // A whole count of days as a key or option gives it, 0 to a hundred years ("14"); nothing for any
+    // other text.
+    static std::optional<int> parseDays(const QString &text);
+
     // The defaults for every drive.
     Thresholds() = default;
     // The thresholds of the INI file; a missing file or section gives the defaults. Throws PlattwartError
@@ -75,18 +91,6 @@ public:
     static QString statusText(Status status);
 
 private:
-    // The keys one section sets.
-    struct Settings
-    {
-        std::optional<SpaceLimit> warning;
-        std::optional<SpaceLimit> critical;
-        std::optional<int> forecastDays;
-        std::optional<int> forecastCriticalDays;
-        std::optional<int> staleDays;
-
-        void applyTo(Limits &limits) const;
-    };
-
     static Settings readSection(const IniFile &ini, const QString &section);
 
     std::optional<Settings> m_general;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configuration.h"
+#include "configuredconnection.h"
 #include "database.h"
 #include "query.h"
 #include "table.h"

@@ -7,7 +7,7 @@
 
 namespace {
 
-QString integerText(const std::optional<qint32> &value)
+QString integerText(const Megabytes &value)
 {
     return value ? QString::number(*value) : QString();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -49,7 +50,7 @@ QString performanceLabel(const QString &server, const QString &letter)
 
 // The free space in MB below which the limit is reached, as a range "N:" (alert below N); empty without
 // a capacity.
-QString limitRange(const Thresholds::SpaceLimit &limit, const std::optional<qint32> &capacity)
+QString limitRange(const Thresholds::SpaceLimit &limit, const Megabytes &capacity)
 {
     if (!capacity || *capacity <= 0)
         return {};
@@ -66,30 +67,13 @@ QString countText(qsizetype count, const char *one, const char *many)
 
 } // namespace
 
-void DriveCheck::Overrides::applyTo(Thresholds::Limits &limits) const
-{
-    limits.warning = warning.value_or(limits.warning);
-    limits.critical = critical.value_or(limits.critical);
-    limits.forecastDays = forecastDays.value_or(limits.forecastDays);
-    limits.forecastCriticalDays = forecastCriticalDays.value_or(limits.forecastCriticalDays);
-    limits.staleDays = staleDays.value_or(limits.staleDays);
-}
-
-DriveCheck::DriveCheck(const std::vector<OverviewRow> &rows, const Thresholds &thresholds, const Overrides &overrides,
-                       const QString &server, const QDate &referenceDay)
+DriveCheck::DriveCheck(const std::vector<OverviewRow> &rows, const QString &server, const QDate &referenceDay)
     : m_server(server)
     , m_referenceDay(referenceDay)
 {
-    for (const OverviewRow &row : rows) {
-        if (!server.isEmpty() && row.latest.server.compare(server, Qt::CaseInsensitive) != 0)
-            continue;
-        Drive drive{row, thresholds.limits(row.latest.server, row.latest.laufwerk)};
-        overrides.applyTo(drive.limits);
-        drive.row.status = drive.limits.status(row.latest, row.forecast, referenceDay);
-        m_drives.push_back(std::move(drive));
-    }
-    std::stable_sort(m_drives.begin(), m_drives.end(),
-                     [](const Drive &a, const Drive &b) { return OverviewRow::moreUrgent(a.row, b.row); });
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(m_drives), [&server](const OverviewRow &row) {
+        return server.isEmpty() || row.latest.server.compare(server, Qt::CaseInsensitive) == 0;
+    });
 }
 
 DriveCheck::State DriveCheck::state() const
@@ -97,7 +81,7 @@ DriveCheck::State DriveCheck::state() const
     if (m_drives.empty())
         return State::Unknown;
     // The drives are sorted by urgency: the first one decides.
-    switch (m_drives.front().row.status) {
+    switch (m_drives.front().status) {
     case Thresholds::Status::Critical:
         return State::Critical;
     case Thresholds::Status::Warning:
@@ -117,10 +101,10 @@ QString DriveCheck::output(const QLocale &locale) const
                                  : QStringLiteral("Keine Aufzeichnung von „%1“.").arg(lineText(m_server)));
     }
     std::vector<qint64> serverIds;
-    for (const Drive &drive : m_drives)
-        serverIds.push_back(drive.row.serverId);
+    for (const OverviewRow &drive : m_drives)
+        serverIds.push_back(drive.serverId);
     const QStringList marks = servermarks::marks(serverIds, [this](size_t item, const QString &mark) -> QString {
-        return performanceLabel(m_drives[item].row.latest.server + mark, m_drives[item].row.latest.laufwerk);
+        return performanceLabel(m_drives[item].latest.server + mark, m_drives[item].latest.laufwerk);
     });
     QStringList performance;
     for (size_t item = 0; item < m_drives.size(); ++item)
@@ -138,9 +122,9 @@ QString DriveCheck::summary(const QLocale &locale) const
 {
     QStringList problems;
     std::set<QString> machines;
-    for (const Drive &drive : m_drives) {
-        machines.insert(drive.row.latest.server);
-        if (drive.row.status != Thresholds::Status::Ok)
+    for (const OverviewRow &drive : m_drives) {
+        machines.insert(drive.latest.server);
+        if (drive.status != Thresholds::Status::Ok)
             problems << problem(drive, m_referenceDay, locale);
     }
     const qsizetype drives = qsizetype(m_drives.size());
@@ -152,26 +136,26 @@ QString DriveCheck::summary(const QLocale &locale) const
            % problems.join(QStringLiteral("; "));
 }
 
-QString DriveCheck::problem(const Drive &drive, const QDate &referenceDay, const QLocale &locale)
+QString DriveCheck::problem(const OverviewRow &drive, const QDate &referenceDay, const QLocale &locale)
 {
-    const DayRow &latest = drive.row.latest;
+    const DayRow &latest = drive.latest;
     QStringList details;
     if (latest.prozent)
         details << daytext::percent(latest.prozent, locale) % QStringLiteral(" frei (")
                        % daytext::megabytes(latest.frei.value_or(0), locale) % QLatin1Char(')');
-    const Forecast::Outcome outcome = drive.row.forecast.outcome();
+    const Forecast::Outcome outcome = drive.forecast.outcome();
     if (outcome == Forecast::Outcome::FullOn || outcome == Forecast::Outcome::AlreadyFull)
-        details << drive.row.forecast.text(locale);
+        details << drive.forecast.text(locale);
     if (latest.datum.daysTo(referenceDay) > drive.limits.staleDays)
         details << QStringLiteral("letzte Aufzeichnung am ") % daytext::date(latest.datum);
     const QString name = lineText(latest.server) % QLatin1Char(' ') % lineText(latest.laufwerk) % QLatin1Char(' ')
-                         % Thresholds::statusText(drive.row.status);
+                         % Thresholds::statusText(drive.status);
     return details.isEmpty() ? name : name % QStringLiteral(" (") % details.join(QStringLiteral(", ")) % QLatin1Char(')');
 }
 
-QString DriveCheck::performanceData(const Drive &drive, const QString &serverMark)
+QString DriveCheck::performanceData(const OverviewRow &drive, const QString &serverMark)
 {
-    const DayRow &latest = drive.row.latest;
+    const DayRow &latest = drive.latest;
     const QString value = latest.frei ? QString::number(*latest.frei) % QStringLiteral("MB") : QStringLiteral("U");
     const QString capacity = latest.kapazitaet ? QString::number(*latest.kapazitaet) : QString();
     return performanceLabel(latest.server + serverMark, latest.laufwerk) % QLatin1Char('=') % value % QLatin1Char(';')

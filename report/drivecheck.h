@@ -1,12 +1,10 @@
 #pragma once
 
 #include "overviewrow.h"
-#include "thresholds.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QString>
-#include <optional>
 #include <vector>
 
 // The command "pruefen": every drive judged as a check in the conventions of the monitoring plugins (as
@@ -18,22 +16,9 @@ public:
     // The values are the exit statuses.
     enum class State { Ok = 0, Warning = 1, Critical = 2, Unknown = 3 };
 
-    // Limits from the command line; each beats every section of "plattwart.ini".
-    struct Overrides
-    {
-        std::optional<Thresholds::SpaceLimit> warning;
-        std::optional<Thresholds::SpaceLimit> critical;
-        std::optional<int> forecastDays;
-        std::optional<int> forecastCriticalDays;
-        std::optional<int> staleDays;
-
-        void applyTo(Thresholds::Limits &limits) const;
-    };
-
-    // Judges the overview's rows again with the overrides; server, when not empty, keeps that machine's
-    // drives alone (its name without regard to case).
-    DriveCheck(const std::vector<OverviewRow> &rows, const Thresholds &thresholds, const Overrides &overrides,
-               const QString &server, const QDate &referenceDay);
+    // rows: FleetJudge's rows as of referenceDay; server, when not empty, keeps that machine's drives alone
+    // (its name without regard to case).
+    DriveCheck(const std::vector<OverviewRow> &rows, const QString &server, const QDate &referenceDay);
 
     State state() const;
     // The first line, with the performance data and a line end.
@@ -43,18 +28,12 @@ public:
     static QString unknownOutput(const QString &message);
 
 private:
-    struct Drive
-    {
-        OverviewRow row;
-        Thresholds::Limits limits;
-    };
-
     QString summary(const QLocale &locale) const;
-    static QString problem(const Drive &drive, const QDate &referenceDay, const QLocale &locale);
+    static QString problem(const OverviewRow &drive, const QDate &referenceDay, const QLocale &locale);
     // serverMark keeps apart drives whose labels would be alike (servermarks).
-    static QString performanceData(const Drive &drive, const QString &serverMark);
+    static QString performanceData(const OverviewRow &drive, const QString &serverMark);
 
-    std::vector<Drive> m_drives;
+    std::vector<OverviewRow> m_drives;
     QString m_server;
     QDate m_referenceDay;
 };

@@ -16,16 +16,17 @@ struct Metric
 {
     const char *name;
     const char *help;
-    std::function<std::optional<double>(const OverviewRow &)> value;
+    std::function<std::optional<double>(const DriveFacts &)> value;
 };
 
-template<typename T>
-std::optional<double> inBytes(const std::optional<T> &megabytes)
+// An optional count of MB or a Megabytes.
+template<typename Optional>
+std::optional<double> inBytes(const Optional &megabytes)
 {
     return megabytes ? std::optional<double>(double(*megabytes) * bytesPerMegabyte) : std::nullopt;
 }
 
-std::optional<double> latestRecording(const OverviewRow &row)
+std::optional<double> latestRecording(const DriveFacts &row)
 {
     // Datum and Zeit are the recording machine's local time; this machine's time zone stands in for it.
     const QDateTime recorded(row.latest.datum, row.latest.zeit.isValid() ? row.latest.zeit : QTime(0, 0));
@@ -36,17 +37,17 @@ const std::vector<Metric> &metrics()
 {
     static const std::vector<Metric> list = {
         {"plattwart_kapazitaet_bytes", "Kapazität des Laufwerks bei der letzten Aufzeichnung",
-         [](const OverviewRow &row) { return inBytes(row.latest.kapazitaet); }},
+         [](const DriveFacts &row) { return inBytes(row.latest.kapazitaet); }},
         {"plattwart_frei_bytes", "Freier Platz des Laufwerks bei der letzten Aufzeichnung",
-         [](const OverviewRow &row) { return inBytes(row.latest.frei); }},
+         [](const DriveFacts &row) { return inBytes(row.latest.frei); }},
         {"plattwart_frei_ratio", "Freier Anteil des Laufwerks (0 bis 1) bei der letzten Aufzeichnung",
-         [](const OverviewRow &row) {
+         [](const DriveFacts &row) {
              return row.latest.prozent ? std::optional<double>(*row.latest.prozent / 100.0) : std::nullopt;
          }},
         {"plattwart_trend_bytes_pro_tag", "Änderung des freien Platzes je Tag nach der Vorhersage (negativ: er nimmt ab)",
-         [](const OverviewRow &row) { return inBytes(row.trendMbPerDay()); }},
+         [](const DriveFacts &row) { return inBytes(row.trendMbPerDay()); }},
         {"plattwart_tage_bis_voll", "Tage, bis das Laufwerk nach der Vorhersage voll ist",
-         [](const OverviewRow &row) {
+         [](const DriveFacts &row) {
              const std::optional<int> days = row.daysLeft();
              return days ? std::optional<double>(*days) : std::nullopt;
          }},
@@ -58,8 +59,8 @@ const std::vector<Metric> &metrics()
 
 } // namespace
 
-MetricsReport::MetricsReport(const std::vector<OverviewRow> &rows)
-    : m_rows(rows)
+MetricsReport::MetricsReport(std::vector<DriveFacts> drives)
+    : m_drives(std::move(drives))
 {
 }
 
@@ -69,8 +70,8 @@ QByteArray MetricsReport::text() const
     PrometheusText text;
     for (const Metric &metric : metrics()) {
         text.metric(QLatin1String(metric.name), QString::fromUtf8(metric.help), QStringLiteral("gauge"));
-        for (size_t item = 0; item < m_rows.size(); ++item) {
-            const OverviewRow &row = m_rows[item];
+        for (size_t item = 0; item < m_drives.size(); ++item) {
+            const DriveFacts &row = m_drives[item];
             if (const std::optional<double> value = metric.value(row))
                 text.sample({{QStringLiteral("server"), row.latest.server + marks[qsizetype(item)]},
                              {QStringLiteral("laufwerk"), row.latest.laufwerk}},
@@ -83,10 +84,10 @@ QByteArray MetricsReport::text() const
 QStringList MetricsReport::serverMarks() const
 {
     std::vector<qint64> serverIds;
-    for (const OverviewRow &row : m_rows)
-        serverIds.push_back(row.serverId);
+    for (const DriveFacts &drive : m_drives)
+        serverIds.push_back(drive.serverId);
     return servermarks::marks(serverIds, [this](size_t item, const QString &mark) -> QString {
-        const DayRow &latest = m_rows[item].latest;
+        const DayRow &latest = m_drives[item].latest;
         // An escaped label value holds no bare double quote, so one between the two keeps the pair apart.
         return PrometheusText::labelValue(latest.server + mark) + QLatin1Char('"')
                + PrometheusText::labelValue(latest.laufwerk);

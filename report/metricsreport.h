@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overviewrow.h"
+#include "drivefacts.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -13,13 +13,13 @@
 class MetricsReport
 {
 public:
-    explicit MetricsReport(const std::vector<OverviewRow> &rows);
+    explicit MetricsReport(std::vector<DriveFacts> drives);
 
     QByteArray text() const;
 
 private:
-    // What each row's server label gets appended to keep the label sets apart.
+    // What each drive's server label gets appended to keep the label sets apart.
     QStringList serverMarks() const;
 
-    std::vector<OverviewRow> m_rows;
+    std::vector<DriveFacts> m_drives;
 };

@@ -6,8 +6,9 @@
 
 namespace {
 
-template<typename T>
-QString plainNumber(const std::optional<T> &value)
+// An optional value or a Megabytes.
+template<typename Optional>
+QString plainNumber(const Optional &value)
 {
     return value ? QString::number(*value) : QString();
 }
@@ -15,11 +16,6 @@ QString plainNumber(const std::optional<T> &value)
 QString decimal(const std::optional<double> &value, int decimals)
 {
     return value ? QString::number(*value, 'f', decimals) : QString();
-}
-
-QString daysText(const std::optional<int> &days, const QLocale &locale)
-{
-    return days ? locale.toString(*days) : QString();
 }
 
 } // namespace
@@ -45,7 +41,7 @@ QString OverviewReport::text(const QLocale &locale) const
         table.addRow({latest.server, latest.laufwerk, daytext::date(latest.datum),
                       daytext::megabytes(latest.kapazitaet, locale), daytext::megabytes(latest.frei, locale),
                       daytext::percent(latest.prozent, locale), row.trendText(locale), row.fullOnText(),
-                      daysText(row.daysLeft(), locale), Thresholds::statusText(row.status)});
+                      daytext::days(row.daysLeft(), locale), Thresholds::statusText(row.status)});
     }
     return table.text();
 }

@@ -186,10 +186,9 @@ std::optional<int> ReportCommandLine::days(const QString &option) const
 {
     if (!isSet(option))
         return std::nullopt;
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
     const QString text = value(option);
-    const int count = digits.match(text).hasMatch() ? text.toInt() : -1;
-    if (count < 0 || count > Forecast::horizonDays)
+    const std::optional<int> count = Thresholds::parseDays(text);
+    if (!count)
         throw UsageError(QStringLiteral("Der Wert „%1“ der Option „%2“ ist keine Zahl von Tagen wie 14.").arg(text, option));
     return count;
 }
@@ -206,6 +205,17 @@ std::optional<Thresholds::SpaceLimit> ReportCommandLine::spaceLimit(const QStrin
         throw UsageError(QStringLiteral("Der Wert „%1“ der Option „%2“ ist keine Schwelle wie 20% oder 20%,50000MB.")
                              .arg(text, option));
     return limit;
+}
+
+Thresholds::Settings ReportCommandLine::thresholdOverrides() const
+{
+    Thresholds::Settings overrides;
+    overrides.warning = spaceLimit(QStringLiteral("-w"));
+    overrides.critical = spaceLimit(QStringLiteral("-c"));
+    overrides.forecastDays = days(QStringLiteral("--tage"));
+    overrides.forecastCriticalDays = days(QStringLiteral("--tage-kritisch"));
+    overrides.staleDays = days(QStringLiteral("--alter"));
+    return overrides;
 }
 
 QDate ReportCommandLine::date(const QString &text)

@@ -36,6 +36,9 @@ public:
     // The option's value as a free-space limit, "20%" or "20%,50000MB" (or as in "plattwart.ini",
     // "20 %; 50000 MB"); nothing when the option is not given.
     std::optional<Thresholds::SpaceLimit> spaceLimit(const QString &option) const;
+    // The limits that -w, -c, --tage, --tage-kritisch and --alter give; each beats every section of
+    // "plattwart.ini".
+    Thresholds::Settings thresholdOverrides() const;
     // A day written TT.MM.JJJJ or JJJJ-MM-TT.
     static QDate date(const QString &text);
 

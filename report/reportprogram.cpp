@@ -1,15 +1,16 @@
 #include "reportprogram.h"
 
+#include "configuredconnection.h"
 #include "console.h"
 #include "database.h"
 #include "dayreport.h"
 #include "drivecheck.h"
+#include "fleetjudge.h"
 #include "metricsreport.h"
 #include "overviewquery.h"
 #include "overviewreport.h"
 #include "reportoutput.h"
 #include "stderrprovidernotice.h"
-#include "thresholds.h"
 #include "usageerror.h"
 
 namespace {
@@ -93,16 +94,9 @@ void ReportProgram::runCommand(const ReportCommandLine &commandLine)
 
 int ReportProgram::check(const ReportCommandLine &commandLine)
 {
-    DriveCheck::Overrides overrides;
-    overrides.warning = commandLine.spaceLimit(QStringLiteral("-w"));
-    overrides.critical = commandLine.spaceLimit(QStringLiteral("-c"));
-    overrides.forecastDays = commandLine.days(QStringLiteral("--tage"));
-    overrides.forecastCriticalDays = commandLine.days(QStringLiteral("--tage-kritisch"));
-    overrides.staleDays = commandLine.days(QStringLiteral("--alter"));
-    const Thresholds thresholds = Thresholds::read(m_iniPath);
+    const FleetJudge judge(Thresholds::read(m_iniPath), commandLine.thresholdOverrides());
     const QDate today = QDate::currentDate();
-    const DriveCheck check(overviewRows(today, thresholds), thresholds, overrides,
-                           commandLine.value(QStringLiteral("--server")), today);
+    const DriveCheck check(judge.judge(driveFacts(today), today), commandLine.value(QStringLiteral("--server")), today);
     reportoutput::write(check.output(m_locale).toUtf8());
     return int(check.state());
 }
@@ -113,11 +107,11 @@ void ReportProgram::openDatabase(Database &database) const
     configuration::OpenConfiguredConnection(database, notice, m_iniPath);
 }
 
-std::vector<OverviewRow> ReportProgram::overviewRows(const QDate &referenceDay, const Thresholds &thresholds) const
+std::vector<DriveFacts> ReportProgram::driveFacts(const QDate &referenceDay) const
 {
     Database database;
     openDatabase(database);
-    return OverviewQuery(database).run(referenceDay, thresholds);
+    return OverviewQuery(database).run(referenceDay);
 }
 
 void ReportProgram::writeTag(const ReportCommandLine &commandLine) const
@@ -133,8 +127,8 @@ void ReportProgram::writeOverview(const ReportCommandLine &commandLine) const
 {
     const QString stichtag = QStringLiteral("--stichtag");
     const QDate day = dayOrToday(commandLine.isSet(stichtag) ? QStringList{commandLine.value(stichtag)} : QStringList());
-    const Thresholds thresholds = Thresholds::read(m_iniPath);
-    const OverviewReport report(overviewRows(day, thresholds), commandLine.isSet(QStringLiteral("--nur-probleme")));
+    const FleetJudge judge(Thresholds::read(m_iniPath));
+    const OverviewReport report(judge.judge(driveFacts(day), day), commandLine.isSet(QStringLiteral("--nur-probleme")));
     reportoutput::write(commandLine.isSet(QStringLiteral("--csv")) ? report.csv() : report.text(m_locale).toUtf8());
 }
 
@@ -145,7 +139,7 @@ void ReportProgram::writeMetrics(const ReportCommandLine &commandLine) const
     if (commandLine.isSet(output))
         reportoutput::requireReplaceable(commandLine.value(output));
     // The metrics judge nothing, so thresholds of "plattwart.ini" do not matter to them.
-    const MetricsReport report(overviewRows(QDate::currentDate(), Thresholds()));
+    const MetricsReport report(driveFacts(QDate::currentDate()));
     if (commandLine.isSet(output))
         reportoutput::replaceFile(commandLine.value(output), report.text());
     else

@@ -9,8 +9,7 @@
 #include <vector>
 
 class Database;
-class Thresholds;
-struct OverviewRow;
+struct DriveFacts;
 
 // The program plattwart-report: follows its command line on the database that the INI file names and
 // writes the command's output. Gives the exit status: 0 done, 1 an error, 2 a usage error; the check has
@@ -26,7 +25,7 @@ private:
     void runCommand(const ReportCommandLine &commandLine);
     int check(const ReportCommandLine &commandLine);
     void openDatabase(Database &database) const;
-    std::vector<OverviewRow> overviewRows(const QDate &referenceDay, const Thresholds &thresholds) const;
+    std::vector<DriveFacts> driveFacts(const QDate &referenceDay) const;
     void writeTag(const ReportCommandLine &commandLine) const;
     void writeOverview(const ReportCommandLine &commandLine) const;
     void writeMetrics(const ReportCommandLine &commandLine) const;

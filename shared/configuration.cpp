@@ -1,6 +1,5 @@
 #include "configuration.h"
 
-#include "database.h"
 #include "inifile.h"
 
 #include <QCoreApplication>
@@ -8,10 +7,6 @@
 #include <QFileInfo>
 
 namespace configuration {
-
-namespace {
-const QString noProvider = QStringLiteral("*");
-}
 
 QString iniPath()
 {
@@ -25,20 +20,7 @@ QString pinFilePath()
 
 QString readProvider(const QString &path)
 {
-    return IniFile(path).value(QStringLiteral("DB"), QStringLiteral("Provider"), noProvider);
-}
-
-void OpenConfiguredConnection(Database &database, ProviderNotice &notice, const QString &path)
-{
-    const QString connectionString = readProvider(path);
-    if (connectionString == noProvider)
-        notice.showNoProvider();
-    if (database.isOpen())
-        database.close();
-    database.setBaseDirectory(QFileInfo(path).absolutePath());
-    // "*" is set as well: opening it then fails with the database layer's error.
-    database.setConnectionString(connectionString);
-    database.open();
+    return IniFile(path).value(QStringLiteral("DB"), QStringLiteral("Provider"), noProvider());
 }
 
 } // namespace configuration

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class Database;
-
 // Tells the user that no connection string is configured ("Kein Provider"): a box, or standard error
 // where there is no display.
 class ProviderNotice
@@ -31,8 +29,10 @@ QString pinFilePath();
 // Key "Provider" of section "DB" of the INI file at path, "*" when the file, section or key is missing.
 QString readProvider(const QString &path);
 
-// Reads the connection string, reports "Kein Provider" for "*", (re)opens database with it.
-// Throws DatabaseError when opening fails. Relative SQLite paths are taken relative to the INI's folder.
-void OpenConfiguredConnection(Database &database, ProviderNotice &notice, const QString &path = iniPath());
+// The value readProvider gives for a missing key: no connection string is configured.
+inline QString noProvider()
+{
+    return QStringLiteral("*");
+}
 
 } // namespace configuration

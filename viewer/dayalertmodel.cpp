@@ -1,11 +1,10 @@
 #include "dayalertmodel.h"
 
+#include "alertcolours.h"
 #include "daymodel.h"
 #include "drivehistory.h"
 #include "plattwarterror.h"
 #include "tools.h"
-
-#include <QColor>
 
 namespace {
 
@@ -20,18 +19,6 @@ QVariant field(const QModelIndex &index, DayModel::Column column)
 DayAlertModel::DayAlertModel(Database &database, QObject *parent)
     : QIdentityProxyModel(parent), m_database(database)
 {
-}
-
-const QColor &DayAlertModel::criticalColour()
-{
-    static const QColor red(0xFF, 0x8A, 0x80);
-    return red;
-}
-
-const QColor &DayAlertModel::lowColour()
-{
-    static const QColor amber(0xFF, 0xD1, 0x80);
-    return amber;
 }
 
 void DayAlertModel::setThresholds(const Thresholds &thresholds)
@@ -64,19 +51,11 @@ QVariant DayAlertModel::shareColour(const QModelIndex &index) const
         return {};
     const QVariant free = field(index, DayModel::Frei);
     DayRow recording;
-    recording.frei = free.isNull() ? std::nullopt : std::optional<qint32>(free.toInt());
+    recording.frei = free.isNull() ? Megabytes() : Megabytes(free.toLongLong());
     recording.prozent = share.toDouble();
     const Thresholds::Limits limits = m_thresholds.limits(field(index, DayModel::Server).toString(),
                                                           field(index, DayModel::Laufwerk).toString());
-    switch (limits.spaceLevel(recording)) {
-    case Thresholds::SpaceLevel::Critical:
-        return criticalColour();
-    case Thresholds::SpaceLevel::Warning:
-        return lowColour();
-    case Thresholds::SpaceLevel::Normal:
-        break;
-    }
-    return {};
+    return alertcolours::ofSpaceLevel(limits.spaceLevel(recording));
 }
 
 QString DayAlertModel::forecastText(const QModelIndex &index) const

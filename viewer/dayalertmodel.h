@@ -17,12 +17,8 @@ class DayAlertModel : public QIdentityProxyModel
 public:
     explicit DayAlertModel(Database &database, QObject *parent = nullptr);
 
-    static const QColor &lowColour();
-    static const QColor &criticalColour();
-
     // The limits by which the cells are coloured; the defaults until set.
     void setThresholds(const Thresholds &thresholds);
-    const Thresholds &thresholds() const { return m_thresholds; }
 
     void setSourceModel(QAbstractItemModel *model) override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -24,8 +24,9 @@ constexpr std::array<ColumnInfo, DayModel::ColumnCount> columns = {{
     {"Prozent", 12, 0},
 }};
 
-template<typename T>
-QVariant optionalVariant(const std::optional<T> &value)
+// An optional value or a Megabytes.
+template<typename Optional>
+QVariant optionalVariant(const Optional &value)
 {
     return value ? QVariant(*value) : QVariant();
 }

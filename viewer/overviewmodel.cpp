@@ -1,10 +1,7 @@
 #include "overviewmodel.h"
 
-#include "dayalertmodel.h"
-#include "daymodel.h"
-#include "tools.h"
-
-#include <QColor>
+#include "alertcolours.h"
+#include "daytext.h"
 #include <array>
 #include <limits>
 
@@ -14,17 +11,19 @@ namespace {
 constexpr std::array<const char *, OverviewModel::ColumnCount> titles = {
     "Server", "Laufwerk", "Datum", "Kapazität", "Frei", "Prozent", "Trend", "voll am", "Tage", "Status"};
 
-template<typename T>
-QVariant optionalVariant(const std::optional<T> &value)
+// An optional value or a Megabytes.
+template<typename Optional>
+QVariant optionalVariant(const Optional &value)
 {
     return value ? QVariant(*value) : QVariant();
 }
 
 // An empty number sorts after every other.
-template<typename T>
-QVariant sortable(const std::optional<T> &value)
+template<typename Optional>
+QVariant sortable(const Optional &value)
 {
-    return QVariant(value.value_or(std::numeric_limits<T>::max()));
+    using Value = std::decay_t<decltype(*value)>;
+    return QVariant(value ? *value : std::numeric_limits<Value>::max());
 }
 
 } // namespace
@@ -40,12 +39,6 @@ void OverviewModel::setRows(std::vector<OverviewRow> rows)
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
-}
-
-const QColor &OverviewModel::staleColour()
-{
-    static const QColor grey(0xCF, 0xD8, 0xDC);
-    return grey;
 }
 
 int OverviewModel::rowCount(const QModelIndex &parent) const
@@ -72,7 +65,7 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
     case SortRole:
         return sortValue(row, column);
     case Qt::BackgroundRole:
-        return background(row);
+        return alertcolours::ofStatus(row.status);
     case Qt::TextAlignmentRole:
         if ((column >= Kapazitaet && column <= Trend) || column == Tage)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -93,23 +86,23 @@ QString OverviewModel::displayText(const OverviewRow &row, Column column) const
 {
     switch (column) {
     case Server:
-        return DayModel::displayText(row.latest, DayModel::Server, m_locale);
+        return row.latest.server;
     case Laufwerk:
-        return DayModel::displayText(row.latest, DayModel::Laufwerk, m_locale);
+        return row.latest.laufwerk;
     case Datum:
-        return DayModel::displayText(row.latest, DayModel::Datum, m_locale);
+        return daytext::date(row.latest.datum);
     case Kapazitaet:
-        return DayModel::displayText(row.latest, DayModel::Kapazitaet, m_locale);
+        return daytext::megabytes(row.latest.kapazitaet, m_locale);
     case Frei:
-        return DayModel::displayText(row.latest, DayModel::Frei, m_locale);
+        return daytext::megabytes(row.latest.frei, m_locale);
     case Prozent:
-        return DayModel::displayText(row.latest, DayModel::Prozent, m_locale);
+        return daytext::percent(row.latest.prozent, m_locale);
     case Trend:
         return row.trendText(m_locale);
     case VollAm:
         return row.fullOnText();
     case Tage:
-        return row.daysLeft() ? m_locale.toString(*row.daysLeft()) : QString();
+        return daytext::days(row.daysLeft(), m_locale);
     case Status:
         return Thresholds::statusText(row.status);
     case ColumnCount:
@@ -170,19 +163,4 @@ QVariant OverviewModel::sortValue(const OverviewRow &row, Column column)
         break;
     }
     return rawValue(row, column);
-}
-
-QVariant OverviewModel::background(const OverviewRow &row)
-{
-    switch (row.status) {
-    case Thresholds::Status::Critical:
-        return DayAlertModel::criticalColour();
-    case Thresholds::Status::Warning:
-        return DayAlertModel::lowColour();
-    case Thresholds::Status::Stale:
-        return staleColour();
-    case Thresholds::Status::Ok:
-        break;
-    }
-    return {};
 }

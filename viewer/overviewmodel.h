@@ -6,8 +6,6 @@
 #include <QLocale>
 #include <vector>
 
-class QColor;
-
 // The overview's rows as a read-only table: German display texts, raw values for the edit role, values for
 // sorting (SortRole) that order empty cells after the others, and the background of problem rows.
 class OverviewModel : public QAbstractTableModel
@@ -25,9 +23,6 @@ public:
     const OverviewRow &row(int index) const { return m_rows.at(std::size_t(index)); }
     const std::vector<OverviewRow> &rows() const { return m_rows; }
 
-    // The background of a stale drive's row; critical and warning rows take the day grid's red and amber.
-    static const QColor &staleColour();
-
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -37,7 +32,6 @@ private:
     QString displayText(const OverviewRow &row, Column column) const;
     static QVariant rawValue(const OverviewRow &row, Column column);
     static QVariant sortValue(const OverviewRow &row, Column column);
-    static QVariant background(const OverviewRow &row);
 
     std::vector<OverviewRow> m_rows;
     QLocale m_locale;

@@ -1,14 +1,14 @@
 #include "tfanzeige.h"
 
-#include "configuration.h"
+#include "configuredconnection.h"
 #include "dayalertmodel.h"
 #include "daymodel.h"
 #include "errorbox.h"
+#include "fleetjudge.h"
 #include "historywindow.h"
 #include "messageboxprovidernotice.h"
 #include "overviewquery.h"
 #include "overviewwindow.h"
-#include "thresholds.h"
 #include "windowfont.h"
 
 #include <QAction>
@@ -195,7 +195,8 @@ HistoryWindow *Tfanzeige::openHistoryOf(const QString &machine, const QString &l
 
 void Tfanzeige::readThresholds()
 {
-    m_alerts->setThresholds(Thresholds::read(m_iniPath));
+    m_thresholds = Thresholds::read(m_iniPath);
+    m_alerts->setThresholds(m_thresholds);
 }
 
 // The thresholds are read again, so that a corrected "plattwart.ini" counts without a restart.
@@ -203,7 +204,7 @@ void Tfanzeige::openOverview()
 {
     readThresholds();
     const QDate day = m_datum->date();
-    std::vector<OverviewRow> rows = OverviewQuery(m_database).run(day, m_alerts->thresholds());
+    std::vector<OverviewRow> rows = FleetJudge(m_thresholds).judge(OverviewQuery(m_database).run(day), day);
     auto *overview = new OverviewWindow(m_database, day, std::move(rows), this);
     overview->setAttribute(Qt::WA_DeleteOnClose);
     overview->show();

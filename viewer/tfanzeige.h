@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dayquery.h"
+#include "thresholds.h"
 
 #include <QMainWindow>
 
@@ -48,6 +49,7 @@ private:
     QString m_iniPath;
     Database m_database;
     DayQuery m_query;
+    Thresholds m_thresholds;       // of "plattwart.ini", for the grid's colours and the overview
     DayModel *m_model = nullptr;
     DayAlertModel *m_alerts = nullptr;
     QAction *m_overviewAction = nullptr;

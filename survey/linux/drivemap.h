@@ -1,51 +1,15 @@
 #pragma once
 
+#include "letterassignment.h"
 #include "lettermemory.h"
+#include "mounteddrives.h"
 #include "mounttable.h"
 
 #include <QChar>
 #include <QDate>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <utility>
-
-// A mounted file system that has become a drive letter (or found none left).
-struct MountedDrive
-{
-    QChar letter;
-    int type = 0; // DriveType code
-    MountEntry mount;
-    // What the letter memory knows the file system by: "uuid:<file-system UUID>", "share:<source>" for a
-    // network share, else "path:<mount point>".
-    QString identity;
-};
-
-// Letters given a mount point for good: upper-case letter D to Z -> mount point.
-using DrivePins = QMap<QChar, QString>;
-
-// The pins of the key=value lines of "laufwerke.ini", and a German sentence naming each line that gives
-// none: keys that are no letter D to Z, values that are no absolute path, a letter's later lines.
-struct PinLines
-{
-    DrivePins pins;
-    QStringList problems;
-};
-PinLines readPinLines(const QList<std::pair<QString, QString>> &entries);
-
-// What the drive map asks of the machine beyond its mount table.
-struct DriveChecks
-{
-    // Whether the whole disk beneath a mount is removable media (the visible mounts are given to follow
-    // loop devices to their backing file).
-    std::function<bool(const MountEntry &mount, const QList<MountEntry> &mounts)> isRemovable;
-    // Whether a mount point of a local file system is a directory (bind mounts of single files are not).
-    std::function<bool(const QString &mountPoint)> isDirectory;
-    // The file-system UUID of a mount's block device; empty where none is known.
-    std::function<QString(const MountEntry &mount)> fileSystemUuid;
-};
 
 // The drive letters C to Z of a machine, worked out from its mount table, its pins and the letters that
 // earlier recording runs remembered: '/' is C:, a pinned mount point takes its letter, a remembered file

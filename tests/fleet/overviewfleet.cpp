@@ -4,9 +4,9 @@
 
 namespace overviewfleet {
 
-void add(Database &database)
+void add(Database &database, const QDate &asOf)
 {
-    const QDate r = referenceDay;
+    const QDate r = asOf;
     Recordings recordings(database);
     recordings.addDaily("beta", "D", r.addDays(-7), r, 10000, 10000, -1000);
     recordings.addDaily("beta", "C", r.addDays(-29), r, 200000, 10000, 0);

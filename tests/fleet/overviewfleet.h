@@ -4,7 +4,7 @@
 
 class Database;
 
-// A small fleet for the overview, as of referenceDay:
+// A small fleet for the overview, as of referenceDay (or of another day given):
 //   beta:D     30 % free, falling to zero in 3 days            -> kritisch (forecast)
 //   beta:C     5 % free, flat                                   -> kritisch (share)
 //   alpha:C    30 % free, full in 12 days; a later day at 0.5 % -> Warnung (forecast)
@@ -16,6 +16,6 @@ namespace overviewfleet {
 
 const QDate referenceDay(2024, 6, 30);
 
-void add(Database &database);
+void add(Database &database, const QDate &asOf = referenceDay);
 
 } // namespace overviewfleet

@@ -22,20 +22,20 @@ int Recordings::machine(const QString &name)
 }
 
 void Recordings::add(const QString &machine, const QString &letter, const QDate &day, const QTime &time,
-                     std::optional<int> capacityMb, std::optional<int> freeMb)
+                     std::optional<qint64> capacityMb, std::optional<qint64> freeMb)
 {
-    const auto megabytes = [](std::optional<int> value) { return value ? QVariant(*value) : QVariant(); };
+    const auto megabytes = [](std::optional<qint64> value) { return value ? QVariant(*value) : QVariant(); };
     m_database.exec(QStringLiteral("INSERT INTO Laufwerke (ServerID, Datum, Zeit, Laufwerk, Kapazitaet, Frei)"
                                    " VALUES (?, ?, ?, ?, ?, ?)"),
                     {this->machine(machine), day, time, letter, megabytes(capacityMb), megabytes(freeMb)});
 }
 
 void Recordings::addDaily(const QString &machine, const QString &letter, const QDate &from, const QDate &to,
-                          int capacityMb, int freeOnFrom, int perDay)
+                          qint64 capacityMb, qint64 freeOnFrom, int perDay)
 {
     QSqlDatabase handle = m_database.handle();
     handle.transaction();
     for (QDate day = from; day <= to; day = day.addDays(1))
-        add(machine, letter, day, QTime(6, 0), capacityMb, freeOnFrom + perDay * int(from.daysTo(day)));
+        add(machine, letter, day, QTime(6, 0), capacityMb, freeOnFrom + perDay * from.daysTo(day));
     handle.commit();
 }

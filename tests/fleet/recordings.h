@@ -16,10 +16,10 @@ public:
     // The ID of the machine's Server row, added when missing.
     int machine(const QString &name);
     void add(const QString &machine, const QString &letter, const QDate &day, const QTime &time,
-             std::optional<int> capacityMb, std::optional<int> freeMb);
+             std::optional<qint64> capacityMb, std::optional<qint64> freeMb);
     // One recording a day at 06:00 on the days from..to, free space changing by perDay from freeOnFrom.
     void addDaily(const QString &machine, const QString &letter, const QDate &from, const QDate &to,
-                  int capacityMb, int freeOnFrom, int perDay);
+                  qint64 capacityMb, qint64 freeOnFrom, int perDay);
 
 private:
     Database &m_database;

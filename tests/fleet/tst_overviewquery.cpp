@@ -1,3 +1,4 @@
+#include "fleetjudge.h"
 #include "inifile.h"
 #include "overviewfleet.h"
 #include "overviewquery.h"
@@ -45,7 +46,7 @@ void TestOverviewQuery::rowsInUrgencyOrder()
     const QDate day = overviewfleet::referenceDay;
 
     std::vector<OverviewRow> rows;
-    PLATTWART_NO_ERROR(rows = OverviewQuery(db).run(day, Thresholds()));
+    PLATTWART_NO_ERROR(rows = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(day), day));
     QStringList order;
     QStringList statuses;
     for (const OverviewRow &row : rows) {
@@ -97,7 +98,7 @@ void TestOverviewQuery::thresholdsOfTheIni()
     const Thresholds thresholds = Thresholds::fromIni(IniFile::fromBytes(
         "[Schwellen]\nKritisch=10 %; 5000 MB\n[Schwellen gamma]\nAlter=14\n[Schwellen alpha:C]\nTage=7\n"));
     std::vector<OverviewRow> rows;
-    PLATTWART_NO_ERROR(rows = OverviewQuery(db).run(overviewfleet::referenceDay, thresholds));
+    PLATTWART_NO_ERROR(rows = FleetJudge(thresholds).judge(OverviewQuery(db).run(overviewfleet::referenceDay), overviewfleet::referenceDay));
     QCOMPARE(Thresholds::statusText(rowOf(rows, "beta:C").status), QStringLiteral("Warnung"));
     QCOMPARE(Thresholds::statusText(rowOf(rows, "gamma:C").status), QStringLiteral("OK"));
     QCOMPARE(Thresholds::statusText(rowOf(rows, "alpha:C").status), QStringLiteral("OK"));
@@ -116,13 +117,14 @@ void TestOverviewQuery::onlyDrivesRecordedByTheDay()
     });
 
     std::vector<OverviewRow> rows;
-    PLATTWART_NO_ERROR(rows = OverviewQuery(db).run(overviewfleet::referenceDay, Thresholds()));
+    PLATTWART_NO_ERROR(rows = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(overviewfleet::referenceDay), overviewfleet::referenceDay));
     QCOMPARE(rows.size(), size_t(8));
     QCOMPARE(Thresholds::statusText(rowOf(rows, "alt:C").status), QStringLiteral("veraltet"));
     QCOMPARE(rowOf(rows, "alt:C").fullOnText(), QStringLiteral("zu wenige Messungen"));
 
     // Before any recording: no rows at all.
-    PLATTWART_NO_ERROR(rows = OverviewQuery(db).run(QDate(2019, 2, 28), Thresholds()));
+    const QDate before(2019, 2, 28);
+    PLATTWART_NO_ERROR(rows = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(before), before));
     QVERIFY(rows.empty());
 }
 

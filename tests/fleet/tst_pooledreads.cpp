@@ -1,5 +1,6 @@
 #include "dayquery.h"
 #include "drivehistory.h"
+#include "fleetjudge.h"
 #include "overviewquery.h"
 #include "pgbouncer.h"
 #include "recordings.h"
@@ -87,7 +88,7 @@ void TestPooledReads::dayAndHistory()
         QCOMPARE(days.last().freeMb, std::optional<qint64>(410));
     }
     std::vector<OverviewRow> overview;
-    PLATTWART_NO_ERROR(overview = OverviewQuery(db).run(picked, Thresholds()));
+    PLATTWART_NO_ERROR(overview = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(picked), picked));
     QCOMPARE(overview.size(), std::size_t(2));
 }
 

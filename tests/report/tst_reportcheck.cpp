@@ -24,7 +24,7 @@ namespace {
 const QDate today = QDate::currentDate();
 
 // Twenty days of one drive up to lastDay, free space changing by perDay.
-void daily(Recordings &recordings, const char *machine, const char *letter, int capacity, int freeOnLastDay,
+void daily(Recordings &recordings, const char *machine, const char *letter, qint64 capacity, qint64 freeOnLastDay,
            int perDay = 0, const QDate &lastDay = today)
 {
     const QDate first = lastDay.addDays(-19);
@@ -70,6 +70,8 @@ void record(Database &database, const QString &fleet)
         daily(recordings, "beta", "D", 100000, 25000);
     } else if (fleet == QLatin1String("forecast")) {
         daily(recordings, "beta", "D", 100000, 24000, -2000);
+    } else if (fleet == QLatin1String("petabytes")) {
+        daily(recordings, "beta", "D", Q_INT64_C(3000000000), Q_INT64_C(750000000));
     } else if (fleet == QLatin1String("stale")) {
         daily(recordings, "gamma", "C", 100000, 60000, 0, today.addDays(-5));
     }
@@ -145,6 +147,12 @@ void TestReportCheck::fleets_data()
         row("names alike once cleaned get the machine's ID")
             << "alike" << QByteArray() << QStringList() << 0 << "PLATTWART OK - 2 Laufwerke auf 2 Rechnern in Ordnung"
             << QByteArray("'pc 1#2_C'=40000MB;20000:;10000:;0;100000 'pc 1#1_C'=50000MB;20000:;10000:;0;100000");
+        // A 3 PB volume, as SQLite stores it (PostgreSQL's column holds 32 bits): its limits in full.
+        if (engine == Database::Engine::SQLite) {
+            row("limits beyond 32 bits") << "petabytes" << QByteArray() << QStringList() << 0
+                                         << "PLATTWART OK - 4 Laufwerke auf 2 Rechnern in Ordnung"
+                                         << QByteArray("'beta_D'=750000000MB;600000000:;300000000:;0;3000000000 'alpha_C'=");
+        }
         row("an empty database") << "empty" << QByteArray() << QStringList() << 3
                                  << "PLATTWART UNKNOWN - Die Datenbank enthält keine Aufzeichnung." << QByteArray();
         row("a broken configuration") << "healthy" << QByteArray("[Schwellen]\nWarnung=zwanzig\n") << QStringList() << 3

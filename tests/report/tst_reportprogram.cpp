@@ -26,6 +26,7 @@ private Q_SLOTS:
     void dayAsText();
     void dayAsCsv_data() { TestDatabase::addEngineRows(); }
     void dayAsCsv();
+    void dayBeyond32Bits();
     void overviewAsText_data() { TestDatabase::addEngineRows(); }
     void overviewAsText();
     void overviewAsCsv_data() { TestDatabase::addEngineRows(); }
@@ -194,6 +195,28 @@ void TestReportProgram::dayAsCsv()
         {"pc-buero", "2008-03-07", "09:05:30", "D", "1000", "", "0.00"},
     };
     QCOMPARE(parsedCsv(result.output), expected);
+}
+
+void TestReportProgram::dayBeyond32Bits()
+{
+    // A 3 PB volume, as SQLite stores it.
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    Database database;
+    database.setConnectionString(fixture.connectionString());
+    PLATTWART_NO_ERROR(database.open());
+    PLATTWART_NO_ERROR(Recordings(database).add(QStringLiteral("archiv"), QStringLiteral("P"), QDate(2008, 3, 7),
+                                                 QTime(9, 0), Q_INT64_C(3000000000), Q_INT64_C(2400000000)));
+    REPORT_RUN(report);
+    report.writeIni(fixture);
+
+    const ReportResult csv = report.run({QStringLiteral("tag"), QStringLiteral("2008-03-07"), QStringLiteral("--csv")});
+    QCOMPARE(csv.errorOutput, QString());
+    QCOMPARE(parsedCsv(csv.output).value(1),
+             QStringList({"archiv", "2008-03-07", "09:00:00", "P", "3000000000", "2400000000", "80.00"}));
+    const ReportResult text = report.run({QStringLiteral("tag"), QStringLiteral("2008-03-07")});
+    QVERIFY2(text.outputText().contains(QStringLiteral("3.000.000.000 MB  2.400.000.000 MB  80,00 %")),
+             qPrintable(text.outputText()));
 }
 
 void TestReportProgram::overviewAsText()

@@ -1,5 +1,7 @@
+#include "alertcolours.h"
 #include "dayalertmodel.h"
 #include "daymodel.h"
+#include "inifile.h"
 #include "recordings.h"
 #include "testdatabase.h"
 
@@ -24,6 +26,8 @@ class TestDayAlertModel : public QObject
 private Q_SLOTS:
     void lowShareColours_data();
     void lowShareColours();
+    void freeSpaceBeyond32Bits_data();
+    void freeSpaceBeyond32Bits();
     void forecastTooltip_data() { TestDatabase::addEngineRows(); }
     void forecastTooltip();
 };
@@ -33,8 +37,8 @@ void TestDayAlertModel::lowShareColours_data()
     QTest::addColumn<std::optional<double>>("share");
     QTest::addColumn<QVariant>("colour");
 
-    const QVariant red = DayAlertModel::criticalColour();
-    const QVariant amber = DayAlertModel::lowColour();
+    const QVariant red = alertcolours::critical();
+    const QVariant amber = alertcolours::warning();
     QTest::newRow("nothing free") << std::optional<double>(0.0) << red;
     QTest::newRow("just below 10 %") << std::optional<double>(9.99) << red;
     QTest::newRow("exactly 10 %") << std::optional<double>(10.0) << amber;
@@ -62,6 +66,30 @@ void TestDayAlertModel::lowShareColours()
             QVERIFY(!index.data(Qt::BackgroundRole).isValid());
         QCOMPARE(index.data(Qt::DisplayRole), day.index(0, column).data(Qt::DisplayRole));
     }
+}
+
+void TestDayAlertModel::freeSpaceBeyond32Bits_data()
+{
+    QTest::addColumn<qint64>("freeMb");
+    QTest::addColumn<QVariant>("colour");
+
+    // 15 % of 20 000 000 000 MB: the amount of "20 %; 50000 MB" is far from reached.
+    QTest::newRow("3 000 000 000 MB free") << Q_INT64_C(3000000000) << QVariant();
+    QTest::newRow("below the amount") << Q_INT64_C(40000) << QVariant(alertcolours::warning());
+}
+
+void TestDayAlertModel::freeSpaceBeyond32Bits()
+{
+    QFETCH(qint64, freeMb);
+    QFETCH(QVariant, colour);
+
+    Database db;
+    DayModel day;
+    day.setRows({DayRow{"archiv", picked, QTime(6, 0), "P", Q_INT64_C(20000000000), freeMb, 15.0}});
+    DayAlertModel alerts(db);
+    alerts.setSourceModel(&day);
+    alerts.setThresholds(Thresholds::fromIni(IniFile::fromBytes("[Schwellen]\nWarnung=20 %; 50000 MB\n")));
+    QCOMPARE(alerts.index(0, DayModel::Prozent).data(Qt::BackgroundRole), colour);
 }
 
 void TestDayAlertModel::forecastTooltip()

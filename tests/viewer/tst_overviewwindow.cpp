@@ -1,5 +1,5 @@
 #include "tfanzeige.h"
-#include "dayalertmodel.h"
+#include "alertcolours.h"
 #include "daymodel.h"
 #include "historywindow.h"
 #include "overviewfleet.h"
@@ -98,7 +98,7 @@ void TestOverviewWindow::overviewOfTheFleet()
         const QString server = grid->index(row, DayModel::Server).data().toString();
         const QVariant colour = grid->index(row, DayModel::Prozent).data(Qt::BackgroundRole);
         if (server == QStringLiteral("epsilon"))
-            QCOMPARE(colour, QVariant(DayAlertModel::lowColour()));
+            QCOMPARE(colour, QVariant(alertcolours::warning()));
         if (server == QStringLiteral("alpha") && grid->index(row, DayModel::Laufwerk).data() == QStringLiteral("D"))
             QVERIFY(!colour.isValid());
     }
@@ -134,9 +134,9 @@ void TestOverviewWindow::overviewOfTheFleet()
     QCOMPARE(rows.headerData(OverviewModel::VollAm, Qt::Horizontal).toString(), QStringLiteral("voll am"));
 
     // Only problem rows are coloured, every cell of them.
-    const QList<QVariant> colours = {DayAlertModel::criticalColour(), DayAlertModel::criticalColour(),
-                                     DayAlertModel::lowColour(),      DayAlertModel::lowColour(),
-                                     OverviewModel::staleColour(),    QVariant(),
+    const QList<QVariant> colours = {alertcolours::critical(), alertcolours::critical(),
+                                     alertcolours::warning(),      alertcolours::warning(),
+                                     alertcolours::stale(),    QVariant(),
                                      QVariant()};
     for (int row = 0; row < rows.rowCount(); ++row) {
         for (int cell = 0; cell < OverviewModel::ColumnCount; ++cell)

@@ -1,5 +1,5 @@
 #include "tfanzeige.h"
-#include "dayalertmodel.h"
+#include "alertcolours.h"
 #include "daymodel.h"
 #include "historywindow.h"
 #include "recordings.h"
@@ -69,8 +69,8 @@ void TestTfanzeigeVerlauf::lowDrivesAndHistory()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QAbstractItemModel *grid = window.grid()->model();
     QCOMPARE(grid->rowCount(), 3);
-    QCOMPARE(grid->index(0, DayModel::Prozent).data(Qt::BackgroundRole), QVariant(DayAlertModel::criticalColour()));
-    QCOMPARE(grid->index(1, DayModel::Prozent).data(Qt::BackgroundRole), QVariant(DayAlertModel::lowColour()));
+    QCOMPARE(grid->index(0, DayModel::Prozent).data(Qt::BackgroundRole), QVariant(alertcolours::critical()));
+    QCOMPARE(grid->index(1, DayModel::Prozent).data(Qt::BackgroundRole), QVariant(alertcolours::warning()));
     QVERIFY(!grid->index(2, DayModel::Prozent).data(Qt::BackgroundRole).isValid());
     QCOMPARE(grid->index(0, DayModel::Prozent).data().toString(), QStringLiteral("5,00 %"));
     QCOMPARE(grid->index(0, DayModel::Frei).data(Qt::ToolTipRole).toString(),

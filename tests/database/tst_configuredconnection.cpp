@@ -1,4 +1,4 @@
-#include "configuration.h"
+#include "configuredconnection.h"
 #include "database.h"
 #include "inifile.h"
 #include "plattwarterror.h"
@@ -52,7 +52,7 @@ QByteArray capturedStderr(const std::function<void()> &action)
 
 } // namespace
 
-class TestConfiguration : public QObject
+class TestConfiguredConnection : public QObject
 {
     Q_OBJECT
 
@@ -75,20 +75,20 @@ private:
     std::unique_ptr<QTemporaryDir> m_iniFolder;
 };
 
-void TestConfiguration::init()
+void TestConfiguredConnection::init()
 {
     m_iniFolder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_iniFolder->isValid());
 }
 
-void TestConfiguration::iniFileLiesBesideTheExecutable()
+void TestConfiguredConnection::iniFileLiesBesideTheExecutable()
 {
     const QFileInfo ini(configuration::iniPath());
     QCOMPARE(ini.fileName(), QStringLiteral("plattwart.ini"));
     QCOMPARE(ini.absoluteDir(), QFileInfo(QCoreApplication::applicationFilePath()).absoluteDir());
 }
 
-void TestConfiguration::noProviderNoticeThenError_data()
+void TestConfiguredConnection::noProviderNoticeThenError_data()
 {
     QTest::addColumn<QByteArray>("contents");  // null: no file at all
     QTest::newRow("missing file") << QByteArray();
@@ -99,7 +99,7 @@ void TestConfiguration::noProviderNoticeThenError_data()
     QTest::newRow("* in quotes") << QByteArray("[DB]\nProvider = \"*\"\n");
 }
 
-void TestConfiguration::noProviderNoticeThenError()
+void TestConfiguredConnection::noProviderNoticeThenError()
 {
     QFETCH(QByteArray, contents);
     if (!contents.isNull())
@@ -116,7 +116,7 @@ void TestConfiguration::noProviderNoticeThenError()
                 == (contents.isNull() ? QStringList() : QStringList{QStringLiteral("plattwart.ini")}));
 }
 
-void TestConfiguration::emptyValueFailsWithoutNotice()
+void TestConfiguredConnection::emptyValueFailsWithoutNotice()
 {
     QVERIFY(writeFile(iniPath(), "[DB]\nProvider=\n"));
     Database database;
@@ -127,12 +127,12 @@ void TestConfiguration::emptyValueFailsWithoutNotice()
     QVERIFY(!database.isOpen());
 }
 
-void TestConfiguration::configuredConnectionOpens_data()
+void TestConfiguredConnection::configuredConnectionOpens_data()
 {
     TestDatabase::addEngineRows();
 }
 
-void TestConfiguration::configuredConnectionOpens()
+void TestConfiguredConnection::configuredConnectionOpens()
 {
     QFETCH(Database::Engine, engine);
     TestDatabase fixture(engine);
@@ -153,7 +153,7 @@ void TestConfiguration::configuredConnectionOpens()
 }
 
 // The INI's folder, not the working directory, anchors a relative path.
-void TestConfiguration::relativeSqlitePathFromIniFolder()
+void TestConfiguredConnection::relativeSqlitePathFromIniFolder()
 {
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
@@ -176,7 +176,7 @@ void TestConfiguration::relativeSqlitePathFromIniFolder()
     PLATTWART_NO_ERROR(database.exec(QStringLiteral("SELECT COUNT(*) FROM Laufwerke")));
 }
 
-void TestConfiguration::openConnectionIsReplaced()
+void TestConfiguredConnection::openConnectionIsReplaced()
 {
     TestDatabase first(Database::Engine::SQLite);
     TestDatabase second(Database::Engine::SQLite);
@@ -206,7 +206,7 @@ void TestConfiguration::openConnectionIsReplaced()
 }
 
 // Characters past the 2047th are not read: here they would name a file that does not exist.
-void TestConfiguration::longValueIsCut()
+void TestConfiguredConnection::longValueIsCut()
 {
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
@@ -227,11 +227,11 @@ void TestConfiguration::longValueIsCut()
     QCOMPARE(configuration::readProvider(iniPath()).size(), IniFile::maxValueLength);
 }
 
-void TestConfiguration::stderrNotice()
+void TestConfiguredConnection::stderrNotice()
 {
     StderrProviderNotice notice;
     QCOMPARE(capturedStderr([&] { notice.showNoProvider(); }), QByteArray("Kein Provider\n"));
 }
 
-QTEST_GUILESS_MAIN(TestConfiguration)
-#include "tst_configuration.moc"
+QTEST_GUILESS_MAIN(TestConfiguredConnection)
+#include "tst_configuredconnection.moc"
