@@ -14,7 +14,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 size=${1:-small}
 case "$size" in
-ci)    fleets=(1000x5x2);                      runs=5;  pairs=5;  rss_fleet=1000x5x2 ;;
+ci)    fleets=(1000x5x2);                      runs=5;  pairs=5;  rss_fleet=1000x5x2; mounts=2000 ;;
 small) fleets=(1000x5x2 1000x5x200);           runs=15; pairs=20; rss_fleet=1000x5x200 ;;
 full)  fleets=(1000x5x2 1000x5x200 1000x5x2000); runs=31; pairs=30; rss_fleet=1000x5x2000 ;;
 huge)  fleets=(10000x5x2 10000x5x200 10000x5x2000); runs=15; pairs=5; rss_fleet=10000x5x2000 ;;
@@ -31,7 +31,7 @@ fi
 "$top/scripts/install-deps.sh" run build test
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench record_bench viewer_rss inifile_bench plattwart >/dev/null
+cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench record_bench mounts_bench viewer_rss inifile_bench plattwart >/dev/null
 data=${PLATTWART_BENCH_DATA:-$build/bench-data}
 mkdir -p "$data"
 
@@ -50,7 +50,7 @@ fi
 
 echo "Targets: day query with formatting <= 1.5x raw engine; 10 million rows <= 2x 10 thousand (same rows a day);"
 echo "         overview of 5000 drives <= 300 ms, on 10 million rows <= 1.3x on 1 million;"
-echo "         recording run <= 1.0x record.sh; viewer with a 5000-row day <= 100 MB resident;"
+echo "         recording run <= 1.0x record.sh, with 20 000 mounts <= 2x the machine's mounts; viewer with a 5000-row day <= 100 MB resident;"
 echo "         an INI file of 32 000 keys read in < 1 s."
 if [ "$size" = huge ]; then
     echo "         100 million rows <= 1.3x 10 million (same rows a day); viewer with a 50 000-row day <= 60 MB;"
@@ -64,6 +64,7 @@ echo
 "$build/bench/overview_bench" --runs "$runs" --sqlite "$data" "${sqlite_fleets[@]}"
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/overview_bench" --runs "$runs" "${postgres[@]}" "${fleets[@]}"
 "$build/bench/record_bench" "$build/recorder/plattwart" "$top/bench/record.sh" "$pairs"
+"$build/bench/mounts_bench" "$build/recorder/plattwart" "${mounts:-20000}" "$runs"
 "$build/bench/viewer_rss" --sqlite "$data" "$sqlite_rss_fleet"
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/viewer_rss" "${postgres[@]}" "$rss_fleet"
 "$build/bench/inifile_bench" 32000 "$runs"

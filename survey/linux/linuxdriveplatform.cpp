@@ -27,10 +27,10 @@ const QString stateFolder = QStringLiteral("/var/lib/plattwart");
 
 // Asks for cached attributes only and triggers no automount. A mount point that cannot be looked at
 // still counts as a directory; only one that is plainly something else, a bind-mounted file, does not.
-bool isDirectoryMountPoint(const QString &path)
+bool isDirectoryMountPoint(const QByteArray &path)
 {
     struct statx info {};
-    if (statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+    if (statx(AT_FDCWD, path.constData(), AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
               STATX_TYPE, &info) != 0)
         return true;
     return S_ISDIR(info.stx_mode);

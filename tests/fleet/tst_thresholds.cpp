@@ -157,6 +157,17 @@ void TestThresholds::malformedValue_data()
                                           << "Schwellen PC1:C" << "TageKritisch" << "x";
     QTest::newRow("unknown key") << QByteArray("[Schwellen PC1]\nWarnug=20 %\n") << "Schwellen PC1" << "Warnug"
                                  << "";
+    // Lines and sections that a reader of key=value lines alone would skip without a word.
+    QTest::newRow("line without =") << QByteArray("[Schwellen]\nWarnung 99 %\n") << "Schwellen" << "Warnung 99 %"
+                                    << "Warnung 99 %";
+    QTest::newRow("colon for =") << QByteArray("[Schwellen PC1]\nWarnung=30 %\nKritisch: 50 %\n") << "Schwellen PC1"
+                                 << "Kritisch: 50 %" << "Kritisch: 50 %";
+    QTest::newRow("section without the blank") << QByteArray("[SchwellenPC1]\nWarnung=50 %\n") << "SchwellenPC1"
+                                               << "[Schwellen NAME]" << "";
+    QTest::newRow("drive of two letters") << QByteArray("[Schwellen PC1:CD]\nTage=3\n") << "Schwellen PC1:CD"
+                                          << "[Schwellen NAME:X]" << "";
+    QTest::newRow("drive without a letter") << QByteArray("[Schwellen PC1:]\nTage=3\n") << "Schwellen PC1:"
+                                            << "[Schwellen NAME:X]" << "";
 }
 
 void TestThresholds::malformedValue()
