@@ -1,7 +1,8 @@
 // Times whole unattended runs of the recorder (no display, SQLite) in a mount namespace of their own: with
 // the machine's mount table, with MOUNTS bind mounts stacked on one folder (what bind-mount loops and container
 // runtimes leave), and with MOUNTS bind mounts on folders of their own (a Kubernetes node's volumes), and
-// prints each median against the first.
+// prints each median against the first. The raw counterpart is cat reading /proc/self/mountinfo in the same
+// namespace: the kernel's own cost of writing a table of many stacked mounts, which no reader avoids.
 //
 //   mounts_bench PLATTWART [mounts] [runs]
 //
@@ -87,13 +88,19 @@ void measureInChild(Table table, const QString &folder, const QString &recorder,
 {
     makeMounts(table, folder, mounts);
     const std::vector<std::string> environment = recorderrun::environmentWithoutDisplay();
+    const std::vector<std::string> readTable = {"/bin/sh", "-c", "cat /proc/self/mountinfo >/dev/null"};
     std::vector<double> times;
+    std::vector<double> tableTimes;
     for (int run = -1; run < runs; ++run) {
         const double ms = recorderrun::timedRun({recorder.toStdString()}, environment);
-        if (run >= 0)
+        const double tableMs = recorderrun::timedRun(readTable, environment);
+        if (run >= 0) {
             times.push_back(ms);
+            tableTimes.push_back(tableMs);
+        }
     }
-    const QByteArray result = QByteArray::number(mountTableLines()) + ' ' + QByteArray::number(bench::median(times));
+    const QByteArray result = QByteArray::number(mountTableLines()) + ' ' + QByteArray::number(bench::median(times))
+                              + ' ' + QByteArray::number(bench::median(tableTimes));
     if (::write(pipe, result.constData(), size_t(result.size())) != result.size())
         throw std::runtime_error("cannot report to the parent");
 }
@@ -102,6 +109,7 @@ struct Measured
 {
     int lines = 0;
     double ms = 0;
+    double tableMs = 0;   // cat reading the mount table
 };
 
 Measured measure(Table table, const QString &folder, const QString &recorder, int mounts, int runs)
@@ -130,7 +138,7 @@ Measured measure(Table table, const QString &folder, const QString &recorder, in
     if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(std::string("the runs ") + tableName(table) + " failed");
     const QList<QByteArray> fields = QByteArray(buffer, int(got)).split(' ');
-    return Measured{fields.value(0).toInt(), fields.value(1).toDouble()};
+    return Measured{fields.value(0).toInt(), fields.value(1).toDouble(), fields.value(2).toDouble()};
 }
 
 } // namespace
@@ -152,14 +160,16 @@ int main(int argc, char *argv[])
         if (!folder.isValid())
             throw std::runtime_error("no temporary folder");
         const QString recorder = recorderrun::prepareRecorder(QString::fromLocal8Bit(argv[1]), folder.path());
-        std::printf("\nrecording run with many mounts, median of %d runs each\n", runs);
+        std::printf("\nrecording run with many mounts, median of %d runs each; beyond the table: the run less cat's\n",
+                    runs);
         double machineMs = 0;
         for (const Table table : {Table::Machine, Table::Stacked, Table::Separate}) {
             const Measured measured = measure(table, folder.path(), recorder, mounts, runs);
+            const double beyondMs = measured.ms - measured.tableMs;
             if (table == Table::Machine)
-                machineMs = measured.ms;
-            std::printf("  %-26s %6d mounts %9.2f ms %7.2fx\n", tableName(table), measured.lines, measured.ms,
-                        measured.ms / machineMs);
+                machineMs = beyondMs;
+            std::printf("  %-24s %6d mounts  run %9.2f ms  cat mountinfo %9.2f ms  beyond the table %9.2f ms %6.2fx\n",
+                        tableName(table), measured.lines, measured.ms, measured.tableMs, beyondMs, beyondMs / machineMs);
         }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "mounts_bench: %s\n", error.what());
