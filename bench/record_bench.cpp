@@ -8,16 +8,11 @@
 // as a cron job starts it.
 
 #include "benchfleet.h"
+#include "recorderrun.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <sqlite3.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,58 +20,7 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
-
-// The environment of a cron job: no display for Qt to find.
-std::vector<std::string> environmentWithoutDisplay()
-{
-    std::vector<std::string> result;
-    for (char **variable = environ; *variable; ++variable) {
-        const std::string entry = *variable;
-        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0
-            && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
-            result.push_back(entry);
-    }
-    return result;
-}
-
-// Runs a program to its end and returns the wall-clock milliseconds it took.
-double timedRun(const std::vector<std::string> &command, const std::vector<std::string> &environment)
-{
-    std::vector<char *> argv;
-    for (const std::string &argument : command)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (const std::string &entry : environment)
-        envp.push_back(const_cast<char *>(entry.c_str()));
-    envp.push_back(nullptr);
-
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-        throw std::runtime_error("cannot start " + command[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(command[0] + " failed");
-    return ms;
-}
-
-void createDatabase(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    const std::string schema = bench::schemaScript("sqlite.sql");
-    const bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK
-        && sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    if (!ok)
-        throw std::runtime_error("cannot create " + path.toStdString());
-}
 
 // Rows of Laufwerke and of Server, to check that both did the same job.
 std::pair<long long, long long> rowCounts(const QString &path)
@@ -107,20 +51,12 @@ int main(int argc, char *argv[])
         QTemporaryDir folder;
         if (!folder.isValid())
             throw std::runtime_error("no temporary folder");
-        const QString recorder = folder.filePath(QStringLiteral("plattwart"));
-        if (!QFile::copy(QString::fromLocal8Bit(argv[1]), recorder))
-            throw std::runtime_error(std::string("cannot copy ") + argv[1]);
-        QFile ini(folder.filePath(QStringLiteral("plattwart.ini")));
-        if (!ini.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write plattwart.ini");
-        QTextStream(&ini) << "[DB]\nProvider=Provider=SQLite;Data Source=plattwart.db\n";
-        ini.close();
+        const QString recorder = recorderrun::prepareRecorder(QString::fromLocal8Bit(argv[1]), folder.path());
         const QString recorderDatabase = folder.filePath(QStringLiteral("plattwart.db"));
         const QString scriptDatabase = folder.filePath(QStringLiteral("record.db"));
-        createDatabase(recorderDatabase);
-        createDatabase(scriptDatabase);
+        recorderrun::createDatabase(scriptDatabase);
 
-        const std::vector<std::string> environment = environmentWithoutDisplay();
+        const std::vector<std::string> environment = recorderrun::environmentWithoutDisplay();
         const std::vector<std::string> recorderRun = {recorder.toStdString()};
         const std::vector<std::string> scriptRun = {"/bin/sh", argv[2], scriptDatabase.toStdString()};
         std::vector<double> recorderTimes;
@@ -130,11 +66,11 @@ int main(int argc, char *argv[])
             double recorderMs = 0;
             double scriptMs = 0;
             if (run % 2 == 0) {
-                recorderMs = timedRun(recorderRun, environment);
-                scriptMs = timedRun(scriptRun, environment);
+                recorderMs = recorderrun::timedRun(recorderRun, environment);
+                scriptMs = recorderrun::timedRun(scriptRun, environment);
             } else {
-                scriptMs = timedRun(scriptRun, environment);
-                recorderMs = timedRun(recorderRun, environment);
+                scriptMs = recorderrun::timedRun(scriptRun, environment);
+                recorderMs = recorderrun::timedRun(recorderRun, environment);
             }
             if (run >= 0) {
                 recorderTimes.push_back(recorderMs);

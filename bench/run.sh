@@ -14,7 +14,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 size=${1:-small}
 case "$size" in
-ci)    fleets=(1000x5x2);                      runs=5;  pairs=5;  rss_fleet=1000x5x2;   corpus=20;  drives=5000;  mail_fleet=1000x5x2 ;;
+ci)    fleets=(1000x5x2);                      runs=5;  pairs=5;  rss_fleet=1000x5x2;   corpus=20;  drives=5000;  mail_fleet=1000x5x2;   mounts=2000 ;;
 small) fleets=(1000x5x2 1000x5x200);           runs=15; pairs=20; rss_fleet=1000x5x200; corpus=100; drives=50000; mail_fleet=1000x5x200 ;;
 full)  fleets=(1000x5x2 1000x5x200 1000x5x2000); runs=31; pairs=30; rss_fleet=1000x5x2000; corpus=300; drives=50000; mail_fleet=1000x5x200 ;;
 huge)  fleets=(10000x5x2 10000x5x200 10000x5x2000); runs=15; pairs=5; rss_fleet=10000x5x2000; corpus=300; drives=50000; mail_fleet=10000x5x200 ;;
@@ -31,8 +31,8 @@ fi
 "$top/scripts/install-deps.sh" run build test
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench mail_bench record_bench viewer_rss inifile_bench \
-    filter_bench forecast_accuracy forecast_bench plattwart >/dev/null
+cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench mail_bench record_bench mounts_bench viewer_rss \
+    inifile_bench filter_bench forecast_accuracy forecast_bench plattwart >/dev/null
 data=${PLATTWART_BENCH_DATA:-$build/bench-data}
 mkdir -p "$data"
 
@@ -51,7 +51,8 @@ fi
 
 echo "Targets: day query with formatting <= 1.5x raw engine; 10 million rows <= 2x 10 thousand (same rows a day);"
 echo "         overview of 5000 drives <= 300 ms, on 10 million rows <= 1.3x on 1 million;"
-echo "         recording run <= 1.0x record.sh; viewer with a 5000-row day <= 100 MB resident;"
+echo "         recording run <= 1.0x record.sh, with 20 000 mounts <= 2x the machine's mounts;"
+echo "         viewer with a 5000-row day <= 100 MB resident;"
 echo "         an INI file of 32 000 keys read in < 1 s; the filter line on 50 000 rows <= 50 ms a keystroke;"
 echo "         forecasts of 50 000 drives <= 150 ms; forecast accuracy as bench/README.md states;"
 echo "         the morning mail of 1000 machines with 50 problem drives <= 1 s and <= 300 KB."
@@ -69,6 +70,7 @@ echo
 "$build/bench/mail_bench" --runs "$runs" --sqlite "$data" "$mail_fleet"
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/mail_bench" --runs "$runs" "${postgres[@]}" "$mail_fleet"
 "$build/bench/record_bench" "$build/recorder/plattwart" "$top/bench/record.sh" "$pairs"
+"$build/bench/mounts_bench" "$build/recorder/plattwart" "${mounts:-20000}" "$runs"
 "$build/bench/viewer_rss" --sqlite "$data" "$sqlite_rss_fleet"
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/viewer_rss" "${postgres[@]}" "$rss_fleet"
 "$build/bench/inifile_bench" 32000 "$runs"

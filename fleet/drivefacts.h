@@ -13,6 +13,7 @@ struct DriveFacts
 {
     DayRow latest;                  // server, letter, day, time, capacity, free space, share
     Forecast forecast;
+    qint64 serverId = 0;            // the machine's row in Server: two machines may have names alike
 
     // The forecast's slope in MB per day; nothing where it fitted no line (too few recordings, full).
     std::optional<double> trendMbPerDay() const;

@@ -41,6 +41,7 @@ enum WindowColumn { WindowServerId, WindowLetter, WindowDay, WindowTime, WindowC
 // A drive as it is being read: its latest recording and the last recording of each day of the window.
 struct Drive
 {
+    qint64 serverId;
     QByteArray letter;          // as the engine gives it, to match the window's rows without conversion
     DayRow latest;
     DriveDays days;
@@ -66,7 +67,7 @@ public:
     Drive &add(qint64 serverId, QByteArrayView letter)
     {
         m_byServer[serverId].append(int(drives.size()));
-        drives.push_back(Drive{letter.toByteArray(), {}, {}, {}, false});
+        drives.push_back(Drive{serverId, letter.toByteArray(), {}, {}, {}, false});
         drives.back().days.reserve(Forecast::shortWindowDays);
         drives.back().times.reserve(Forecast::shortWindowDays);
         return drives.back();
@@ -146,7 +147,7 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
     bool longWindows = false;
     for (Drive &drive : index.drives) {
         DayQuery::queryCalcFields(drive.latest);
-        facts.push_back(DriveFacts{std::move(drive.latest), forecastOf(drive, referenceDay)});
+        facts.push_back(DriveFacts{std::move(drive.latest), forecastOf(drive, referenceDay), drive.serverId});
         drive.wantsLongWindow = facts.back().forecast.wantsLongWindow();
         longWindows = longWindows || drive.wantsLongWindow;
     }

@@ -21,18 +21,34 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+bool startsWithGeneralSection(const QString &section)
+{
+    return section.size() >= generalSection.size() && sameName(section.first(generalSection.size()), generalSection);
+}
+
 // The override key of a section name: "pc1" for "Schwellen PC1", "pc1:c" for "Schwellen PC1:C";
-// nothing for [Schwellen] itself and for sections of other names.
+// nothing for [Schwellen] itself, for sections of other names and for names of another form
+// ("SchwellenPC1", "Schwellen PC1:", "Schwellen PC1:CD").
 std::optional<QString> overrideKey(const QString &section)
 {
     const qsizetype length = generalSection.size();
-    if (section.size() <= length + 1 || !sameName(section.first(length), generalSection)
-        || section.at(length) != QLatin1Char(' '))
+    if (section.size() <= length + 1 || !startsWithGeneralSection(section) || section.at(length) != QLatin1Char(' '))
         return std::nullopt;
     const QString name = section.sliced(length + 1).trimmed();
-    if (name.isEmpty())
+    const QStringList parts = name.split(QLatin1Char(':'));
+    const bool driveForm = parts.size() == 2 && parts[1].size() == 1 && parts[1][0].isLetter();
+    if (parts[0].trimmed().isEmpty() || (parts.size() > 1 && !driveForm))
         return std::nullopt;
     return name.toLower();
+}
+
+// A section whose name starts with "Schwellen" but that is none of the three forms would be skipped, and
+// the administrator would believe in thresholds that do not hold.
+[[noreturn]] void unknownSection(const QString &section)
+{
+    throw PlattwartError(QStringLiteral("Der Abschnitt [%1] von \"plattwart.ini\" ist kein Abschnitt der Schwellen: "
+                                        "erlaubt sind [Schwellen], [Schwellen NAME] und [Schwellen NAME:X]")
+                             .arg(section));
 }
 
 [[noreturn]] void malformed(const QString &section, const QString &key, const QString &value, const QString &expected)
@@ -63,7 +79,7 @@ int dayCount(const QString &section, const QString &key, const QString &value)
 std::optional<Thresholds::SpaceLimit> Thresholds::SpaceLimit::parse(const QString &text)
 {
     static const QRegularExpression form(
-        QStringLiteral("^(\\d{1,3}(?:[.,]\\d+)?)\\s*%(?:\\s*;\\s*(\\d{1,15})\\s*MB)?$"),
+        QStringLiteral("\\A(\\d{1,3}(?:[.,]\\d+)?)\\s*%(?:\\s*;\\s*(\\d{1,15})\\s*MB)?\\z"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
@@ -79,7 +95,7 @@ std::optional<Thresholds::SpaceLimit> Thresholds::SpaceLimit::parse(const QStrin
 
 std::optional<int> Thresholds::parseDays(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9]{1,5}$"));
+    static const QRegularExpression form(QStringLiteral("\\A[0-9]{1,5}\\z"));
     if (!form.match(text).hasMatch())
         return std::nullopt;
     const int days = text.toInt();
@@ -142,12 +158,19 @@ Thresholds Thresholds::fromIni(const IniFile &ini)
             thresholds.m_general = readSection(ini, section);
         else if (const std::optional<QString> key = overrideKey(section))
             thresholds.m_overrides.insert(*key, readSection(ini, section));
+        else if (startsWithGeneralSection(section))
+            unknownSection(section);
     }
     return thresholds;
 }
 
 Thresholds::Settings Thresholds::readSection(const IniFile &ini, const QString &section)
 {
+    for (const QString &line : ini.linesWithoutValue(section)) {
+        throw PlattwartError(QStringLiteral("Die Zeile \"%1\" im Abschnitt [%2] von \"plattwart.ini\" ist ungültig: "
+                                            "erwartet wird Schlüssel=Wert, etwa \"Warnung=20 %\"")
+                                 .arg(line, section));
+    }
     Settings settings;
     for (const auto &[key, value] : ini.entries(section)) {
         if (sameName(key, warningKey))

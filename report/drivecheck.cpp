@@ -1,6 +1,7 @@
 #include "drivecheck.h"
 
 #include "daytext.h"
+#include "servermarks.h"
 
 #include <QStringBuilder>
 #include <QStringList>
@@ -99,9 +100,15 @@ QString DriveCheck::output(const QLocale &locale) const
                                  ? QStringLiteral("Die Datenbank enthält keine Aufzeichnung.")
                                  : QStringLiteral("Keine Aufzeichnung von „%1“.").arg(lineText(m_server)));
     }
-    QStringList performance;
+    std::vector<qint64> serverIds;
     for (const OverviewRow &drive : m_drives)
-        performance << performanceData(drive);
+        serverIds.push_back(drive.serverId);
+    const QStringList marks = servermarks::marks(serverIds, [this](size_t item, const QString &mark) -> QString {
+        return performanceLabel(m_drives[item].latest.server + mark, m_drives[item].latest.laufwerk);
+    });
+    QStringList performance;
+    for (size_t item = 0; item < m_drives.size(); ++item)
+        performance << performanceData(m_drives[item], marks[qsizetype(item)]);
     return statusLine(state(), summary(locale)) % QStringLiteral(" | ") % performance.join(QLatin1Char(' '))
            % QLatin1Char('\n');
 }
@@ -146,12 +153,12 @@ QString DriveCheck::problem(const OverviewRow &drive, const QDate &referenceDay,
     return details.isEmpty() ? name : name % QStringLiteral(" (") % details.join(QStringLiteral(", ")) % QLatin1Char(')');
 }
 
-QString DriveCheck::performanceData(const OverviewRow &drive)
+QString DriveCheck::performanceData(const OverviewRow &drive, const QString &serverMark)
 {
     const DayRow &latest = drive.latest;
     const QString value = latest.frei ? QString::number(*latest.frei) % QStringLiteral("MB") : QStringLiteral("U");
     const QString capacity = latest.kapazitaet ? QString::number(*latest.kapazitaet) : QString();
-    return performanceLabel(latest.server, latest.laufwerk) % QLatin1Char('=') % value % QLatin1Char(';')
+    return performanceLabel(latest.server + serverMark, latest.laufwerk) % QLatin1Char('=') % value % QLatin1Char(';')
            % limitRange(drive.limits.warning, latest.kapazitaet) % QLatin1Char(';')
            % limitRange(drive.limits.critical, latest.kapazitaet) % QStringLiteral(";0;") % capacity;
 }

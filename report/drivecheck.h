@@ -30,7 +30,8 @@ public:
 private:
     QString summary(const QLocale &locale) const;
     static QString problem(const OverviewRow &drive, const QDate &referenceDay, const QLocale &locale);
-    static QString performanceData(const OverviewRow &drive);
+    // serverMark keeps apart drives whose labels would be alike (servermarks).
+    static QString performanceData(const OverviewRow &drive, const QString &serverMark);
 
     std::vector<OverviewRow> m_drives;
     QString m_server;

@@ -1,6 +1,7 @@
 #include "metricsreport.h"
 
 #include "prometheustext.h"
+#include "servermarks.h"
 
 #include <QDateTime>
 #include <functional>
@@ -70,14 +71,30 @@ MetricsReport::MetricsReport(std::vector<DriveFacts> drives)
 
 QByteArray MetricsReport::text() const
 {
+    const QStringList marks = serverMarks();
     PrometheusText text;
     for (const Metric &metric : metrics()) {
         text.metric(QLatin1String(metric.name), QString::fromUtf8(metric.help), QStringLiteral("gauge"));
-        for (const DriveFacts &row : m_drives) {
+        for (size_t item = 0; item < m_drives.size(); ++item) {
+            const DriveFacts &row = m_drives[item];
             if (const std::optional<double> value = metric.value(row))
-                text.sample({{QStringLiteral("server"), row.latest.server}, {QStringLiteral("laufwerk"), row.latest.laufwerk}},
+                text.sample({{QStringLiteral("server"), row.latest.server + marks[qsizetype(item)]},
+                             {QStringLiteral("laufwerk"), row.latest.laufwerk}},
                             *value);
         }
     }
     return text.bytes();
+}
+
+QStringList MetricsReport::serverMarks() const
+{
+    std::vector<qint64> serverIds;
+    for (const DriveFacts &drive : m_drives)
+        serverIds.push_back(drive.serverId);
+    return servermarks::marks(serverIds, [this](size_t item, const QString &mark) -> QString {
+        const DayRow &latest = m_drives[item].latest;
+        // An escaped label value holds no bare double quote, so one between the two keeps the pair apart.
+        return PrometheusText::labelValue(latest.server + mark) + QLatin1Char('"')
+               + PrometheusText::labelValue(latest.laufwerk);
+    });
 }

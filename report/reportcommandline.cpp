@@ -239,8 +239,8 @@ Thresholds::Settings ReportCommandLine::thresholdOverrides() const
 
 QDate ReportCommandLine::date(const QString &text)
 {
-    static const QRegularExpression german(QStringLiteral("^([0-9]{2})\\.([0-9]{2})\\.([0-9]{4})$"));
-    static const QRegularExpression iso(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
+    static const QRegularExpression german(QStringLiteral("\\A([0-9]{2})\\.([0-9]{2})\\.([0-9]{4})\\z"));
+    static const QRegularExpression iso(QStringLiteral("\\A([0-9]{4})-([0-9]{2})-([0-9]{2})\\z"));
     QDate day;
     if (const QRegularExpressionMatch match = german.match(text); match.hasMatch())
         day = QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());

@@ -1,11 +1,31 @@
 #include "reportoutput.h"
 
+#include "filereplacement.h"
 #include "plattwarterror.h"
 
-#include <QSaveFile>
+#include <QDir>
 #include <cstdio>
 
 namespace reportoutput {
+
+namespace {
+
+filereplacement::Target replaceableTarget(const QString &path)
+{
+    const filereplacement::Target target = filereplacement::target(path);
+    if (target.otherKind.isEmpty())
+        return target;
+    const QString what = target.path == path
+                             ? QStringLiteral("„%1“ ist %2").arg(QDir::toNativeSeparators(path), target.otherKind)
+                             : QStringLiteral("„%1“ führt zu „%2“, und das ist %3")
+                                   .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target.path),
+                                        target.otherKind);
+    throw PlattwartError(QStringLiteral("Die Ausgabe geht nur in eine gewöhnliche Datei oder unter einen neuen "
+                                        "Namen; %1.")
+                             .arg(what));
+}
+
+} // namespace
 
 void write(const QByteArray &bytes)
 {
@@ -14,12 +34,16 @@ void write(const QByteArray &bytes)
         throw PlattwartError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
 }
 
+void requireReplaceable(const QString &path)
+{
+    replaceableTarget(path);
+}
+
 void replaceFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PlattwartError(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2")
-                                 .arg(path, file.errorString()));
+    QString error;
+    if (!filereplacement::replace(replaceableTarget(path).path, bytes, error))
+        throw PlattwartError(QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2").arg(path, error));
 }
 
 } // namespace reportoutput

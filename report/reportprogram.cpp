@@ -163,9 +163,12 @@ void ReportProgram::writeOverview(const ReportCommandLine &commandLine) const
 
 void ReportProgram::writeMetrics(const ReportCommandLine &commandLine) const
 {
+    const QString output = QStringLiteral("--ausgabe");
+    // A target that is no file is refused before the database is asked.
+    if (commandLine.isSet(output))
+        reportoutput::requireReplaceable(commandLine.value(output));
     // The metrics judge nothing, so thresholds of "plattwart.ini" do not matter to them.
     const MetricsReport report(driveFacts(QDate::currentDate()));
-    const QString output = QStringLiteral("--ausgabe");
     if (commandLine.isSet(output))
         reportoutput::replaceFile(commandLine.value(output), report.text());
     else

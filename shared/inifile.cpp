@@ -218,6 +218,18 @@ QList<std::pair<QString, QString>> IniFile::entries(const QString &section) cons
     return result;
 }
 
+QStringList IniFile::linesWithoutValue(const QString &section) const
+{
+    QStringList lines;
+    if (const Section *found = findSection(section)) {
+        for (const Entry &entry : found->entries) {
+            if (!entry.value)
+                lines.append(entry.name);
+        }
+    }
+    return lines;
+}
+
 QStringList IniFile::sectionNames() const
 {
     QStringList names;

@@ -30,6 +30,10 @@ public:
     // A key whose first line has no '=' is left out, as value() gives its default.
     QList<std::pair<QString, QString>> entries(const QString &section) const;
 
+    // The lines of the first section of that name that are no comment and hold no '=', trimmed, in file
+    // order (first of each text only): what a reader that follows key=value lines alone cannot follow.
+    QStringList linesWithoutValue(const QString &section) const;
+
     // The names of the sections as written, in file order (first of each name only).
     QStringList sectionNames() const;
 

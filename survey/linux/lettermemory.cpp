@@ -63,12 +63,19 @@ bool LetterMemory::readLine(const QByteArray &line)
     const QString identity = decodeMountField(fields[2]);
     if (!seen.isValid() || identity.isEmpty() || m_letters.contains(letter))
         return false;
-    for (const RememberedLetter &remembered : std::as_const(m_letters)) {
-        if (remembered.identity == identity)
-            return false;
-    }
+    if (holdsIdentity(identity))
+        return false;
     m_letters.insert(letter, RememberedLetter{identity, seen});
     return true;
+}
+
+bool LetterMemory::holdsIdentity(const QString &identity) const
+{
+    for (const RememberedLetter &remembered : m_letters) {
+        if (remembered.identity == identity)
+            return true;
+    }
+    return false;
 }
 
 QByteArray LetterMemory::toText() const
@@ -84,6 +91,26 @@ QByteArray LetterMemory::toText() const
 void LetterMemory::remember(QChar letter, const QString &identity, QDate seen)
 {
     m_letters.insert(letter, RememberedLetter{identity, seen});
+}
+
+void LetterMemory::mergeChanges(const LetterMemory &base, const LetterMemory &current, QDate today)
+{
+    const QMap<QChar, RememberedLetter> held = current.heldOn(today);
+    for (auto entry = held.begin(); entry != held.end(); ++entry) {
+        if (base.m_letters.value(entry.key()) == entry.value())
+            continue;
+        const auto own = m_letters.constFind(entry.key());
+        if (own != m_letters.constEnd() && own->identity == entry->identity && own->lastSeen >= entry->lastSeen)
+            continue;
+        forgetIdentity(entry->identity);
+        m_letters.insert(entry.key(), entry.value());
+    }
+}
+
+void LetterMemory::forgetIdentity(const QString &identity)
+{
+    m_letters.removeIf(
+        [&identity](QMap<QChar, RememberedLetter>::iterator entry) { return entry->identity == identity; });
 }
 
 QMap<QChar, RememberedLetter> LetterMemory::heldOn(QDate today) const

@@ -32,6 +32,11 @@ public:
     QByteArray toText() const;
 
     void remember(QChar letter, const QString &identity, QDate seen);
+    // Takes what another run changed since base was read, so that runs at the same time that saw different
+    // mounts keep each other's letters: each letter of current that base does not hold alike and that is
+    // still held today replaces this memory's entries of that letter and of that file system; where both
+    // give the letter one file system, the later day stays. The rest of this memory stays as it is.
+    void mergeChanges(const LetterMemory &base, const LetterMemory &current, QDate today);
     // The letters whose file systems were seen within the last 90 days before today.
     QMap<QChar, RememberedLetter> heldOn(QDate today) const;
     const QMap<QChar, RememberedLetter> &letters() const { return m_letters; }
@@ -40,6 +45,8 @@ public:
 
 private:
     bool readLine(const QByteArray &line);
+    bool holdsIdentity(const QString &identity) const;
+    void forgetIdentity(const QString &identity);
 
     QMap<QChar, RememberedLetter> m_letters;
 };

@@ -2,6 +2,7 @@
 
 #include "lettermemory.h"
 
+#include <QDate>
 #include <QString>
 
 // The file "laufwerke.state" that keeps the letter memory between runs: every survey reads it, only the
@@ -26,11 +27,17 @@ public:
 
     const QString &path() const { return m_path; }
 
+    // The memory is larger than any real one by far; a bigger file is damaged.
+    static constexpr qint64 maxBytes = 1024 * 1024;
+
     // A missing, unreadable or damaged file gives what could be read (possibly nothing) and its problem.
+    // Anything but a regular file of at most maxBytes is damaged; a FIFO in its place is no hang.
     Reading read() const;
     // Replaces the file at once (a temporary file beside it renamed over it), so that a reader never sees
-    // half a file. Throws PlattwartError.
-    void write(const LetterMemory &memory) const;
+    // half a file; a symbolic link to a regular file stays a link, one to anything else is replaced. Under a
+    // lock on the folder, what another run wrote since base was read is merged in (LetterMemory::mergeChanges).
+    // Throws PlattwartError.
+    void write(const LetterMemory &memory, const LetterMemory &base, QDate today) const;
 
 private:
     QString m_path;

@@ -27,10 +27,10 @@ const QString stateFolder = QStringLiteral("/var/lib/plattwart");
 
 // Asks for cached attributes only and triggers no automount. A mount point that cannot be looked at
 // still counts as a directory; only one that is plainly something else, a bind-mounted file, does not.
-bool isDirectoryMountPoint(const QString &path)
+bool isDirectoryMountPoint(const QByteArray &path)
 {
     struct statx info {};
-    if (statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+    if (statx(AT_FDCWD, path.constData(), AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
               STATX_TYPE, &info) != 0)
         return true;
     return S_ISDIR(info.stx_mode);
@@ -74,6 +74,7 @@ void LinuxDrivePlatform::refresh()
     if (!m_paths.letterMemory.isEmpty())
         memory = LetterMemoryFile(m_paths.letterMemory).read();
     m_memoryProblem = memory.problem;
+    m_memoryRead = memory.memory;
     const PinLines pins = readPins(m_paths.pinFile);
     m_pinLineProblems = pins.problems;
     m_map = DriveMap::fromMounts(readMountInfo(m_paths.mountInfo), checks, pins.pins, memory.memory,
@@ -130,7 +131,7 @@ void LinuxDrivePlatform::keepLetters()
                                     .arg(QDir::toNativeSeparators(file.path()), m_memoryProblem));
     }
     try {
-        file.write(m_map.memory());
+        file.write(m_map.memory(), m_memoryRead, QDate::currentDate());
         m_memoryProblem.clear();
     } catch (const PlattwartError &error) {
         console::writeErrorLine(QStringLiteral("plattwart: ") + error.message());

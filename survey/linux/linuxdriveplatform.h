@@ -49,5 +49,6 @@ private:
     QStringList m_pinLineProblems;
     SpaceMeter m_meter;
     QString m_memoryProblem;
+    LetterMemory m_memoryRead;      // as refresh() read it, to tell what another run wrote since
     mutable QHash<QString, BlockVolumeId> m_volumeIds;
 };

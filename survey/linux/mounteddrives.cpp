@@ -61,41 +61,70 @@ const std::array<QString, 4> containerStorageDirectories = {
 // The EFI system partition, which Windows gives no letter either.
 const QString efiSystemPartition = QStringLiteral("/boot/efi");
 
-// Mounts by the mount they sit on and their mount point; of two on the same place the later one.
-using MountIndex = QHash<std::pair<int, QString>, const MountEntry *>;
+// Mounts by the mount they sit on and their mount point as the kernel's bytes; of two on the same place the
+// later one.
+using MountIndex = QHash<std::pair<int, QByteArray>, const MountEntry *>;
 
 MountIndex indexByPlace(const QList<MountEntry> &table)
 {
     MountIndex index;
     for (const MountEntry &entry : table) {
         if (entry.parentId != entry.id)
-            index.insert({entry.parentId, entry.mountPoint}, &entry);
+            index.insert({entry.parentId, entry.mountPointBytes}, &entry);
     }
     return index;
 }
 
-// The topmost of the mounts stacked on this one at the same directory (bounded against a garbled table).
-const MountEntry *topOfStack(const MountEntry *mount, const MountIndex &index)
+// The topmost of the mounts stacked on each mount at the same directory. Each stack is walked once and
+// every mount on it learns the top, so a stack of n mounts costs n steps, not n² (bind-mount loops and
+// container runtimes leave thousands); a loop in a garbled table ends where it closes.
+class StackTops
 {
-    for (qsizetype step = 0; step < index.size(); ++step) {
-        const MountEntry *above = index.value({mount->id, mount->mountPoint});
-        if (!above)
-            break;
-        mount = above;
+public:
+    explicit StackTops(const MountIndex &index)
+        : m_index(index)
+    {
     }
-    return mount;
-}
+
+    const MountEntry *top(const MountEntry *mount)
+    {
+        QList<const MountEntry *> walked;
+        QSet<const MountEntry *> onWalk;
+        const MountEntry *current = mount;
+        while (!m_tops.contains(current)) {
+            walked.append(current);
+            onWalk.insert(current);
+            const MountEntry *above = m_index.value({current->id, current->mountPointBytes});
+            if (!above || onWalk.contains(above)) {
+                m_tops.insert(current, current);
+                break;
+            }
+            current = above;
+        }
+        const MountEntry *top = m_tops.value(current);
+        for (const MountEntry *below : std::as_const(walked))
+            m_tops.insert(below, top);
+        return top;
+    }
+
+private:
+    const MountIndex &m_index;
+    QHash<const MountEntry *, const MountEntry *> m_tops;
+};
 
 // The mount that a path lookup of the directory ends in, walking from the root one directory at a time
 // as the kernel does: a mount on a directory hides what lies on and below that directory before.
-const MountEntry *mountReachedAt(const QString &directory, const MountEntry *root, const MountIndex &index)
+const MountEntry *mountReachedAt(const QByteArray &directory, const MountEntry *root, const MountIndex &index,
+                                 StackTops &tops)
 {
-    const MountEntry *current = topOfStack(root, index);
-    QString path;
-    for (const QString &name : directory.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + name;
+    const MountEntry *current = tops.top(root);
+    QByteArray path;
+    for (const QByteArray &name : directory.split('/')) {
+        if (name.isEmpty())
+            continue;
+        path += '/' + name;
         if (const MountEntry *child = index.value({current->id, path}))
-            current = topOfStack(child, index);
+            current = tops.top(child);
     }
     return current;
 }
@@ -120,9 +149,10 @@ QList<MountEntry> visibleMounts(const QList<MountEntry> &table)
     if (!root)
         return table;
     const MountIndex index = indexByPlace(table);
+    StackTops tops(index);
     QList<MountEntry> visible;
     for (const MountEntry &entry : table) {
-        if (mountReachedAt(entry.mountPoint, root, index) == &entry)
+        if (mountReachedAt(entry.mountPointBytes, root, index, tops) == &entry)
             visible.append(entry);
     }
     return visible;
@@ -242,12 +272,21 @@ QList<MountedDrive> withoutDuplicates(const QList<MountedDrive> &drives, const D
     QList<MountedDrive> kept = onePerSpace(drives);
     for (const MountedDrive &drive : drives) {
         const auto samePoint = [&drive](const MountedDrive &other) {
-            return other.mount.mountPoint == drive.mount.mountPoint;
+            return other.mount.mountPointBytes == drive.mount.mountPointBytes;
         };
         if (isPinnedDataset(drive.mount, pins) && std::none_of(kept.begin(), kept.end(), samePoint))
             kept.append(drive);
     }
     return kept;
+}
+
+// "path:" and the mount point; one that is no UTF-8 (its text would match another's) as "bytes:" and its
+// bytes percent-encoded, so that two mount points that differ in any byte have two identities.
+QString pathIdentity(const MountEntry &mount)
+{
+    if (mount.mountPoint.toUtf8() == mount.mountPointBytes)
+        return QStringLiteral("path:") + mount.mountPoint;
+    return QStringLiteral("bytes:") + QString::fromLatin1(mount.mountPointBytes.toPercentEncoding("/"));
 }
 
 QString identityOf(const MountedDrive &drive, const DriveChecks &checks)
@@ -257,7 +296,7 @@ QString identityOf(const MountedDrive &drive, const DriveChecks &checks)
     const QString uuid = isBlockDeviceSource(drive.mount.source) ? checks.fileSystemUuid(drive.mount) : QString();
     if (!uuid.isEmpty())
         return QStringLiteral("uuid:") + uuid;
-    return QStringLiteral("path:") + drive.mount.mountPoint;
+    return pathIdentity(drive.mount);
 }
 
 // Gives every drive its identity; of two with the same one (a copied disk, a snapshot) the later goes by
@@ -268,7 +307,7 @@ void setIdentities(QList<MountedDrive> &drives, const DriveChecks &checks)
     for (MountedDrive &drive : drives) {
         drive.identity = identityOf(drive, checks);
         if (taken.contains(drive.identity))
-            drive.identity = QStringLiteral("path:") + drive.mount.mountPoint;
+            drive.identity = pathIdentity(drive.mount);
         taken.insert(drive.identity);
     }
 }
@@ -295,7 +334,9 @@ void sortForLetters(QList<MountedDrive> &drives)
     std::stable_sort(drives.begin(), drives.end(), [](const MountedDrive &a, const MountedDrive &b) {
         if (groupRank(a.type) != groupRank(b.type))
             return groupRank(a.type) < groupRank(b.type);
-        return a.mount.mountPoint < b.mount.mountPoint;
+        if (a.mount.mountPoint != b.mount.mountPoint)
+            return a.mount.mountPoint < b.mount.mountPoint;
+        return a.mount.mountPointBytes < b.mount.mountPointBytes;
     });
 }
 
@@ -313,7 +354,7 @@ QList<MountedDrive> MountedDrives::find(const QList<MountEntry> &table, const Dr
         if (type == DriveType::Unknown)
             continue;
         // Network shares are never touched while classifying; they are always directories.
-        if (type != DriveType::Remote && !checks.isDirectory(mount.mountPoint))
+        if (type != DriveType::Remote && !checks.isDirectory(mount.mountPointBytes))
             continue;
         drives.append(MountedDrive{QChar(), type, mount, QString()});
     }

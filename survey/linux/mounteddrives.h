@@ -15,7 +15,7 @@ struct MountedDrive
     int type = 0; // DriveType code
     MountEntry mount;
     // What the letter memory knows the file system by: "uuid:<file-system UUID>", "share:<source>" for a
-    // network share, else "path:<mount point>".
+    // network share, else "path:<mount point>" ("bytes:<percent-encoded>" for one that is no UTF-8).
     QString identity;
 };
 
@@ -28,8 +28,9 @@ struct DriveChecks
     // Whether the whole disk beneath a mount is removable media (the visible mounts are given to follow
     // loop devices to their backing file).
     std::function<bool(const MountEntry &mount, const QList<MountEntry> &mounts)> isRemovable;
-    // Whether a mount point of a local file system is a directory (bind mounts of single files are not).
-    std::function<bool(const QString &mountPoint)> isDirectory;
+    // Whether a mount point (the kernel's bytes) of a local file system is a directory (bind mounts of
+    // single files are not).
+    std::function<bool(const QByteArray &mountPoint)> isDirectory;
     // The file-system UUID of a mount's block device; empty where none is known.
     std::function<QString(const MountEntry &mount)> fileSystemUuid;
 };

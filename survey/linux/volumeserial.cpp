@@ -13,10 +13,10 @@ quint32 hexValue(const QString &digits)
 
 std::optional<quint32> serialFromVolumeId(const QString &id)
 {
-    static const QRegularExpression dosSerial(QStringLiteral("^([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})$"));
-    static const QRegularExpression serial64(QStringLiteral("^[0-9A-Fa-f]{16}$"));
+    static const QRegularExpression dosSerial(QStringLiteral("\\A([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})\\z"));
+    static const QRegularExpression serial64(QStringLiteral("\\A[0-9A-Fa-f]{16}\\z"));
     static const QRegularExpression uuid(
-        QStringLiteral("^([0-9A-Fa-f]{8})-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{12}$"));
+        QStringLiteral("\\A([0-9A-Fa-f]{8})-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{12}\\z"));
 
     if (const auto match = dosSerial.match(id); match.hasMatch())
         return hexValue(match.captured(1) + match.captured(2));

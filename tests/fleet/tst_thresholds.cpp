@@ -69,7 +69,8 @@ void TestThresholds::status_data()
 
     using S = Thresholds::Status;
     const QByteArray none;
-    const QByteArray other("[DB]\nProvider=x\n[Schwellenwerte]\nWarnung=90 %\n");
+    // A section whose name starts with "Schwellen" is one of them or named as malformed (below).
+    const QByteArray other("[DB]\nProvider=x\n[Grenzwerte]\nWarnung=90 %\n");
     // A missing section gives today's colours: 20 % and 10 %.
     QTest::newRow("defaults: 25 %") << none << "pc1" << "C" << 1000 << 250 << 0 << noDecline << S::Ok;
     QTest::newRow("defaults: 19.9 %") << none << "pc1" << "C" << 1000 << 199 << 0 << noDecline << S::Warning;
@@ -186,6 +187,19 @@ void TestThresholds::malformedValue_data()
                                           << "Schwellen PC1:C" << "TageKritisch" << "x";
     QTest::newRow("unknown key") << QByteArray("[Schwellen PC1]\nWarnug=20 %\n") << "Schwellen PC1" << "Warnug"
                                  << "";
+    // Lines and sections that a reader of key=value lines alone would skip without a word.
+    QTest::newRow("line without =") << QByteArray("[Schwellen]\nWarnung 99 %\n") << "Schwellen" << "Warnung 99 %"
+                                    << "Warnung 99 %";
+    QTest::newRow("colon for =") << QByteArray("[Schwellen PC1]\nWarnung=30 %\nKritisch: 50 %\n") << "Schwellen PC1"
+                                 << "Kritisch: 50 %" << "Kritisch: 50 %";
+    QTest::newRow("section without the blank") << QByteArray("[SchwellenPC1]\nWarnung=50 %\n") << "SchwellenPC1"
+                                               << "[Schwellen NAME]" << "";
+    QTest::newRow("a word beginning with Schwellen") << QByteArray("[Schwellenwerte]\nWarnung=90 %\n")
+                                                    << "Schwellenwerte" << "[Schwellen NAME]" << "";
+    QTest::newRow("drive of two letters") << QByteArray("[Schwellen PC1:CD]\nTage=3\n") << "Schwellen PC1:CD"
+                                          << "[Schwellen NAME:X]" << "";
+    QTest::newRow("drive without a letter") << QByteArray("[Schwellen PC1:]\nTage=3\n") << "Schwellen PC1:"
+                                            << "[Schwellen NAME:X]" << "";
 }
 
 void TestThresholds::malformedValue()

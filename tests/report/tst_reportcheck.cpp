@@ -52,6 +52,11 @@ void record(Database &database, const QString &fleet)
         daily(recordings, "it's a\"b;c,d\ne|f=g", "C", 1000, 90);
         return;
     }
+    if (fleet == QLatin1String("alike")) {
+        daily(recordings, "pc\t1", "C", 100000, 50000);
+        daily(recordings, "pc\n1", "C", 100000, 40000);
+        return;
+    }
     healthy(recordings);
     if (fleet == QLatin1String("percent")) {
         daily(recordings, "beta", "D", 100000, 15000);
@@ -139,6 +144,9 @@ void TestReportCheck::fleets_data()
         row("an awkward name stays on the line") << "awkward" << QByteArray() << QStringList() << 2
                                                  << "PLATTWART CRITICAL - 1 von 1 Laufwerk auffällig: it's a\"b;c,d e/f=g C kritisch (9,00 % frei (90 MB))"
                                                  << QByteArray("'it''s a\"b;c,d e/f_g_C'=90MB;200:;100:;0;1000");
+        row("names alike once cleaned get the machine's ID")
+            << "alike" << QByteArray() << QStringList() << 0 << "PLATTWART OK - 2 Laufwerke auf 2 Rechnern in Ordnung"
+            << QByteArray("'pc 1#2_C'=40000MB;20000:;10000:;0;100000 'pc 1#1_C'=50000MB;20000:;10000:;0;100000");
         // A 3 PB volume, as SQLite stores it (PostgreSQL's column holds 32 bits): its limits in full.
         if (engine == Database::Engine::SQLite) {
             row("limits beyond 32 bits") << "petabytes" << QByteArray() << QStringList() << 0

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void optionValues();
+    void limitsMatchWhole_data();
+    void limitsMatchWhole();
     void helpOfEachCommand();
 };
 
@@ -33,6 +35,8 @@ void TestReportCommandLine::dates_data()
     QTest::newRow("two-digit year") << "07.03.08" << QDate();
     QTest::newRow("American") << "03/07/2008" << QDate();
     QTest::newRow("trailing text") << "2008-03-07x" << QDate();
+    QTest::newRow("ISO, trailing newline") << "2008-03-07\n" << QDate();
+    QTest::newRow("German, trailing newline") << "07.03.2008\n" << QDate();
     QTest::newRow("other digits") << QString::fromUtf8("٠٧.٠٣.٢٠٠٨") << QDate();
     QTest::newRow("empty") << "" << QDate();
 }
@@ -96,6 +100,33 @@ void TestReportCommandLine::optionValues()
     QCOMPARE(likely.thresholdOverrides().byEarlyDay, std::optional<bool>());
     const ReportCommandLine early({QStringLiteral("pruefen"), QStringLiteral("--fruehestens")});
     QCOMPARE(early.thresholdOverrides().byEarlyDay, std::optional<bool>(true));
+}
+
+void TestReportCommandLine::limitsMatchWhole_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("-w") << "-w" << "20%" << true;
+    QTest::newRow("-w, trailing newline") << "-w" << "20%\n" << false;
+    QTest::newRow("-c with an amount, trailing newline") << "-c" << "10%,20000MB\n" << false;
+    QTest::newRow("--tage") << "--tage" << "5" << true;
+    QTest::newRow("--tage, trailing newline") << "--tage" << "5\n" << false;
+    QTest::newRow("--alter, trailing newline") << "--alter" << "2\n" << false;
+}
+
+void TestReportCommandLine::limitsMatchWhole()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    const ReportCommandLine commandLine({QStringLiteral("pruefen"), option, text});
+    const QString message = TestDatabase::thrownMessage([&commandLine] { commandLine.thresholdOverrides(); });
+    if (accepted) {
+        QCOMPARE(message, QString());
+    } else {
+        QVERIFY2(message.contains(QStringLiteral("„%1“").arg(option)), qPrintable(message));
+    }
 }
 
 void TestReportCommandLine::helpOfEachCommand()

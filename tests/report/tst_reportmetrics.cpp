@@ -1,3 +1,4 @@
+#include "filenodes.h"
 #include "metricsclients.h"
 #include "recordings.h"
 #include "reportrun.h"
@@ -8,9 +9,13 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 // "plattwart-report metriken" for Prometheus: the real readers accept the output (promtool check metrics)
 // and serve it (prometheus-node-exporter's textfile collector, read back from its /metrics), label values
-// escaped; --ausgabe replaces the file in one step.
+// escaped; --ausgabe replaces the file in one step, only ever a regular file or a new name.
 class TestReportMetrics : public QObject
 {
     Q_OBJECT
@@ -19,6 +24,11 @@ private Q_SLOTS:
     void servedByNodeExporter_data() { TestDatabase::addEngineRows(); }
     void servedByNodeExporter();
     void failedWriteKeepsTheOldFile();
+    void refusesWhatIsNoFile_data();
+    void refusesWhatIsNoFile();
+    void writesWhereLinksLead_data();
+    void writesWhereLinksLead();
+    void alikeNamesAreKeptApart();
 };
 
 namespace {
@@ -69,7 +79,44 @@ QByteArray fileContents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+enum class Node { Device, Fifo, Socket, Folder, LinkLoop };
+
+// A node of the test's own at path.
+bool makeNode(Node node, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (node) {
+    case Node::Device:
+        return filenodes::makeDevice(path);
+    case Node::Fifo:
+        return filenodes::makeFifo(path);
+    case Node::Socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof(address.sun_path))
+            return false;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = socket >= 0 && ::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+        ::close(socket);
+        return bound;
+    }
+    case Node::Folder:
+        return QDir().mkdir(path);
+    case Node::LinkLoop:
+        return QFile::link(path + QStringLiteral(".2"), path) && QFile::link(path, path + QStringLiteral(".2"));
+    }
+    return false;
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Node)
 
 void TestReportMetrics::servedByNodeExporter()
 {
@@ -127,6 +174,140 @@ void TestReportMetrics::failedWriteKeepsTheOldFile()
     report.writeIni("[DB]\nProvider=Provider=SQLite;Data Source=fehlt.db\n");
     QCOMPARE(report.run({QStringLiteral("metriken"), QStringLiteral("--ausgabe"), path}).exitCode, 1);
     QCOMPARE(fileContents(path), QByteArray("plattwart_frei_bytes 1\n"));
+}
+
+void TestReportMetrics::refusesWhatIsNoFile_data()
+{
+    QTest::addColumn<Node>("node");
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("device") << Node::Device << false << QStringLiteral("ein Gerät");
+    QTest::newRow("link to a device") << Node::Device << true << QStringLiteral("ein Gerät");
+    QTest::newRow("FIFO") << Node::Fifo << false << QStringLiteral("ein FIFO");
+    QTest::newRow("link to a FIFO") << Node::Fifo << true << QStringLiteral("ein FIFO");
+    QTest::newRow("socket") << Node::Socket << false << QStringLiteral("ein Socket");
+    QTest::newRow("folder") << Node::Folder << false << QStringLiteral("ein Ordner");
+    QTest::newRow("link to a folder") << Node::Folder << true << QStringLiteral("ein Ordner");
+    QTest::newRow("loop of links") << Node::LinkLoop << false << QStringLiteral("eine Schleife symbolischer Verknüpfungen");
+}
+
+void TestReportMetrics::refusesWhatIsNoFile()
+{
+    QFETCH(Node, node);
+    QFETCH(bool, throughLink);
+    QFETCH(QString, kind);
+    if (node == Node::Device && geteuid() != 0)
+        QSKIP("only root may make a device node");
+    REPORT_RUN(report);
+    // No database: the target is refused before the database is asked.
+    report.writeIni("[DB]\nProvider=Provider=SQLite;Data Source=fehlt.db\n");
+    const QTemporaryDir folder;
+    const QString nodePath = folder.filePath(QStringLiteral("knoten"));
+    QVERIFY(makeNode(node, nodePath));
+    const QString target = throughLink ? folder.filePath(QStringLiteral("plattwart.prom")) : nodePath;
+    if (throughLink)
+        QVERIFY(QFile::link(QStringLiteral("knoten"), target));
+    const QString nodeBefore = filenodes::description(nodePath);
+    const QStringList entriesBefore = folderEntries(folder.path());
+
+    const ReportResult result = report.run({QStringLiteral("metriken"), QStringLiteral("--ausgabe"), target});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.output, QByteArray());
+    QVERIFY2(result.errorOutput.contains(QStringLiteral("Die Ausgabe geht nur in eine gewöhnliche Datei oder unter "
+                                                        "einen neuen Namen; „%1“").arg(target)),
+             qPrintable(result.errorOutput));
+    QVERIFY2(result.errorOutput.contains(kind + QLatin1Char('.')), qPrintable(result.errorOutput));
+    QCOMPARE(filenodes::description(nodePath), nodeBefore);
+    QCOMPARE(folderEntries(folder.path()), entriesBefore);
+    if (throughLink)
+        QVERIFY(QFileInfo(target).isSymLink());
+}
+
+void TestReportMetrics::writesWhereLinksLead_data()
+{
+    QTest::addColumn<Database::Engine>("engine");
+    QTest::addColumn<QString>("linkTarget");
+    QTest::addColumn<bool>("targetExists");
+    const Database::Engine sqlite = Database::Engine::SQLite;
+    QTest::newRow("link to a file") << sqlite << QStringLiteral("ziel/plattwart.prom") << true;
+    QTest::newRow("link to a new name") << sqlite << QStringLiteral("ziel/plattwart.prom") << false;
+    QTest::newRow("link to a link to a file") << sqlite << QStringLiteral("zwischen") << true;
+}
+
+void TestReportMetrics::writesWhereLinksLead()
+{
+    QFETCH(QString, linkTarget);
+    QFETCH(bool, targetExists);
+    PLATTWART_OPEN_TEST_DATABASE(fixture, database);
+    recordFleet(database);
+    REPORT_RUN(report);
+    report.writeIni(fixture);
+    const QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("ziel")));
+    const QString file = folder.filePath(QStringLiteral("ziel/plattwart.prom"));
+    if (targetExists) {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("# alt\n") > 0);
+    }
+    QVERIFY(QFile::link(QStringLiteral("ziel/plattwart.prom"), folder.filePath(QStringLiteral("zwischen"))));
+    const QString link = folder.filePath(QStringLiteral("plattwart.prom"));
+    QVERIFY(QFile::link(linkTarget, link));
+
+    const ReportResult result = report.run({QStringLiteral("metriken"), QStringLiteral("--ausgabe"), link});
+    QCOMPARE(result.errorOutput, QString());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), folder.filePath(linkTarget));
+    QCOMPARE(metricsclients::samples(fileContents(file), QStringLiteral("plattwart_")), expectedSamples());
+    QCOMPARE(folderEntries(folder.filePath(QStringLiteral("ziel"))), QStringList{QStringLiteral("plattwart.prom")});
+}
+
+// Two machines whose names differ only in a byte that is no UTF-8 (SQLite stores what it is given) are two
+// series for node_exporter, and two labels for the check.
+void TestReportMetrics::alikeNamesAreKeptApart()
+{
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    {
+        Database database;
+        database.setConnectionString(fixture.connectionString());
+        PLATTWART_NO_ERROR(database.open());
+        Recordings recordings(database);
+        recordings.add(QStringLiteral("pc-a"), QStringLiteral("C"), today, QTime(6, 0), 1000, 500);
+        recordings.add(QStringLiteral("pc-b"), QStringLiteral("C"), today, QTime(6, 0), 1000, 250);
+    }
+    QString cli;
+    QVERIFY2(fixture.runCli(QStringLiteral("UPDATE Server SET Server = CAST(X'7063FF' AS TEXT) WHERE Server = 'pc-a';"
+                                           "UPDATE Server SET Server = CAST(X'7063FE' AS TEXT) WHERE Server = 'pc-b';"),
+                            cli),
+             qPrintable(cli));
+    REPORT_RUN(report);
+    report.writeIni(fixture);
+    const QTemporaryDir textfiles;
+    const QString path = QDir(textfiles.path()).filePath(QStringLiteral("plattwart.prom"));
+    const ReportResult written = report.run({QStringLiteral("metriken"), QStringLiteral("--ausgabe"), path});
+    QCOMPARE(written.errorOutput, QString());
+    QCOMPARE(written.exitCode, 0);
+
+    const QString alike = QStringLiteral("pc\uFFFD");
+    const QMap<QString, double> expected{
+        {key("plattwart_frei_bytes", alike + QStringLiteral("#1"), "C"), 500 * mebibyte},
+        {key("plattwart_frei_bytes", alike + QStringLiteral("#2"), "C"), 250 * mebibyte},
+    };
+    QString problems;
+    QVERIFY2(metricsclients::promtoolAccepts(fileContents(path), problems), qPrintable(problems));
+    QCOMPARE(metricsclients::samples(fileContents(path), QStringLiteral("plattwart_frei_bytes")), expected);
+    metricsclients::NodeExporter exporter(textfiles.path());
+    QByteArray served;
+    QVERIFY2(exporter.fetchMetrics(served, problems), qPrintable(problems));
+    QCOMPARE(metricsclients::samples(served, QStringLiteral("node_textfile_scrape_error")),
+             (QMap<QString, double>{{QStringLiteral("node_textfile_scrape_error{}"), 0.0}}));
+    QCOMPARE(metricsclients::samples(served, QStringLiteral("plattwart_frei_bytes")), expected);
+
+    const ReportResult check = report.run({QStringLiteral("pruefen")});
+    QVERIFY2(check.outputText().contains(QStringLiteral("'%1#2_C'=250MB;").arg(alike))
+                 && check.outputText().contains(QStringLiteral("'%1#1_C'=500MB;").arg(alike)),
+             check.output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestReportMetrics)

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // The disks of all fixtures: an NVMe system disk under LUKS, a SATA disk, a USB stick and a card reader
@@ -72,7 +74,7 @@ DriveChecks checksOf(const SysfsBlockDevices &blockDevices, const QHash<QString,
         [&blockDevices](const MountEntry &mount, const QList<MountEntry> &mounts) {
             return blockDevices.isRemovable(mount, mounts);
         },
-        [](const QString &mountPoint) { return !fileMountPoints.contains(mountPoint); },
+        [](const QByteArray &mountPoint) { return !fileMountPoints.contains(QString::fromUtf8(mountPoint)); },
         [uuids](const MountEntry &mount) {
             return uuids.value(mount.source, QStringLiteral("uuid-") + mount.source.section(QLatin1Char('/'), -1));
         },
@@ -105,6 +107,7 @@ private Q_SLOTS:
     void lettersStayWithTheirFileSystems_data();
     void lettersStayWithTheirFileSystems();
     void lettersEndAtZ();
+    void lettersStayWithTheKernelsBytes();
     void decodesMountFields_data();
     void decodesMountFields();
     void pinsFromIniEntries();
@@ -199,6 +202,15 @@ this line is no mount
 77 25 0:51 / /srv rw - tmpfs tmpfs rw
 )") << QString() << QStringList{"C 3 /", "D 3 /mnt/old", "E 3 /mnt/old/new", "F 6 /mnt/data", "G 6 /srv"};
 
+    QTest::newRow("mount points that differ only in a byte that is no UTF-8")
+        << QByteArray(rootLine) + QByteArray("40 25 8:1 / /mnt/\xff rw - ext4 /dev/sda1 rw\n"
+                                             "41 25 8:2 / /mnt/\xfe rw - ext4 /dev/sda2 rw\n"
+                                             "42 25 0:50 / /srv/\xff rw - tmpfs tmpfs rw\n"
+                                             "43 25 0:51 / /srv/\xfe rw - tmpfs tmpfs rw\n"
+                                             "44 43 0:52 / /srv/\xfe rw - tmpfs tmpfs rw\n")
+        << QString()
+        << QStringList{"C 3 /", QStringLiteral("D 3 /mnt/\uFFFD"), QStringLiteral("E 3 /mnt/\uFFFD"),
+                       QStringLiteral("F 6 /srv/\uFFFD"), QStringLiteral("G 6 /srv/\uFFFD")};
     QTest::newRow("snap images and container overlays")
         << QByteArray(rootLine) + QByteArray(R"(80 25 7:1 / /snap/core22/1122 ro - squashfs /dev/loop1 ro
 81 25 0:60 / /snap/firefox/2000 ro - fuse.snapfuse snapfuse ro
@@ -421,6 +433,32 @@ void TestDriveMap::lettersEndAtZ()
     QCOMPARE(withoutLetter, (QStringList{"/run/t24", "/run/t25", "/run/t26", "/run/t27", "/run/t28", "/run/t29",
                                          "/run/t30"}));
     QCOMPARE(map.memory().letters().size(), 23);
+}
+
+// Two mount points whose text is alike (bytes that are no UTF-8) are two file systems to the memory too: each
+// keeps its letter when the table lists them the other way round.
+void TestDriveMap::lettersStayWithTheKernelsBytes()
+{
+    const QByteArray first("50 25 0:50 / /srv/\xff rw - tmpfs tmpfs rw\n");
+    const QByteArray second("51 25 0:51 / /srv/\xfe rw - tmpfs tmpfs rw\n");
+    const SysfsBlockDevices blockDevices(m_sysfs.root());
+    const DriveMap before = DriveMap::fromMounts(parseMountInfo(rootLine + first + second), checksOf(blockDevices), {},
+                                                 {}, firstDay);
+    QCOMPARE(before.drives().size(), 3);
+    QVERIFY(before.drives()[1].identity != before.drives()[2].identity);
+    int unreadable = -1;
+    const LetterMemory memory = LetterMemory::fromText(before.memory().toText(), unreadable);
+    QCOMPARE(unreadable, 0);
+    const QByteArray moved("52 25 0:53 / /srv/\xfe rw - tmpfs tmpfs rw\n");
+    const DriveMap after = DriveMap::fromMounts(parseMountInfo(rootLine + moved + QByteArray("53 25 0:52 / /aaa rw - tmpfs tmpfs rw\n") + first),
+                                                checksOf(blockDevices), {}, memory, firstDay.addDays(1));
+    for (const MountedDrive &drive : before.drives()) {
+        const auto same = std::find_if(after.drives().begin(), after.drives().end(), [&drive](const MountedDrive &other) {
+            return other.mount.mountPointBytes == drive.mount.mountPointBytes;
+        });
+        QVERIFY(same != after.drives().end());
+        QCOMPARE(same->letter, drive.letter);
+    }
 }
 
 void TestDriveMap::decodesMountFields_data()

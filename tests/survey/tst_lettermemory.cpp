@@ -1,3 +1,4 @@
+#include "filenodes.h"
 #include "lettermemory.h"
 #include "lettermemoryfile.h"
 #include "plattwarterror.h"
@@ -9,6 +10,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -53,6 +56,17 @@ void makeWritable(const QString &folder)
         ::chmod(path.constData(), 0755);
 }
 
+// A memory written as "D 2026-12-16 a, E 2026-12-01 b": the identities without their "uuid:".
+LetterMemory memoryOf(const QString &entries)
+{
+    LetterMemory memory;
+    for (const QString &entry : entries.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+        const QStringList fields = entry.split(QLatin1Char(' '));
+        memory.remember(fields[0][0], QStringLiteral("uuid:") + fields[2], QDate::fromString(fields[1], Qt::ISODate));
+    }
+    return memory;
+}
+
 } // namespace
 
 class TestLetterMemory : public QObject
@@ -70,6 +84,13 @@ private Q_SLOTS:
     void readsWhatItWrote();
     void replacesTheFileAtOnce();
     void unwritableFolderIsAnError();
+    void mergesWhatAnotherRunChanged_data();
+    void mergesWhatAnotherRunChanged();
+    void readsOnlyARegularFileOfSaneSize_data();
+    void readsOnlyARegularFileOfSaneSize();
+    void replacesWhatIsNoFile_data();
+    void replacesWhatIsNoFile();
+    void concurrentWritesKeepEveryLetter();
 };
 
 void TestLetterMemory::identitiesSurviveTheText_data()
@@ -190,7 +211,7 @@ void TestLetterMemory::readsWhatItWrote()
 
     LetterMemory memory;
     memory.remember(QLatin1Char('G'), QStringLiteral("uuid:abc"), someDay);
-    file.write(memory);
+    file.write(memory, {}, someDay);
     const LetterMemoryFile::Reading reading = file.read();
     QCOMPARE(reading.problem, QString());
     QCOMPARE(reading.memory, memory);
@@ -212,7 +233,7 @@ void TestLetterMemory::replacesTheFileAtOnce()
 
     LetterMemory memory;
     memory.remember(QLatin1Char('E'), QStringLiteral("uuid:neu"), someDay);
-    LetterMemoryFile(path).write(memory);
+    LetterMemoryFile(path).write(memory, {}, someDay);
     QCOMPARE(reader.readAll(), QByteArray("# alt\nD 2026-01-01 uuid:alt\n"));
     int unreadable = -1;
     QCOMPARE(LetterMemory::fromText(readFile(path), unreadable), memory);
@@ -224,13 +245,160 @@ void TestLetterMemory::unwritableFolderIsAnError()
     QTemporaryDir dir;
     const LetterMemoryFile file(dir.filePath(QStringLiteral("fehlt/laufwerke.state")));
     try {
-        file.write(LetterMemory());
+        file.write(LetterMemory(), {}, someDay);
         QFAIL("writing into a missing folder succeeded");
     } catch (const PlattwartError &error) {
         QVERIFY2(error.message().startsWith(QStringLiteral("Die Laufwerksbuchstaben konnten nicht in „")),
                  qPrintable(error.message()));
         QVERIFY2(error.message().contains(file.path()), qPrintable(error.message()));
     }
+}
+
+void TestLetterMemory::mergesWhatAnotherRunChanged_data()
+{
+    QTest::addColumn<QString>("base");     // what this run read
+    QTest::addColumn<QString>("own");      // what it keeps
+    QTest::addColumn<QString>("current");  // what the file holds when it writes
+    QTest::addColumn<QString>("merged");
+
+    QTest::newRow("another run saw a new disk")
+        << "D 2026-12-10 a" << "D 2026-12-16 a, E 2026-12-16 b" << "D 2026-12-10 a, F 2026-12-16 c"
+        << "D 2026-12-16 a, E 2026-12-16 b, F 2026-12-16 c";
+    QTest::newRow("both gave one letter: the letter written first stays")
+        << "D 2026-12-10 a" << "D 2026-12-16 a, E 2026-12-16 b" << "D 2026-12-10 a, E 2026-12-16 c"
+        << "D 2026-12-16 a, E 2026-12-16 c";
+    QTest::newRow("another run gave a file system another letter")
+        << "D 2026-12-10 a" << "D 2026-12-16 a, E 2026-12-16 b" << "D 2026-12-10 a, F 2026-12-16 b"
+        << "D 2026-12-16 a, F 2026-12-16 b";
+    QTest::newRow("what nobody else changed is as this run keeps it")
+        << "D 2026-12-10 a, E 2026-12-01 x" << "D 2026-12-16 a, E 2026-12-16 y" << "D 2026-12-10 a, E 2026-12-01 x"
+        << "D 2026-12-16 a, E 2026-12-16 y";
+    QTest::newRow("the later day of one file system stays")
+        << "D 2026-12-01 a, E 2026-12-01 b" << "D 2026-12-16 a, E 2026-12-10 b" << "D 2026-12-10 a, E 2026-12-16 b"
+        << "D 2026-12-16 a, E 2026-12-16 b";
+    QTest::newRow("a letter no longer held is not taken")
+        << "" << "D 2026-12-16 a" << "G 2026-01-01 z" << "D 2026-12-16 a";
+    QTest::newRow("nothing read before") << "" << "" << "D 2026-12-16 a" << "D 2026-12-16 a";
+}
+
+void TestLetterMemory::mergesWhatAnotherRunChanged()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, own);
+    QFETCH(QString, current);
+    QFETCH(QString, merged);
+    LetterMemory memory = memoryOf(own);
+    memory.mergeChanges(memoryOf(base), memoryOf(current), someDay);
+    QCOMPARE(memory.toText(), memoryOf(merged).toText());
+}
+
+void TestLetterMemory::readsOnlyARegularFileOfSaneSize_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    const QString noFile = QStringLiteral("ist keine gewöhnliche Datei");
+    // A reader that waited for a writer or read without end would hang the test until its CTest timeout.
+    QTest::newRow("FIFO without a writer") << "fifo" << noFile;
+    QTest::newRow("link to /dev/zero") << "zero" << noFile;
+    QTest::newRow("folder") << "folder" << noFile;
+    QTest::newRow("sparse file of 4 GiB") << "sparse" << QStringLiteral("ist zu groß (mehr als 1048576 Bytes)");
+    QTest::newRow("1 MiB, comments padding a letter") << "full" << QString();
+}
+
+void TestLetterMemory::readsOnlyARegularFileOfSaneSize()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("laufwerke.state"));
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(filenodes::makeFifo(path));
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("sparse")) {
+        writeFile(path, "D 2026-12-16 uuid:a\n");
+        QCOMPARE(::truncate(name.constData(), 4LL << 30), 0);
+    } else {
+        const QByteArray line("D 2026-12-16 uuid:a\n");
+        const QByteArray padding = '#' + QByteArray(int(LetterMemoryFile::maxBytes) - line.size() - 2, 'x') + '\n';
+        writeFile(path, padding + line);
+        QCOMPARE(QFileInfo(path).size(), LetterMemoryFile::maxBytes);
+    }
+    const LetterMemoryFile::Reading reading = LetterMemoryFile(path).read();
+    QCOMPARE(reading.problem, problem);
+    QCOMPARE(reading.memory.letters().size(), problem.isEmpty() ? 1 : 0);
+}
+
+void TestLetterMemory::replacesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("linkStays");
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to a FIFO") << "link to fifo" << false;
+    QTest::newRow("link to a device") << "link to device" << false;
+    QTest::newRow("link to a file elsewhere") << "link to file" << true;
+    QTest::newRow("link to a new name") << "link to new name" << true;
+}
+
+void TestLetterMemory::replacesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, linkStays);
+    if (kind == QLatin1String("link to device") && geteuid() != 0)
+        QSKIP("only root may make a device node");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("laufwerke.state"));
+    const QString node = dir.filePath(QStringLiteral("knoten"));
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(filenodes::makeFifo(path));
+    if (kind == QLatin1String("link to fifo"))
+        QVERIFY(filenodes::makeFifo(node));
+    if (kind == QLatin1String("link to device"))
+        QVERIFY(filenodes::makeDevice(node));
+    if (kind == QLatin1String("link to file"))
+        writeFile(node, "# alt\nD 2026-12-01 uuid:alt\n");
+    if (kind.startsWith(QLatin1String("link")))
+        QVERIFY(QFile::link(QStringLiteral("knoten"), path));
+    const QString nodeBefore = filenodes::description(node);
+
+    LetterMemory memory;
+    memory.remember(QLatin1Char('E'), QStringLiteral("uuid:neu"), someDay);
+    LetterMemoryFile(path).write(memory, {}, someDay);
+    const LetterMemoryFile::Reading reading = LetterMemoryFile(path).read();
+    QCOMPARE(reading.problem, QString());
+    QCOMPARE(QFileInfo(path).isSymLink(), linkStays);
+    if (linkStays) {
+        QCOMPARE(LetterMemoryFile(node).read().memory, reading.memory);
+    } else {
+        QCOMPARE(filenodes::description(node), nodeBefore);
+    }
+    QVERIFY(reading.memory.letters().contains(QLatin1Char('E')));
+}
+
+// Runs that write at once, each with a letter of its own that the others never saw, keep every letter.
+void TestLetterMemory::concurrentWritesKeepEveryLetter()
+{
+    QTemporaryDir dir;
+    const LetterMemoryFile file(dir.filePath(QStringLiteral("laufwerke.state")));
+    std::vector<std::thread> runs;
+    const QString letters = QStringLiteral("DEFGHIJKLMNOPQRSTUVWXYZ");
+    for (const QChar letter : letters) {
+        runs.emplace_back([&file, letter] {
+            LetterMemory own;
+            own.remember(letter, QStringLiteral("uuid:") + letter, someDay);
+            for (int round = 0; round < 20; ++round)
+                file.write(own, {}, someDay);
+        });
+    }
+    for (std::thread &run : runs)
+        run.join();
+    QString kept;
+    for (const QChar letter : file.read().memory.letters().keys())
+        kept += letter;
+    QCOMPARE(kept, letters);
 }
 
 QTEST_GUILESS_MAIN(TestLetterMemory)

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void hungMountIsGivenUp();
     void onlyKeepLettersWritesTheMemory();
     void damagedMemoryIsMadeAnew();
+    void concurrentRunsKeepEveryLetter_data();
+    void concurrentRunsKeepEveryLetter();
 
 private:
     QString m_cannotMount;
@@ -238,6 +240,58 @@ void TestLinuxDrivePlatform::damagedMemoryIsMadeAnew()
     QCOMPARE(reading.problem, QString());
     QCOMPARE(reading.memory.letters().keys(), (QList<QChar>{QLatin1Char('D'), QLatin1Char('E')}));
     QCOMPARE(reading.memory.letters().value(QLatin1Char('E')).lastSeen, QDate::currentDate());
+}
+
+void TestLinuxDrivePlatform::concurrentRunsKeepEveryLetter_data()
+{
+    QTest::addColumn<QByteArray>("first");   // the mount table of the run that writes first
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QString>("remembered");       // the letters in the memory after both wrote
+    QTest::addColumn<QStringList>("firstAfter");   // the letters each sees at its next survey
+    QTest::addColumn<QStringList>("secondAfter");
+    const QByteArray onlyArchive("25 1 8:2 / / rw - ext4 /dev/sda2 rw\n26 25 8:3 / /srv/archiv rw - ext4 /dev/sda3 rw\n");
+    const QByteArray newDiskLast("29 25 8:49 / /zzz rw - ext4 /dev/sdd1 rw\n");
+    QTest::newRow("the second sees fewer mounts")
+        << twoDisks + newDiskFirst << onlyArchive << "DEF"
+        << QStringList{"C /", "D /srv/archiv", "E /srv/daten", "F /aaa"} << QStringList{"C /", "D /srv/archiv"};
+    QTest::newRow("both find a new disk: the one written first keeps the letter")
+        << twoDisks + newDiskFirst << twoDisks + newDiskLast << "DEF"
+        << QStringList{"C /", "D /srv/archiv", "E /srv/daten", "F /aaa"}
+        << QStringList{"C /", "D /srv/archiv", "E /srv/daten", "G /zzz"};
+}
+
+// Two recording runs at once that see different mounts (two mount namespaces) and share the memory: both
+// survey before either writes.
+void TestLinuxDrivePlatform::concurrentRunsKeepEveryLetter()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, firstAfter);
+    QFETCH(QStringList, secondAfter);
+    MemoryMachine firstMachine;
+    writeFile(firstMachine.paths.mountInfo, twoDisks);
+    firstMachine.keepLetters();
+    MemoryMachine secondMachine;
+    secondMachine.paths.letterMemory = firstMachine.paths.letterMemory;
+
+    writeFile(firstMachine.paths.mountInfo, first);
+    writeFile(secondMachine.paths.mountInfo, second);
+    LinuxDrivePlatform firstRun(firstMachine.paths);
+    LinuxDrivePlatform secondRun(secondMachine.paths);
+    firstRun.refresh();
+    secondRun.refresh();
+    firstRun.keepLetters();
+    secondRun.keepLetters();
+
+    QString kept;
+    for (const QChar letter : LetterMemoryFile(firstMachine.paths.letterMemory).read().memory.letters().keys())
+        kept += letter;
+    QCOMPARE(kept, remembered);
+    QCOMPARE(firstMachine.letters(), firstAfter);
+    QCOMPARE(secondMachine.letters(), secondAfter);
+    secondMachine.keepLetters();
+    QCOMPARE(firstMachine.letters(), firstAfter);
 }
 
 void TestLinuxDrivePlatform::mountPointThatIsNoUtf8IsMeasured()

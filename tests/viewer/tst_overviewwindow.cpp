@@ -31,6 +31,7 @@ private Q_SLOTS:
     void initTestCase() { QApplication::setApplicationDisplayName(QStringLiteral("Plattwart Viewer")); }
     void overviewOfTheFleet_data() { TestDatabase::addEngineRows(); }
     void overviewOfTheFleet();
+    void malformedThresholds_data();
     void malformedThresholds();
 
 private:
@@ -196,8 +197,22 @@ void TestOverviewWindow::overviewOfTheFleet()
              QStringList{QStringLiteral("alpha, Laufwerk %1:").arg(rows.index(0, OverviewModel::Laufwerk).data().toString())});
 }
 
+void TestOverviewWindow::malformedThresholds_data()
+{
+    QTest::addColumn<QByteArray>("schwellen");
+    QTest::addColumn<QStringList>("named");     // what the message names
+    QTest::newRow("malformed value") << QByteArray("\n[Schwellen PC1:C]\nKritisch=zehn\n")
+                                     << QStringList{"[Schwellen PC1:C]", "Kritisch", "\"zehn\""};
+    QTest::newRow("line without =") << QByteArray("\n[Schwellen]\nWarnung 99 %\n")
+                                    << QStringList{"[Schwellen]", "\"Warnung 99 %\""};
+    QTest::newRow("section without the blank") << QByteArray("\n[SchwellenPC1]\nWarnung=50 %\n")
+                                               << QStringList{"[SchwellenPC1]", "[Schwellen NAME]"};
+}
+
 void TestOverviewWindow::malformedThresholds()
 {
+    QFETCH(QByteArray, schwellen);
+    QFETCH(QStringList, named);
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     QTemporaryDir folder;
@@ -205,7 +220,7 @@ void TestOverviewWindow::malformedThresholds()
     {
         QFile ini(iniPath);
         QVERIFY(ini.open(QIODevice::Append));
-        ini.write("\n[Schwellen PC1:C]\nKritisch=zehn\n");
+        ini.write(schwellen);
     }
     QStringList messages;
     QTimer closer;
@@ -218,12 +233,11 @@ void TestOverviewWindow::malformedThresholds()
     });
     closer.start();
 
-    // At the start the message names section, key and value; the day still shows.
+    // At the start the message names section and line, or key and value; the day still shows.
     Tfanzeige window(iniPath);
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(QStringLiteral("[Schwellen PC1:C]")) && messages.first().contains("Kritisch")
-                 && messages.first().contains(QStringLiteral("\"zehn\"")),
-             qPrintable(messages.first()));
+    for (const QString &part : std::as_const(named))
+        QVERIFY2(messages.first().contains(part), qPrintable(messages.first()));
     // The overview is refused with the same message rather than judged by other limits.
     window.overviewAction()->trigger();
     QCOMPARE(messages.size(), 2);
