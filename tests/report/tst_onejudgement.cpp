@@ -44,14 +44,15 @@ QStringList windowStatuses(const QString &iniPath)
     return statuses;
 }
 
-// The same of "uebersicht --csv": Server, Laufwerk, ..., Status; the fleet's names need no quotes.
+// The same of "uebersicht --csv", its status found by the header line; the fleet's names need no quotes.
 QStringList reportStatuses(const QByteArray &csv)
 {
     QStringList statuses;
     const QStringList lines = QString::fromUtf8(csv).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const qsizetype status = lines.first().split(QLatin1Char(',')).indexOf(QStringLiteral("Status"));
     for (const QString &line : lines.mid(1)) {
         const QStringList fields = line.split(QLatin1Char(','));
-        statuses << fields.first() + QLatin1Char(':') + fields.at(1) + QLatin1Char(' ') + fields.last();
+        statuses << fields.first() + QLatin1Char(':') + fields.at(1) + QLatin1Char(' ') + fields.at(status);
     }
     return statuses;
 }
