@@ -18,7 +18,9 @@
 namespace {
 
 // How long a run waits for another one that writes the memory at the same time: far longer than a write.
-constexpr int lockAttempts = 500;
+// A run holds the lock only to merge and write the memory, but a fleet of runs started at once on one
+// machine (or a slow, instrumented build) queues behind it: a minute is far above any honest wait.
+constexpr int lockAttempts = 3000;
 constexpr unsigned long lockPauseMs = 20;
 
 // access() rather than the permission bits: it knows root, read-only mounts and access lists.
@@ -119,7 +121,7 @@ void LetterMemoryFile::write(const LetterMemory &memory, const LetterMemory &bas
     const FolderLock lock(QFileInfo(m_path).absolutePath());
     if (!lock.acquire()) {
         throw PlattwartError(failure.arg(QDir::toNativeSeparators(m_path),
-                                         QStringLiteral("ein anderer Lauf sperrt den Ordner seit 10 Sekunden")));
+                                         QStringLiteral("ein anderer Lauf sperrt den Ordner seit %1 Sekunden").arg(lockAttempts * lockPauseMs / 1000)));
     }
     LetterMemory merged = memory;
     merged.mergeChanges(base, read().memory, today);
