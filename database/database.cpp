@@ -4,6 +4,7 @@
 #include "failurecause.h"
 #include "plattwarterror.h"
 #include "sqlitevfs.h"
+#include "postgreshosts.h"
 #include "postgresresult.h"
 
 #include <QDir>
@@ -73,7 +74,8 @@ const QHash<QString, QString> &postgresKeywords()
 }
 
 // A value for libpq's conninfo text, which Qt appends as it stands: quoted, with '\' and '\'' escaped,
-// so that no value can start another setting.
+// so that no value can start another setting. Host and port go this way as well: QPSQL's port is one
+// number, and libpq reads a list of either from its own conninfo.
 QString conninfoValue(QString value)
 {
     value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -184,6 +186,11 @@ void Database::setConnectionString(const QString &text)
     m_connectionString = text;
 }
 
+void Database::setAccess(Access access)
+{
+    m_access = access;
+}
+
 void Database::setBaseDirectory(const QString &directory)
 {
     m_baseDirectory = directory;
@@ -282,19 +289,20 @@ void Database::openPostgres(const ConnectionString &settings)
         values.insert(keyword, value);
     }
 
+    int servers = 1;
+    try {
+        servers = postgreshosts::normalize(values);
+    } catch (const DatabaseError &error) {
+        throw openError(error.message());
+    }
+    // A writer given several servers takes the first one that accepts writes, never a standby.
+    if (m_access == Access::Write && servers > 1 && !values.contains(QStringLiteral("target_session_attrs")))
+        values.insert(QStringLiteral("target_session_attrs"), QStringLiteral("read-write"));
+
     QSqlDatabase db = addConnection(QStringLiteral("QPSQL"));
-    db.setHostName(values.take(QStringLiteral("host")));
     db.setDatabaseName(values.take(QStringLiteral("dbname")));
     db.setUserName(values.take(QStringLiteral("user")));
     db.setPassword(values.take(QStringLiteral("password")));
-    if (values.contains(QStringLiteral("port"))) {
-        const QString portText = values.take(QStringLiteral("port"));
-        bool ok = false;
-        const int port = portText.toInt(&ok);
-        if (!ok || port < 1 || port > 65535)
-            throw openError(QStringLiteral("Die Portnummer „%1“ ist ungültig.").arg(portText));
-        db.setPort(port);
-    }
     if (!values.contains(QStringLiteral("connect_timeout")))
         values.insert(QStringLiteral("connect_timeout"), QString::number(defaultConnectTimeoutSeconds));
     for (const auto &[keyword, value] : keepAliveDefaults) {
