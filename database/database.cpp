@@ -89,6 +89,31 @@ DatabaseError openError(const QString &detail)
     return DatabaseError(openFailedLead + QStringLiteral(": ") + detail);
 }
 
+const QString sessionAttrsKey = QStringLiteral("target_session_attrs");
+
+// Checks the server list of the libpq settings. A writer given several servers and no session kind
+// takes the first one that accepts writes, never a standby.
+void chooseServers(QHash<QString, QString> &values, Database::Access access)
+{
+    int servers = 1;
+    try {
+        servers = postgreshosts::normalize(values);
+    } catch (const DatabaseError &error) {
+        throw openError(error.message());
+    }
+    if (access == Database::Access::Write && servers > 1 && !values.contains(sessionAttrsKey))
+        values.insert(sessionAttrsKey, QStringLiteral("read-write"));
+}
+
+// Where libpq is to pick a server of one kind, a failed connection may mean that none of that kind answered.
+QString openLead(const QString &sessionAttrs)
+{
+    if (sessionAttrs.isEmpty() || sessionAttrs == QLatin1String("any"))
+        return openFailedLead;
+    return openFailedLead + QStringLiteral(" (gesucht wurde ein Server mit einer Sitzung der Art „%1“, Target "
+                                           "Session Attrs)").arg(sessionAttrs);
+}
+
 // "Provider=SQLite;…" written as the line of "plattwart.ini" leaves the string starting with the bare name.
 void rejectBareProvider(const QString &text)
 {
@@ -289,15 +314,8 @@ void Database::openPostgres(const ConnectionString &settings)
         values.insert(keyword, value);
     }
 
-    int servers = 1;
-    try {
-        servers = postgreshosts::normalize(values);
-    } catch (const DatabaseError &error) {
-        throw openError(error.message());
-    }
-    // A writer given several servers takes the first one that accepts writes, never a standby.
-    if (m_access == Access::Write && servers > 1 && !values.contains(QStringLiteral("target_session_attrs")))
-        values.insert(QStringLiteral("target_session_attrs"), QStringLiteral("read-write"));
+    chooseServers(values, m_access);
+    const QString lead = openLead(values.value(sessionAttrsKey));
 
     QSqlDatabase db = addConnection(QStringLiteral("QPSQL"));
     db.setDatabaseName(values.take(QStringLiteral("dbname")));
@@ -322,7 +340,7 @@ void Database::openPostgres(const ConnectionString &settings)
     options.sort();
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
-        fail(openFailedLead, db.lastError());
+        fail(lead, db.lastError());
     m_engine = Engine::PostgreSQL;
     m_watchdog = std::make_unique<ServerWatchdog>();
     setServerLimits(givenOptions);

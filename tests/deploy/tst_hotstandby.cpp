@@ -3,6 +3,8 @@
 #include "dayquery.h"
 #include "drivesurvey.h"
 #include "fakedriveplatform.h"
+#include "freeport.h"
+#include "pgbouncer.h"
 #include "recordingfixture.h"
 #include "reportrun.h"
 #include "standbypair.h"
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void initTestCase();
     void aWriteReachesOnlyTheSessionAsked_data();
     void aWriteReachesOnlyTheSessionAsked();
+    void recordsThroughAPoolerInTheList_data() { PgBouncer::addModeRows(); }
+    void recordsThroughAPoolerInTheList();
     // Stops the primary: the last test of this case.
     void readersUseTheStandbyAndTheRecorderTheNewPrimary();
     void cleanupTestCase();
@@ -140,7 +144,8 @@ void TestHotStandby::aWriteReachesOnlyTheSessionAsked()
     QStringList portNumbers;
     for (const QString &server : ports.split(QLatin1Char(','))) {
         hosts << QStringLiteral("127.0.0.1");
-        portNumbers << QString::number(server == QLatin1String("primary") ? m_pair->primaryPort() : m_pair->standbyPort());
+        const int port = server == QLatin1String("primary") ? m_pair->primaryPort() : m_pair->standbyPort();
+        portNumbers << QString::number(port);
     }
     QList<std::pair<QString, QString>> changes = {{QStringLiteral("Host"), hosts.join(QLatin1Char(','))},
                                                   {QStringLiteral("Port"), portNumbers.join(QLatin1Char(','))}};
@@ -162,6 +167,26 @@ void TestHotStandby::aWriteReachesOnlyTheSessionAsked()
         QVERIFY2(!error.contains(m_pair->servers().section(QStringLiteral("Password="), 1)), "no password shown");
         QCOMPARE(after, before);
     }
+}
+
+// The recorder's read-write session through PgBouncer, behind a first host where nothing listens.
+void TestHotStandby::recordsThroughAPoolerInTheList()
+{
+    QFETCH(PgBouncer::PoolMode, mode);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    PgBouncer pooler(mode);
+    PLATTWART_REQUIRE_TEST_DATABASE(pooler);
+    const QString ports = QStringLiteral("%1,%2").arg(freeport::any()).arg(pooler.port());
+    QTemporaryDir folder;
+    const QString iniPath = writeIni(folder, changed(fixture, {{QStringLiteral("Host"),
+                                                                QStringLiteral("127.0.0.1,127.0.0.1")},
+                                                               {QStringLiteral("Port"), ports}}));
+
+    const QString error = record(iniPath, QTime(8, 0));
+
+    QVERIFY2(error.isNull(), qPrintable(error));
+    QCOMPARE(driveRows(fixture).size(), 2);
 }
 
 void TestHotStandby::readersUseTheStandbyAndTheRecorderTheNewPrimary()
@@ -204,7 +229,9 @@ void TestHotStandby::readersUseTheStandbyAndTheRecorderTheNewPrimary()
     QVERIFY2(m_pair->stopPrimary(output), qPrintable(output));
     // No server takes writes now: the recorder fails rather than write into the standby.
     const QString withoutPrimary = record(recorderIni, QTime(11, 0));
-    QVERIFY2(withoutPrimary.startsWith(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden")),
+    QVERIFY2(withoutPrimary.startsWith(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden "
+                                                      "(gesucht wurde ein Server mit einer Sitzung der Art "
+                                                      "„read-write“, Target Session Attrs): ")),
              qPrintable(withoutPrimary));
     QCOMPARE(driveRowsOn(*m_fixture, m_pair->standbyPort()), onPrimary);
 

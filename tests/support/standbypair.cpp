@@ -10,7 +10,6 @@
 namespace {
 
 const QString script = QStringLiteral(PLATTWART_SCRIPTS_DIR "/pg-test-server.sh");
-const QString localHost = QStringLiteral("127.0.0.1");
 
 // The superuser's password that the script wrote into a cluster's env file.
 QString passwordIn(const QString &envFile)
@@ -87,15 +86,10 @@ bool StandbyPair::choosePorts()
 
 QString StandbyPair::servers() const
 {
-    return servers({localHost, localHost}, {QString::number(m_primaryPort), QString::number(m_standbyPort)});
-}
-
-QString StandbyPair::servers(const QStringList &hosts, const QStringList &ports) const
-{
     ConnectionString settings;
     settings.setValue(QStringLiteral("Provider"), QStringLiteral("PostgreSQL"));
-    settings.setValue(QStringLiteral("Host"), hosts.join(QLatin1Char(',')));
-    settings.setValue(QStringLiteral("Port"), ports.join(QLatin1Char(',')));
+    settings.setValue(QStringLiteral("Host"), QStringLiteral("127.0.0.1,127.0.0.1"));
+    settings.setValue(QStringLiteral("Port"), QStringLiteral("%1,%2").arg(m_primaryPort).arg(m_standbyPort));
     settings.setValue(QStringLiteral("Database"), QStringLiteral("postgres"));
     settings.setValue(QStringLiteral("User ID"), QStringLiteral("postgres"));
     settings.setValue(QStringLiteral("Password"), m_password);

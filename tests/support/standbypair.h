@@ -28,8 +28,6 @@ public:
 
     // A superuser connection string that names both servers, the primary first.
     QString servers() const;
-    // The same string with the given ports (one, or one for each host).
-    QString servers(const QStringList &hosts, const QStringList &ports) const;
 
     // Stops the primary; makes the standby a primary. false with the script's output on failure.
     bool stopPrimary(QString &output);
