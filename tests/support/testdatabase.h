@@ -12,7 +12,7 @@
 
 // A fresh Plattwart database for one test, made from the schema scripts: an SQLite file in a temporary
 // folder, or a PostgreSQL database with a random name on the server that PLATTWART_TEST_PG names (a
-// superuser connection string), dropped again by the destructor.
+// superuser connection string) or on the server that the constructor names, dropped again by the destructor.
 //
 // One test body for both engines:
 //
@@ -32,7 +32,8 @@
 class TestDatabase
 {
 public:
-    explicit TestDatabase(Database::Engine engine);
+    // server: a superuser connection string of the PostgreSQL server to use instead of PLATTWART_TEST_PG.
+    explicit TestDatabase(Database::Engine engine, const QString &server = QString());
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
@@ -69,6 +70,7 @@ private:
     bool runPsql(const QString &database, const QStringList &arguments, QString &output) const;
 
     Database::Engine m_engine;
+    QString m_server;                   // PostgreSQL: the superuser connection string
     bool m_ready = false;
     bool m_unavailable = false;
     QString m_problem;
