@@ -26,11 +26,9 @@ prefix=$toolchain/prefix
 dll_folders=("$prefix/bin" "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"
     /usr/x86_64-w64-mingw32/lib)
 
+# Windows' names know no case: LIBPQ.dll is libpq.dll.
 find_dll() {
-    local folder
-    for folder in "${dll_folders[@]}"; do
-        [ -f "$folder/$1" ] && { echo "$folder/$1"; return; }
-    done
+    find "${dll_folders[@]}" -maxdepth 1 -iname "$1" -print -quit
 }
 
 # Copies every DLL that a program or DLL of dist imports and that is not Windows' own, until none is missing.
@@ -40,7 +38,7 @@ gather_dlls() {
         changed=0
         while IFS= read -r file; do
             while IFS= read -r name; do
-                [ -e "$dist/$name" ] && continue
+                [ -z "$(find "$dist" -maxdepth 1 -iname "$name")" ] || continue
                 found=$(find_dll "$name")
                 [ -n "$found" ] || continue
                 cp "$found" "$dist/"

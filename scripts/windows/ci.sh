@@ -47,11 +47,11 @@ rm -rf "$WINEPREFIX" "$out/drive-d.img" "$out/drive-e" "$out/drive-f" "$out/scre
 "$wine" wineboot -i >/dev/null 2>&1
 mkdir -p "$mount_point" "$out/drive-e" "$out/drive-f" "$out/screens"
 truncate -s 96M "$out/drive-d.img"
-mkfs.ext4 -q -F -L DATEN "$out/drive-d.img"
+mkfs.ext4 -q -F "$out/drive-d.img"
 mount -o loop "$out/drive-d.img" "$mount_point"
-# Wine takes a drive's label and serial from these files in its root.
-printf 'DATEN\n' > "$mount_point/.windows-label"
-printf '1234abcd\n' > "$mount_point/.windows-serial"
+# Wine takes the label and serial of a drive without a device from these files in its root. Of an ext4
+# device it reads no volume information at all: D: has an empty label and serial, as any drive whose
+# volume query fails.
 printf 'NETZ\n' > "$out/drive-e/.windows-label"
 printf '0000beef\n' > "$out/drive-e/.windows-serial"
 ln -sfn "$mount_point" "$WINEPREFIX/dosdevices/d:"
@@ -69,14 +69,22 @@ WINEPATH="$(windows_path "$prefix/bin");$(windows_path "$(dirname "$(x86_64-w64-
 WINEPATH+=";$(windows_path /usr/x86_64-w64-mingw32/lib)"
 export WINEPATH
 export QT_PLUGIN_PATH=$prefix/plugins
-PLATTWART_DRIVES="D:3:DATEN:1234-ABCD;E:4:NETZ:0000-BEEF;F:5::" \
-    ctest --test-dir "$out/build" --output-on-failure --timeout 300
+# QtTest writes to the debugger channel under Wine: a failed test runs again into a file, which is shown.
+export PLATTWART_DRIVES="D:3::;E:4:NETZ:0000-BEEF;F:5::"
+if ! ctest --test-dir "$out/build" --timeout 300; then
+    for test in $(ctest --test-dir "$out/build" -N --rerun-failed | sed -n 's/^ *Test *#[0-9]*: //p'); do
+        (cd "$out/build/tests/windows" && "$wine" "$test.exe" -o "$out/$test.txt,txt" >/dev/null 2>&1) || true
+        cat "$out/$test.txt"
+    done
+    fail "tests under Wine failed"
+fi
+unset PLATTWART_DRIVES
 unset WINEPATH QT_PLUGIN_PATH
 
 # The folder copied as the README says, a database made with its sqlite3.exe, one recording run.
 install=$WINEPREFIX/drive_c/Plattwart
 cp -a "$out/dist/." "$install/"
-(cd "$install" && "$wine" 'C:\Plattwart\sqlite3.exe' 'C:\Plattwart\plattwart.db' < schema/sqlite.sql)
+(cd "$install" && "$wine" 'C:\Plattwart\sqlite3.exe' 'C:\Plattwart\plattwart.db' < schema/sqlite.sql >/dev/null)
 "$wine" 'C:\Plattwart\plattwart.exe' || fail "plattwart.exe into SQLite failed with status $?"
 machine=$(hostname | cut -c1-15 | tr '[:lower:]' '[:upper:]')
 

@@ -129,10 +129,12 @@ sqlite() {
     if [ ! -f "$src/sqlite3.c" ] || [ ! -f "$src/shell.c" ]; then
         (cd "$src" && ./configure -q >"$work/sqlite-configure.log" && make -s sqlite3.c shell.c >"$work/sqlite-make.log")
     fi
-    x86_64-w64-mingw32-gcc-posix -O2 -shared -o "$prefix/bin/libsqlite3-0.dll" "$src/sqlite3.c" \
+    [ -f "$work/libsqlite3-0.dll" ] || x86_64-w64-mingw32-gcc-posix -O2 -shared -o "$work/libsqlite3-0.dll" "$src/sqlite3.c" \
         -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_ENABLE_UNLOCK_NOTIFY \
         -DSQLITE_ENABLE_DBSTAT_VTAB -DSQLITE_SECURE_DELETE -DSQLITE_MAX_SCHEMA_RETRY=25 \
-        -DSQLITE_API='__declspec(dllexport)' -Wl,--out-implib,"$prefix/lib/libsqlite3.dll.a"
+        -DSQLITE_API='__declspec(dllexport)' -Wl,--out-implib,"$work/libsqlite3.dll.a"
+    cp "$work/libsqlite3-0.dll" "$prefix/bin/libsqlite3-0.dll"
+    cp "$work/libsqlite3.dll.a" "$prefix/lib/"
     cp "$src/sqlite3.h" "$src/sqlite3ext.h" "$prefix/include/"
     # The sqlite3 tool, with which an administrator makes the database from schema\sqlite.sql.
     x86_64-w64-mingw32-gcc-posix -O2 -o "$prefix/bin/sqlite3.exe" "$src/shell.c" -I"$prefix/include" \
@@ -146,16 +148,17 @@ libpq() {
     src=$(fetch_source postgresql-15)
     local build=$work/postgresql-build
     mkdir -p "$build"
-    (cd "$build" && "$src/configure" --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
-        --without-readline --without-zlib --without-icu --without-openssl --without-gssapi \
-        --without-ldap --prefix="$prefix" >"$work/libpq-configure.log")
+    [ -f "$build/config.status" ] || (cd "$build" && "$src/configure" --host=x86_64-w64-mingw32 \
+        CC=x86_64-w64-mingw32-gcc-posix --without-readline --without-zlib --without-icu --without-openssl \
+        --without-gssapi --without-ldap --prefix="$prefix" >"$work/libpq-configure.log")
     for part in src/include src/common src/port src/interfaces/libpq; do
         make -s -C "$build/$part" -j"$jobs" >>"$work/libpq-make.log"
     done
     cp "$build/src/interfaces/libpq/libpq.dll" "$prefix/bin/"
-    cp "$build/src/interfaces/libpq/libpqdll.a" "$prefix/lib/libpq.dll.a"
+    # On Windows the build's libpq.a is the DLL's import library.
+    cp "$build/src/interfaces/libpq/libpq.a" "$prefix/lib/libpq.dll.a"
     cp "$src/src/interfaces/libpq/libpq-fe.h" "$src/src/interfaces/libpq/libpq-events.h" \
-        "$src/src/include/postgres_ext.h" "$build/src/include/pg_config_ext.h" "$prefix/include/"
+        "$src/src/include/postgres_ext.h" "$build/src/include/pg_config_ext.h" "$build/src/include/pg_config.h" "$prefix/include/"
     say "libpq $(basename "$src") built"
 }
 
@@ -177,7 +180,7 @@ charts() {
     local src
     if ! src=$(fetch_source qt6-charts); then
         local why
-        why=$(grep -E '^(E|Err|W):' "$work/qt6-charts.source.log" | head -n 1)
+        why=$(grep -E '^E:' "$work/qt6-charts.source.log" | head -n 1)
         echo "charts=missing: apt-get source qt6-charts: ${why:-$(tail -n 1 "$work/qt6-charts.source.log")}"
         return
     fi
