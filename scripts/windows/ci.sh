@@ -85,7 +85,13 @@ unset WINEPATH QT_PLUGIN_PATH
 install=$WINEPREFIX/drive_c/Plattwart
 cp -a "$out/dist/." "$install/"
 (cd "$install" && "$wine" 'C:\Plattwart\sqlite3.exe' 'C:\Plattwart\plattwart.db' < schema/sqlite.sql >/dev/null)
-"$wine" 'C:\Plattwart\plattwart.exe' || fail "plattwart.exe into SQLite failed with status $?"
+# Wine's null display driver shows a desktop that nobody sees: the recorder takes the window's path there,
+# and a failure would wait in a box for ever.
+record() { timeout 120 "$wine" 'C:\Plattwart\plattwart.exe' || fail "plattwart.exe into $1 failed with status $?"; }
+record SQLite
+# The README's scheduled task; Wine's schtasks creates tasks from XML only.
+timeout 60 "$wine" schtasks /Create /SC DAILY /TN Plattwart /TR 'C:\Plattwart\plattwart.exe' >/dev/null 2>&1 \
+    || echo "ci.sh: Wine's schtasks cannot create the daily task (status $?): the scheduled run is not tried here."
 machine=$(hostname | cut -c1-15 | tr '[:lower:]' '[:upper:]')
 
 # Capacity and free space of a Linux folder in whole MB, as the recorder stores them.
@@ -123,7 +129,7 @@ printf '127.0.0.1:%s:plattwart:plattwart_recorder:%s\n' "$PLATTWART_TEST_PG_PORT
 pg_line="Provider=Provider=PostgreSQL;Host=127.0.0.1;Port=$PLATTWART_TEST_PG_PORT;Database=plattwart;User ID=plattwart_recorder"
 cp "$install/plattwart.ini" "$out/plattwart-sqlite.ini"
 printf '[DB]\r\n%s\r\n' "$pg_line" > "$install/plattwart.ini"
-"$wine" 'C:\Plattwart\plattwart.exe' || fail "plattwart.exe into PostgreSQL failed with status $?"
+record PostgreSQL
 check_rows "$(psql_admin -d plattwart -c "SELECT l.Laufwerk || '|' || l.Kapazitaet || '|' || l.Frei FROM Laufwerke l
     JOIN Server s ON s.ID = l.ServerID WHERE s.Server = '$machine' AND l.Datum = CURRENT_DATE ORDER BY 1")" PostgreSQL
 cp "$out/plattwart-sqlite.ini" "$install/plattwart.ini"

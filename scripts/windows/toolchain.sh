@@ -150,7 +150,7 @@ libpq() {
     mkdir -p "$build"
     [ -f "$build/config.status" ] || (cd "$build" && "$src/configure" --host=x86_64-w64-mingw32 \
         CC=x86_64-w64-mingw32-gcc-posix --without-readline --without-zlib --without-icu --without-openssl \
-        --without-gssapi --without-ldap --prefix="$prefix" >"$work/libpq-configure.log")
+        --without-gssapi --without-ldap --prefix="$prefix" >"$work/libpq-configure.log" 2>&1)
     for part in src/include src/common src/port src/interfaces/libpq; do
         make -s -C "$build/$part" -j"$jobs" >>"$work/libpq-make.log"
     done

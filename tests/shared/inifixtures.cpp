@@ -1,5 +1,7 @@
 #include "inifixtures.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace inifixtures {
@@ -40,6 +42,15 @@ QByteArray withNuls(const char (&text)[size])
 QByteArray dbProvider(const QByteArray &valueText)
 {
     return "[DB]\nProvider=" + valueText + "\n";
+}
+
+QString writeIni(const QTemporaryDir &dir, const QByteArray &contents)
+{
+    const QString path = dir.filePath(QStringLiteral("plattwart.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }
 
 void addValueRows()

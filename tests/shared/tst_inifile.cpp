@@ -37,11 +37,7 @@ void TestIniFile::init()
 
 QString TestIniFile::write(const QByteArray &contents)
 {
-    const QString path = m_dir->filePath(QStringLiteral("plattwart.ini"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    return inifixtures::writeIni(*m_dir, contents);
 }
 
 // Every row reads key "Provider" of section "DB".

@@ -2,7 +2,6 @@
 #include "inifixtures.h"
 #include "profilestring.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,8 +19,6 @@ private Q_SLOTS:
     void missingFileGivesDefault();
 
 private:
-    QString write(const QByteArray &contents);
-
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -29,15 +26,6 @@ void TestProfileString::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-}
-
-QString TestProfileString::write(const QByteArray &contents)
-{
-    const QString path = m_dir->filePath(QStringLiteral("plattwart.ini"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
 }
 
 void TestProfileString::agreesWithIniFile_data()
@@ -51,7 +39,7 @@ void TestProfileString::agreesWithIniFile()
 {
     QFETCH(QByteArray, contents);
     QFETCH(QString, expected);
-    const QString path = write(contents);
+    const QString path = inifixtures::writeIni(*m_dir, contents);
     const QString reference = IniFile(path).value(QStringLiteral("DB"), QStringLiteral("Provider"), noValue);
     QCOMPARE(reference, expected);
     const QString profile = profilestring::read(path, QStringLiteral("DB"), QStringLiteral("Provider"), noValue);
