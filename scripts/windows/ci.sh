@@ -32,8 +32,8 @@ mount_point=$out/drive-d
 xvfb_pid=""
 pg_cluster=""
 cleanup() {
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     /usr/lib/wine/wineserver -k 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     ! mountpoint -q "$mount_point" || umount "$mount_point"
     [ -z "$pg_cluster" ] || "$top/scripts/pg-test-server.sh" stop "$pg_cluster"
 }
