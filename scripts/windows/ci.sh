@@ -6,9 +6,9 @@
 # display, into SQLite and into a PostgreSQL test server on 127.0.0.1 (port PLATTWART_WINDOWS_PG_PORT,
 # default 55461); the Linux build's plattwart-report (BUILD_DIR, default build/) reads those rows; under
 # Xvfb "plattwart.exe /gui" and plattwartViewer.exe show them (screenshots in build-windows/screens).
-# Without a toolchain at hand (the cache /var/cache/plattwart-mingw, PLATTWART_MINGW_PREFIX or the tarball
-# in ../shared/windows) it prints one line and ends, unless PLATTWART_WINDOWS_TOOLCHAIN=build asks for the
-# toolchain's build (about an hour).
+# Without a toolchain at hand (the cache /var/cache/plattwart-mingw or PLATTWART_MINGW_CACHE,
+# PLATTWART_MINGW_PREFIX or the tarball in ../shared/windows) it prints one line and ends, unless
+# PLATTWART_WINDOWS_TOOLCHAIN=build asks for the toolchain's build (about an hour and a half with qtbase).
 set -euo pipefail
 shopt -s inherit_errexit
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,9 +16,9 @@ out=$top/build-windows
 linux_build=${BUILD_DIR:-$top/build}
 started=$SECONDS
 
-if [ ! -f /var/cache/plattwart-mingw/status ] && [ -z "${PLATTWART_MINGW_PREFIX:-}" ] \
+if [ ! -f "${PLATTWART_MINGW_CACHE:-/var/cache/plattwart-mingw}/status" ] && [ -z "${PLATTWART_MINGW_PREFIX:-}" ] \
     && [ ! -f "$top/../shared/windows/qtbase-6.4.2-mingw.tar.xz" ] && [ "${PLATTWART_WINDOWS_TOOLCHAIN:-}" != build ]; then
-    echo "Windows: skipped: no mingw-w64 toolchain at hand (PLATTWART_WINDOWS_TOOLCHAIN=build builds one, about an hour)."
+    echo "Windows: skipped: no mingw-w64 toolchain at hand (PLATTWART_WINDOWS_TOOLCHAIN=build builds one, about an hour and a half)."
     exit 0
 fi
 "$top/scripts/install-deps.sh" windows
