@@ -1,6 +1,7 @@
 #include "failurecause.h"
 
 #include "enginehandle.h"
+#include "systemerror.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,8 +10,6 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
-
-#include <cerrno>
 
 namespace failurecause {
 
@@ -46,7 +45,7 @@ QString describeSqlite(const QSqlError &error, sqlite3 *connection)
     case SQLITE_FULL:
         return noRoom;
     case SQLITE_IOERR:
-        return systemError == ENOSPC || systemError == EDQUOT ? noRoom : QString();
+        return systemerror::isNoRoom(systemError) ? noRoom : QString();
     case SQLITE_READONLY: {
         const QString folder = connection ? readOnlyFolder(connection) : QString();
         return folder.isEmpty() ? QStringLiteral("Die Datenbankdatei ist schreibgeschützt.") : folder;

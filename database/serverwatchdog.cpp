@@ -1,6 +1,6 @@
 #include "serverwatchdog.h"
 
-#include <sys/socket.h>
+#include "socketshutdown.h"
 
 ServerWatchdog::~ServerWatchdog()
 {
@@ -53,7 +53,7 @@ void ServerWatchdog::watch()
         const auto deadline = m_deadline;
         if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout && m_armed && m_deadline == deadline) {
             // Shut down, not closed: the descriptor stays libpq's, which then reads the end of the stream.
-            ::shutdown(m_socket, SHUT_RDWR);
+            socketshutdown::both(m_socket);
             m_fired = true;
             m_armed = false;
         }

@@ -1,5 +1,7 @@
 #include "sqlitevfs.h"
 
+#include "systemerror.h"
+
 #include <sqlite3.h>
 
 #include <dirent.h>
@@ -82,7 +84,7 @@ int shmMap(sqlite3_file *file, int region, int size, int extend, void volatile *
     if (rc != SQLITE_OK || !*mapping || !databasePath)
         return rc;
     const int error = allocateIndexRegion(databasePath, off_t(region) * size, size);
-    if (error == ENOSPC || error == EDQUOT) {
+    if (systemerror::isNoRoom(error)) {
         *mapping = nullptr;
         return SQLITE_FULL;
     }

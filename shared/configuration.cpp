@@ -1,6 +1,6 @@
 #include "configuration.h"
 
-#include "inifile.h"
+#include "profilestring.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +20,7 @@ QString pinFilePath()
 
 QString readProvider(const QString &path)
 {
-    return IniFile(path).value(QStringLiteral("DB"), QStringLiteral("Provider"), noProvider());
+    return profilestring::read(path, QStringLiteral("DB"), QStringLiteral("Provider"), noProvider());
 }
 
 } // namespace configuration

@@ -10,9 +10,8 @@ void exitIfUnavailable(const QString &programName)
 {
     if (isAvailable())
         return;
-    console::writeErrorLine(programName
-                            + QStringLiteral(": Keine Anzeige verfügbar (DISPLAY bzw. WAYLAND_DISPLAY fehlt "
-                                             "oder antwortet nicht); das Programm braucht ein Fenster."));
+    console::writeErrorLine(programName + QStringLiteral(": Keine Anzeige verfügbar (") + unavailableReason()
+                            + QStringLiteral("); das Programm braucht ein Fenster."));
     std::exit(EXIT_FAILURE);
 }
 

@@ -10,6 +10,9 @@ namespace display {
 // that accepts connections: an X server for xcb, a Wayland compositor for wayland.
 bool isAvailable();
 
+// Why there is no display, as the platform names it, for the line below.
+QString unavailableReason();
+
 // For a program that needs a window: without a display, writes one German line naming programName to
 // standard error and ends the process with exit status 1.
 void exitIfUnavailable(const QString &programName);

@@ -171,6 +171,11 @@ bool platformAnswers(const QByteArray &entry)
 
 } // namespace
 
+QString unavailableReason()
+{
+    return QStringLiteral("DISPLAY bzw. WAYLAND_DISPLAY fehlt oder antwortet nicht");
+}
+
 bool isAvailable()
 {
     const QByteArrayList platforms = candidatePlatforms();

@@ -1,31 +1,15 @@
 #include "filereplacement.h"
 
-#include <QFile>
+#include "filekind.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <sys/stat.h>
 
 namespace filereplacement {
 
 namespace {
 
 constexpr int maxLinks = 40;
-
-QString kindOf(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return {};
-    if (S_ISDIR(mode))
-        return QStringLiteral("ein Ordner");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("ein Gerät");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("ein FIFO");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("ein Socket");
-    return QStringLiteral("etwas anderes als eine Datei");
-}
 
 } // namespace
 
@@ -40,11 +24,9 @@ Target target(const QString &path)
         }
         found.path = QFileInfo(found.path).symLinkTarget();
     }
-    struct stat info {};
-    if (::lstat(QFile::encodeName(found.path).constData(), &info) != 0)
-        return found;
-    found.exists = true;
-    found.otherKind = kindOf(info.st_mode);
+    const std::optional<QString> kind = filekind::at(found.path);
+    found.exists = kind.has_value();
+    found.otherKind = kind.value_or(QString());
     return found;
 }
 

@@ -1,6 +1,7 @@
 #include "tools.h"
 
-#include <QSysInfo>
+#include "machinename.h"
+
 #include <QTextBoundaryFinder>
 
 namespace tools {
@@ -42,7 +43,7 @@ std::optional<VolumeInfo> VolumeInfoText(QChar letter, const VolumeSource &sourc
 
 QString ComputerNameText()
 {
-    return LeftCharacters(QSysInfo::machineHostName(), computerNameLength);
+    return LeftCharacters(machinename::query(computerNameLength), computerNameLength);
 }
 
 QString LeftCharacters(const QString &text, int count)

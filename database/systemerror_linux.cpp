@@ -1,0 +1,12 @@
+#include "systemerror.h"
+
+#include <cerrno>
+
+namespace systemerror {
+
+bool isNoRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+} // namespace systemerror
