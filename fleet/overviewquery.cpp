@@ -2,7 +2,9 @@
 
 #include "database.h"
 #include "dayquery.h"
+#include "drivetabledays.h"
 #include "resultrow.h"
+#include "schemastate.h"
 
 #include <QHash>
 #include <algorithm>
@@ -31,7 +33,28 @@ const QString latestQuery = QStringLiteral(
     " FROM Letzte INNER JOIN Server ON Server.ID = Letzte.ServerID"
     " INNER JOIN Laufwerke ON Laufwerke.ServerID = Letzte.ServerID AND Laufwerke.Laufwerk = Letzte.Laufwerk"
     " AND Laufwerke.Datum = Letzte.Datum");
-enum LatestColumn { ServerColumn, ServerIdColumn, LetterColumn, DayColumn, TimeColumn, CapacityColumn, FreeColumn };
+enum LatestColumn { ServerColumn, ServerIdColumn, LetterColumn, DayColumn, TimeColumn, CapacityColumn, FreeColumn,
+                    DaysColumn };
+
+// The drive table's rows of drives whose latest recording is on or before the reference day: each holds
+// what the overview needs, the forecast's days in DaysColumn.
+const QString driveTableQuery = QStringLiteral(
+    "SELECT Server.Server, Laufwerksstand.ServerID, Laufwerksstand.Laufwerk, Laufwerksstand.Datum,"
+    " Laufwerksstand.Zeit, Laufwerksstand.Kapazitaet, Laufwerksstand.Frei, Laufwerksstand.Tage"
+    " FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
+    " WHERE Laufwerksstand.Datum <= ?");
+
+// The drives recorded after the reference day (an overview of the past): their last day on or before it
+// through the index on machine, letter and day, and that day's recordings, as latestQuery gives them.
+const QString pastLatestQuery = QStringLiteral(
+    "SELECT Server.Server, Laufwerke.ServerID, Laufwerke.Laufwerk, Laufwerke.Datum, Laufwerke.Zeit,"
+    " Laufwerke.Kapazitaet, Laufwerke.Frei"
+    " FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
+    " INNER JOIN Laufwerke ON Laufwerke.ServerID = Laufwerksstand.ServerID"
+    " AND Laufwerke.Laufwerk = Laufwerksstand.Laufwerk"
+    " AND Laufwerke.Datum = (SELECT Vorher.Datum FROM Laufwerke Vorher WHERE Vorher.ServerID = Laufwerksstand.ServerID"
+    "  AND Vorher.Laufwerk = Laufwerksstand.Laufwerk AND Vorher.Datum <= ? ORDER BY Vorher.Datum DESC LIMIT 1)"
+    " WHERE Laufwerksstand.Datum > ?");
 
 // The recordings of the forecast's window.
 const QString windowQuery = QStringLiteral(
@@ -111,39 +134,69 @@ Forecast forecastOf(Drive &drive, const QDate &referenceDay)
     return Forecast::compute(drive.days, referenceDay);
 }
 
-} // namespace
-
-OverviewQuery::OverviewQuery(Database &database)
-    : m_database(database)
+// The days of a drive-table row as the window queries would give them, and its forecast from them: the
+// short window's days, and all 90 where that forecast asks for them.
+Forecast forecastOfRow(const ResultRow &row, const QDate &latestDay, const QDate &referenceDay)
 {
+    const QDate shortStart = referenceDay.addDays(1 - Forecast::shortWindowDays);
+    const DriveDays days = drivetabledays::parse(row.utf8(DaysColumn), latestDay,
+                                                 referenceDay.addDays(1 - Forecast::windowDays));
+    const auto shortFirst = std::find_if(days.begin(), days.end(),
+                                         [&shortStart](const DriveDay &day) { return day.day >= shortStart; });
+    const Forecast shortForecast = shortFirst == days.begin()
+        ? Forecast::compute(days, referenceDay)
+        : Forecast::compute(DriveDays(shortFirst, days.end()), referenceDay);
+    return shortForecast.wantsLongWindow() && shortFirst != days.begin() ? Forecast::compute(days, referenceDay)
+                                                                         : shortForecast;
 }
 
-std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
+// A latest recording of latestQuery's columns.
+DayRow latestOf(const ResultRow &row)
 {
-    const QString failure = QStringLiteral("Die Übersicht konnte nicht gelesen werden");
-    DriveIndex index;
-    m_database.readRows(latestQuery, {referenceDay}, [&index](const ResultRow &row) {
+    return DayRow{row.text(ServerColumn), row.date(DayColumn), row.time(TimeColumn), row.text(LetterColumn),
+                  DayQuery::megabytes(row, CapacityColumn), DayQuery::megabytes(row, FreeColumn), std::nullopt};
+}
+
+// Keeps each drive's latest recording of the rows of latestQuery's columns.
+void readLatest(Database &database, const QString &query, const QVariantList &values, DriveIndex &index,
+                const QString &failure)
+{
+    database.readRows(query, values, [&index](const ResultRow &row) {
         const qint64 serverId = row.integer(ServerIdColumn).value_or(0);
         Drive *drive = index.find(serverId, row.utf8(LetterColumn));
-        const QTime time = row.time(TimeColumn);
-        if (drive && time <= drive->latest.zeit)
+        if (drive && row.time(TimeColumn) <= drive->latest.zeit)
             return;
         if (!drive)
             drive = &index.add(serverId, row.utf8(LetterColumn));
-        drive->latest = DayRow{row.text(ServerColumn), row.date(DayColumn), time, row.text(LetterColumn),
-                               DayQuery::megabytes(row, CapacityColumn), DayQuery::megabytes(row, FreeColumn), std::nullopt};
+        drive->latest = latestOf(row);
     }, failure);
+}
 
-    // The short window for every drive; the days before it only where it holds a cleanup, and only when
-    // some drive has one, so that a fleet without cleanups reads no more than the short window.
+// The facts of the drive table's drives recorded by the reference day, one row each.
+void readDriveTable(Database &database, const QDate &referenceDay, std::vector<DriveFacts> &facts,
+                    const QString &failure)
+{
+    database.readRows(driveTableQuery, {referenceDay}, [&facts, &referenceDay](const ResultRow &row) {
+        DayRow latest = latestOf(row);
+        DayQuery::queryCalcFields(latest);
+        Forecast forecast = forecastOfRow(row, latest.datum, referenceDay);
+        facts.push_back(DriveFacts{std::move(latest), std::move(forecast), row.integer(ServerIdColumn).value_or(0)});
+    }, failure);
+}
+
+// The facts of the drives in index from the forecast's windows of Laufwerke, appended to facts: the short
+// window for every drive; the days before it only where it holds a cleanup, and only when some drive has
+// one, so that a fleet without cleanups reads no more than the short window.
+void readWindows(Database &database, const QDate &referenceDay, DriveIndex &index, std::vector<DriveFacts> &facts,
+                 const QString &failure)
+{
     const QDate shortStart = referenceDay.addDays(1 - Forecast::shortWindowDays);
-    m_database.readRows(windowQuery, {shortStart, referenceDay}, [&index](const ResultRow &row) {
+    database.readRows(windowQuery, {shortStart, referenceDay}, [&index](const ResultRow &row) {
         if (Drive *drive = index.find(row.integer(WindowServerId).value_or(0), row.utf8(WindowLetter)))
             addRecording(*drive, row);
     }, failure);
 
-    std::vector<DriveFacts> facts;
-    facts.reserve(index.drives.size());
+    const size_t first = facts.size();
     bool longWindows = false;
     for (Drive &drive : index.drives) {
         DayQuery::queryCalcFields(drive.latest);
@@ -152,16 +205,41 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
         longWindows = longWindows || drive.wantsLongWindow;
     }
     if (!longWindows)
-        return facts;
-    m_database.readRows(windowQuery, {referenceDay.addDays(1 - Forecast::windowDays), shortStart.addDays(-1)},
-                        [&index](const ResultRow &row) {
+        return;
+    database.readRows(windowQuery, {referenceDay.addDays(1 - Forecast::windowDays), shortStart.addDays(-1)},
+                      [&index](const ResultRow &row) {
         Drive *drive = index.find(row.integer(WindowServerId).value_or(0), row.utf8(WindowLetter));
         if (drive && drive->wantsLongWindow)
             addRecording(*drive, row);
     }, failure);
-    for (size_t i = 0; i < facts.size(); ++i) {
+    for (size_t i = 0; i < index.drives.size(); ++i) {
         if (index.drives[i].wantsLongWindow)
-            facts[i].forecast = forecastOf(index.drives[i], referenceDay);
+            facts[first + i].forecast = forecastOf(index.drives[i], referenceDay);
     }
+}
+
+} // namespace
+
+OverviewQuery::OverviewQuery(Database &database, Path path)
+    : m_database(database)
+    , m_path(path)
+{
+}
+
+std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
+{
+    const QString failure = QStringLiteral("Die Übersicht konnte nicht gelesen werden");
+    const SchemaState schema = SchemaState::read(m_database);
+    m_upgradeHint = schema.upgradeHint();
+    std::vector<DriveFacts> facts;
+    DriveIndex index;
+    if (schema.hasDriveTable() && m_path == Path::Fastest) {
+        readDriveTable(m_database, referenceDay, facts, failure);
+        readLatest(m_database, pastLatestQuery, {referenceDay, referenceDay}, index, failure);
+    } else {
+        readLatest(m_database, latestQuery, {referenceDay}, index, failure);
+    }
+    if (!index.drives.empty())
+        readWindows(m_database, referenceDay, index, facts, failure);
     return facts;
 }
