@@ -47,14 +47,17 @@ const QString driveTableQuery = QStringLiteral(
 // The drives recorded after the reference day (an overview of the past): their last day on or before it
 // through the index on machine, letter and day, and that day's recordings, as latestQuery gives them.
 const QString pastLatestQuery = QStringLiteral(
-    "SELECT Server.Server, Laufwerke.ServerID, Laufwerke.Laufwerk, Laufwerke.Datum, Laufwerke.Zeit,"
+    "WITH Letzte (ServerID, Laufwerk, Datum) AS MATERIALIZED ("
+    " SELECT Laufwerksstand.ServerID, Laufwerksstand.Laufwerk, (SELECT Laufwerke.Datum FROM Laufwerke"
+    "  WHERE Laufwerke.ServerID = Laufwerksstand.ServerID AND Laufwerke.Laufwerk = Laufwerksstand.Laufwerk"
+    "  AND Laufwerke.Datum <= ? ORDER BY Laufwerke.Datum DESC LIMIT 1)"
+    " FROM Laufwerksstand WHERE Laufwerksstand.Datum > ?"
+    ")"
+    " SELECT Server.Server, Laufwerke.ServerID, Laufwerke.Laufwerk, Laufwerke.Datum, Laufwerke.Zeit,"
     " Laufwerke.Kapazitaet, Laufwerke.Frei"
-    " FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
-    " INNER JOIN Laufwerke ON Laufwerke.ServerID = Laufwerksstand.ServerID"
-    " AND Laufwerke.Laufwerk = Laufwerksstand.Laufwerk"
-    " AND Laufwerke.Datum = (SELECT Vorher.Datum FROM Laufwerke Vorher WHERE Vorher.ServerID = Laufwerksstand.ServerID"
-    "  AND Vorher.Laufwerk = Laufwerksstand.Laufwerk AND Vorher.Datum <= ? ORDER BY Vorher.Datum DESC LIMIT 1)"
-    " WHERE Laufwerksstand.Datum > ?");
+    " FROM Letzte INNER JOIN Server ON Server.ID = Letzte.ServerID"
+    " INNER JOIN Laufwerke ON Laufwerke.ServerID = Letzte.ServerID AND Laufwerke.Laufwerk = Letzte.Laufwerk"
+    " AND Laufwerke.Datum = Letzte.Datum");
 
 // The recordings of the forecast's window.
 const QString windowQuery = QStringLiteral(
