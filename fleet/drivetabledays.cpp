@@ -1,26 +1,35 @@
 #include "drivetabledays.h"
 
+#include <algorithm>
+
 namespace {
 
-// Reads a whole number from position on, sign allowed; empty where no digit stands. position ends after it.
-Megabytes numberAt(QByteArrayView text, qsizetype &position)
+// Reads a whole number at at, sign allowed, and moves at past it; empty where no digit stands.
+Megabytes numberAt(const char *&at, const char *end)
 {
-    const bool negative = position < text.size() && text[position] == '-';
-    qsizetype at = negative ? position + 1 : position;
-    const qsizetype start = at;
+    const bool negative = at < end && *at == '-';
+    const char *digit = negative ? at + 1 : at;
+    const char *const start = digit;
     qint64 value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-        value = value * 10 + (text[at++] - '0');
-    if (at == start)
+    while (digit < end && unsigned(*digit - '0') < 10)
+        value = value * 10 + (*digit++ - '0');
+    if (digit == start)
         return std::nullopt;
-    position = at;
+    at = digit;
     return negative ? -value : value;
 }
 
-bool skip(QByteArrayView text, qsizetype &position, char expected)
+// Moves at past a number without reading it.
+void skipNumber(const char *&at, const char *end)
 {
-    if (position < text.size() && text[position] == expected) {
-        ++position;
+    while (at < end && *at != ':' && *at != ' ')
+        ++at;
+}
+
+bool skip(const char *&at, const char *end, char expected)
+{
+    if (at < end && *at == expected) {
+        ++at;
         return true;
     }
     return false;
@@ -33,20 +42,26 @@ namespace drivetabledays {
 DriveDays parse(QByteArrayView text, const QDate &latestDay, const QDate &firstDay)
 {
     DriveDays days;
+    days.reserve(qsizetype(std::count(text.begin(), text.end(), ' ')) + 1);
     const qint64 latest = latestDay.toJulianDay();
     const qint64 first = firstDay.toJulianDay();
     Megabytes capacity;
-    qsizetype position = 0;
-    while (position < text.size()) {
-        const Megabytes before = numberAt(text, position);
-        if (!before || !skip(text, position, ':'))
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    while (at < end) {
+        const Megabytes before = numberAt(at, end);
+        if (!before || !skip(at, end, ':'))
             break;
-        const Megabytes free = numberAt(text, position);
-        if (skip(text, position, ':'))
-            capacity = numberAt(text, position);
-        if (latest - *before >= first)
+        // Days before firstDay count only for the capacity that later entries leave out.
+        const bool wanted = latest - *before >= first;
+        const Megabytes free = wanted ? numberAt(at, end) : Megabytes();
+        if (!wanted)
+            skipNumber(at, end);
+        if (skip(at, end, ':'))
+            capacity = numberAt(at, end);
+        if (wanted)
             days.append(DriveDay{QDate::fromJulianDay(latest - *before), capacity, free});
-        if (position < text.size() && !skip(text, position, ' '))
+        if (at < end && !skip(at, end, ' '))
             break;
     }
     return days;

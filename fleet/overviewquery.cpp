@@ -137,20 +137,17 @@ Forecast forecastOf(Drive &drive, const QDate &referenceDay)
     return Forecast::compute(drive.days, referenceDay);
 }
 
-// The days of a drive-table row as the window queries would give them, and its forecast from them: the
-// short window's days, and all 90 where that forecast asks for them.
+// The forecast of a drive-table row from its days as the window queries would give them: the short
+// window's days, and all 90 where that forecast asks for them.
 Forecast forecastOfRow(const ResultRow &row, const QDate &latestDay, const QDate &referenceDay)
 {
-    const QDate shortStart = referenceDay.addDays(1 - Forecast::shortWindowDays);
-    const DriveDays days = drivetabledays::parse(row.utf8(DaysColumn), latestDay,
-                                                 referenceDay.addDays(1 - Forecast::windowDays));
-    const auto shortFirst = std::find_if(days.begin(), days.end(),
-                                         [&shortStart](const DriveDay &day) { return day.day >= shortStart; });
-    const Forecast shortForecast = shortFirst == days.begin()
-        ? Forecast::compute(days, referenceDay)
-        : Forecast::compute(DriveDays(shortFirst, days.end()), referenceDay);
-    return shortForecast.wantsLongWindow() && shortFirst != days.begin() ? Forecast::compute(days, referenceDay)
-                                                                         : shortForecast;
+    const QByteArrayView text = row.utf8(DaysColumn);
+    const Forecast shortForecast = Forecast::compute(
+        drivetabledays::parse(text, latestDay, referenceDay.addDays(1 - Forecast::shortWindowDays)), referenceDay);
+    if (!shortForecast.wantsLongWindow())
+        return shortForecast;
+    return Forecast::compute(drivetabledays::parse(text, latestDay, referenceDay.addDays(1 - Forecast::windowDays)),
+                             referenceDay);
 }
 
 // A latest recording of latestQuery's columns.
@@ -175,10 +172,14 @@ void readLatest(Database &database, const QString &query, const QVariantList &va
     }, failure);
 }
 
-// The facts of the drive table's drives recorded by the reference day, one row each.
+// The facts of the drive table's drives recorded by the reference day, one row each. The vector is sized
+// first: growing it moves every fact made so far.
 void readDriveTable(Database &database, const QDate &referenceDay, std::vector<DriveFacts> &facts,
                     const QString &failure)
 {
+    database.readRows(QStringLiteral("SELECT count(*) FROM Laufwerksstand"), {}, [&facts](const ResultRow &row) {
+        facts.reserve(size_t(row.integer(0).value_or(0)));
+    }, failure);
     database.readRows(driveTableQuery, {referenceDay}, [&facts, &referenceDay](const ResultRow &row) {
         DayRow latest = latestOf(row);
         DayQuery::queryCalcFields(latest);
@@ -200,6 +201,7 @@ void readWindows(Database &database, const QDate &referenceDay, DriveIndex &inde
     }, failure);
 
     const size_t first = facts.size();
+    facts.reserve(first + index.drives.size());
     bool longWindows = false;
     for (Drive &drive : index.drives) {
         DayQuery::queryCalcFields(drive.latest);
