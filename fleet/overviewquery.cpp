@@ -246,5 +246,9 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
     }
     if (!index.drives.empty())
         readWindows(m_database, referenceDay, index, facts, failure);
+    // One order whatever the path and the engine's plan: what lists them unsorted (the metrics) stays alike.
+    std::sort(facts.begin(), facts.end(), [](const DriveFacts &a, const DriveFacts &b) {
+        return a.serverId != b.serverId ? a.serverId < b.serverId : a.latest.laufwerk < b.latest.laufwerk;
+    });
     return facts;
 }

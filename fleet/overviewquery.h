@@ -31,7 +31,7 @@ public:
 
     explicit OverviewQuery(Database &database, Path path = Path::Fastest);
 
-    // The facts as of referenceDay, in no particular order. Throws DatabaseError.
+    // The facts as of referenceDay, by machine ID and letter. Throws DatabaseError.
     std::vector<DriveFacts> run(const QDate &referenceDay);
     // After run: empty, or the German line that says which script makes the overview faster here.
     QString upgradeHint() const { return m_upgradeHint; }
