@@ -11,6 +11,14 @@
 
 namespace {
 
+// The recordings of the days in Letzte (ServerID, Laufwerk, Datum) with their machines' names.
+const QString latestRecordings = QStringLiteral(
+    " SELECT Server.Server, Laufwerke.ServerID, Laufwerke.Laufwerk, Laufwerke.Datum, Laufwerke.Zeit,"
+    " Laufwerke.Kapazitaet, Laufwerke.Frei"
+    " FROM Letzte INNER JOIN Server ON Server.ID = Letzte.ServerID"
+    " INNER JOIN Laufwerke ON Laufwerke.ServerID = Letzte.ServerID AND Laufwerke.Laufwerk = Letzte.Laufwerk"
+    " AND Laufwerke.Datum = Letzte.Datum");
+
 // Every drive letter of every machine by a skip through the index on (ServerID, Laufwerk, Datum): one
 // look-up per letter, not one per recording. Then each drive's last day on or before the reference day,
 // and that day's recordings.
@@ -27,12 +35,7 @@ const QString latestQuery = QStringLiteral(
     "  WHERE Laufwerke.ServerID = Liste.ServerID AND Laufwerke.Laufwerk = Liste.Laufwerk AND Laufwerke.Datum <= ?"
     "  ORDER BY Laufwerke.Datum DESC LIMIT 1)"
     " FROM Liste WHERE Liste.Laufwerk IS NOT NULL"
-    ")"
-    " SELECT Server.Server, Laufwerke.ServerID, Laufwerke.Laufwerk, Laufwerke.Datum, Laufwerke.Zeit,"
-    " Laufwerke.Kapazitaet, Laufwerke.Frei"
-    " FROM Letzte INNER JOIN Server ON Server.ID = Letzte.ServerID"
-    " INNER JOIN Laufwerke ON Laufwerke.ServerID = Letzte.ServerID AND Laufwerke.Laufwerk = Letzte.Laufwerk"
-    " AND Laufwerke.Datum = Letzte.Datum");
+    ")") + latestRecordings;
 enum LatestColumn { ServerColumn, ServerIdColumn, LetterColumn, DayColumn, TimeColumn, CapacityColumn, FreeColumn,
                     DaysColumn };
 
@@ -52,12 +55,7 @@ const QString pastLatestQuery = QStringLiteral(
     "  WHERE Laufwerke.ServerID = Laufwerksstand.ServerID AND Laufwerke.Laufwerk = Laufwerksstand.Laufwerk"
     "  AND Laufwerke.Datum <= ? ORDER BY Laufwerke.Datum DESC LIMIT 1)"
     " FROM Laufwerksstand WHERE Laufwerksstand.Datum > ?"
-    ")"
-    " SELECT Server.Server, Laufwerke.ServerID, Laufwerke.Laufwerk, Laufwerke.Datum, Laufwerke.Zeit,"
-    " Laufwerke.Kapazitaet, Laufwerke.Frei"
-    " FROM Letzte INNER JOIN Server ON Server.ID = Letzte.ServerID"
-    " INNER JOIN Laufwerke ON Laufwerke.ServerID = Letzte.ServerID AND Laufwerke.Laufwerk = Letzte.Laufwerk"
-    " AND Laufwerke.Datum = Letzte.Datum");
+    ")") + latestRecordings;
 
 // The recordings of the forecast's window.
 const QString windowQuery = QStringLiteral(
