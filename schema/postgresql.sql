@@ -86,9 +86,9 @@ END
 $$;
 
 -- After each statement that changes Laufwerke, in its transaction, whoever writes: the row of every drive
--- it touched, in one order so that two transactions never wait for each other in a circle. A deletion
--- more than 89 days before the drive's latest day changes nothing there. It runs with the rights of its
--- owner, the tables' owner: the recorder's role needs none on Laufwerksstand.
+-- it touched, in one order so that two transactions never wait for each other in a circle; none after
+-- TRUNCATE. A deletion more than 89 days before the drive's latest day changes nothing there. It runs with
+-- the rights of its owner, the tables' owner: the recorder's role needs none on Laufwerksstand.
 CREATE OR REPLACE FUNCTION Laufwerksstand_Nachfuehren() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
 BEGIN
@@ -103,6 +103,8 @@ BEGIN
         FROM (SELECT DISTINCT a.ServerID, a.Laufwerk FROM Alt a INNER JOIN Laufwerksstand s
               ON s.ServerID = a.ServerID AND s.Laufwerk = a.Laufwerk AND a.Datum >= s.Datum - 89
               ORDER BY 1, 2) k;
+    ELSIF TG_OP = 'TRUNCATE' THEN
+        DELETE FROM Laufwerksstand;
     ELSE
         PERFORM Laufwerksstand_Neu(k.ServerID, k.Laufwerk)
         FROM (SELECT ServerID, Laufwerk FROM Alt WHERE Laufwerk IS NOT NULL
@@ -119,6 +121,8 @@ CREATE OR REPLACE TRIGGER Laufwerksstand_Loeschen AFTER DELETE ON Laufwerke
     REFERENCING OLD TABLE AS Alt FOR EACH STATEMENT EXECUTE FUNCTION Laufwerksstand_Nachfuehren();
 CREATE OR REPLACE TRIGGER Laufwerksstand_Aendern AFTER UPDATE ON Laufwerke
     REFERENCING OLD TABLE AS Alt NEW TABLE AS Neu FOR EACH STATEMENT EXECUTE FUNCTION Laufwerksstand_Nachfuehren();
+CREATE OR REPLACE TRIGGER Laufwerksstand_Leeren AFTER TRUNCATE ON Laufwerke
+    FOR EACH STATEMENT EXECUTE FUNCTION Laufwerksstand_Nachfuehren();
 
 -- The rebuild: every drive at once from Laufwerke.
 TRUNCATE Laufwerksstand;

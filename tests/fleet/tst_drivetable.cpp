@@ -193,6 +193,12 @@ void TestDriveTable::agreesAfterTheAdministratorsChanges()
     QCOMPARE(rows.size(), 2);
     QVERIFY2(rows[0].startsWith(QLatin1String("1|C|2024-06-29|")), qPrintable(rows[0]));
     QVERIFY2(rows[1].startsWith(QLatin1String("1|E|2024-06-30|")), qPrintable(rows[1]));
+    // Emptied at once (SQLite has no TRUNCATE; its DELETE without WHERE takes the row trigger).
+    QString output;
+    const QString empty = engine == Database::Engine::SQLite ? QStringLiteral("DELETE FROM Laufwerke")
+                                                             : QStringLiteral("TRUNCATE Laufwerke");
+    QVERIFY2(fixture.runCli(empty, output), qPrintable(output));
+    QCOMPARE(stored(fixture), QString());
 }
 
 void TestDriveTable::overviewAsWithoutIt_data()
