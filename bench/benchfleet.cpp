@@ -1,12 +1,16 @@
 #include "benchfleet.h"
 
 #include "connectionstring.h"
+#include "plattwarterror.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 std::optional<Fleet> Fleet::parse(const QString &text)
@@ -65,6 +69,25 @@ std::optional<BenchOptions> BenchOptions::parse(const QStringList &arguments)
             return std::nullopt;
     }
     return options;
+}
+
+int BenchOptions::runProgram(int argc, char *argv[], const char *program, const char *options,
+                             const std::function<int(const BenchOptions &)> &run)
+{
+    QCoreApplication app(argc, argv);
+    const std::optional<BenchOptions> parsed = parse(QCoreApplication::arguments().mid(1));
+    if (!parsed) {
+        std::fprintf(stderr, "usage: %s %s MACHINESxDISKSxDAYS...\n", program, options);
+        return 2;
+    }
+    try {
+        return run(*parsed);
+    } catch (const PlattwartError &error) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(error.message()));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s: %s\n", program, error.what());
+    }
+    return 1;
 }
 
 namespace bench {

@@ -42,6 +42,11 @@ struct BenchOptions
 
     // The options of the program's arguments; nothing when one of them is not understood.
     static std::optional<BenchOptions> parse(const QStringList &arguments);
+
+    // The main function of a fleet benchmark: parses the arguments (usage and exit status 2 when they are not
+    // understood), calls run with them and turns an error into its message and exit status 1.
+    static int runProgram(int argc, char *argv[], const char *program, const char *options,
+                          const std::function<int(const BenchOptions &)> &run);
 };
 
 namespace bench {

@@ -13,9 +13,7 @@
 #include "database.h"
 #include "daymodel.h"
 #include "dayquery.h"
-#include "plattwarterror.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QStringList>
@@ -263,39 +261,25 @@ void report(const char *engine, const std::vector<Fleet> &fleets, const std::vec
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const std::optional<BenchOptions> options = BenchOptions::parse(QCoreApplication::arguments().mid(1));
-    if (!options) {
-        std::fprintf(stderr, "usage: dayquery_bench [--sqlite FOLDER] [--postgresql] [--runs N] MACHINESxDISKSxDAYS...\n");
-        return 2;
-    }
-    const QString &sqliteFolder = options->sqliteFolder;
-    const bool postgres = options->postgres;
-    const int runs = options->runs;
-    const std::vector<Fleet> &fleets = options->fleets;
-    try {
-        if (!sqliteFolder.isEmpty()) {
+    return BenchOptions::runProgram(argc, argv, "dayquery_bench", "[--sqlite FOLDER] [--postgresql] [--runs N]", [](const BenchOptions &options) {
+        if (!options.sqliteFolder.isEmpty()) {
             std::vector<Figures> figures;
-            for (const Fleet &fleet : fleets) {
-                RawSqlite raw(fleet.sqliteFile(sqliteFolder));
-                figures.push_back(measure(Database::Engine::SQLite, bench::sqliteString(fleet, sqliteFolder), raw, fleet, runs));
+            for (const Fleet &fleet : options.fleets) {
+                RawSqlite raw(fleet.sqliteFile(options.sqliteFolder));
+                figures.push_back(measure(Database::Engine::SQLite, bench::sqliteString(fleet, options.sqliteFolder), raw,
+                                          fleet, options.runs));
             }
-            report("SQLite", fleets, figures);
+            report("SQLite", options.fleets, figures);
         }
-        if (postgres) {
+        if (options.postgres) {
             std::vector<Figures> figures;
-            for (const Fleet &fleet : fleets) {
+            for (const Fleet &fleet : options.fleets) {
                 RawPostgres raw(bench::libpqConninfo(bench::postgresString(fleet)));
-                figures.push_back(measure(Database::Engine::PostgreSQL, bench::postgresString(fleet), raw, fleet, runs));
+                figures.push_back(measure(Database::Engine::PostgreSQL, bench::postgresString(fleet), raw, fleet,
+                                          options.runs));
             }
-            report("PostgreSQL", fleets, figures);
+            report("PostgreSQL", options.fleets, figures);
         }
-    } catch (const PlattwartError &error) {
-        std::fprintf(stderr, "dayquery_bench: %s\n", qPrintable(error.message()));
-        return 1;
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "dayquery_bench: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -11,7 +11,6 @@
 
 #include "benchfleet.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -310,32 +309,22 @@ void ensure(const char *engine, const Fleet &fleet, bool reuse, Rows rows, Gener
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const std::optional<BenchOptions> options = BenchOptions::parse(QCoreApplication::arguments().mid(1));
-    if (!options) {
-        std::fprintf(stderr, "usage: generate [--sqlite FOLDER] [--postgresql] [--reuse] MACHINESxDISKSxDAYS...\n");
-        return 2;
-    }
-    const QString &sqliteFolder = options->sqliteFolder;
-    const bool postgres = options->postgres;
-    const bool reuse = options->reuse;
-    const std::vector<Fleet> &fleets = options->fleets;
-    if (postgres && bench::postgresAdminString().isEmpty()) {
-        std::fprintf(stderr, "generate: --postgresql needs PLATTWART_TEST_PG\n");
-        return 2;
-    }
-    try {
-        for (const Fleet &fleet : fleets) {
-            if (!sqliteFolder.isEmpty()) {
-                const QString path = fleet.sqliteFile(sqliteFolder);
-                ensure("sqlite", fleet, reuse, [&] { return sqliteRows(path); }, [&] { generateSqlite(fleet, path); });
-            }
-            if (postgres)
-                ensure("postgresql", fleet, reuse, [&] { return postgresRows(fleet); }, [&] { generatePostgres(fleet); });
+    return BenchOptions::runProgram(argc, argv, "generate", "[--sqlite FOLDER] [--postgresql] [--reuse]", [](const BenchOptions &options) {
+        if (options.postgres && bench::postgresAdminString().isEmpty()) {
+            std::fprintf(stderr, "generate: --postgresql needs PLATTWART_TEST_PG\n");
+            return 2;
         }
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "generate: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+        for (const Fleet &fleet : options.fleets) {
+            if (!options.sqliteFolder.isEmpty()) {
+                const QString path = fleet.sqliteFile(options.sqliteFolder);
+                ensure("sqlite", fleet, options.reuse, [&] { return sqliteRows(path); },
+                       [&] { generateSqlite(fleet, path); });
+            }
+            if (options.postgres) {
+                ensure("postgresql", fleet, options.reuse, [&] { return postgresRows(fleet); },
+                       [&] { generatePostgres(fleet); });
+            }
+        }
+        return 0;
+    });
 }

@@ -9,9 +9,7 @@
 #include "benchfleet.h"
 #include "database.h"
 #include "overviewquery.h"
-#include "plattwarterror.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -90,25 +88,13 @@ void report(const char *engine, const Fleet &fleet, const Figures &figures)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const std::optional<BenchOptions> options = BenchOptions::parse(QCoreApplication::arguments().mid(1));
-    if (!options) {
-        std::fprintf(stderr, "usage: mail_bench [--sqlite FOLDER] [--postgresql] [--runs N] MACHINESxDISKSxDAYS...\n");
-        return 2;
-    }
-    try {
-        for (const Fleet &fleet : options->fleets) {
-            if (!options->sqliteFolder.isEmpty())
-                report("SQLite", fleet, measure(bench::sqliteString(fleet, options->sqliteFolder), fleet, options->runs));
-            if (options->postgres)
-                report("PostgreSQL", fleet, measure(bench::postgresString(fleet), fleet, options->runs));
+    return BenchOptions::runProgram(argc, argv, "mail_bench", "[--sqlite FOLDER] [--postgresql] [--runs N]", [](const BenchOptions &options) {
+        for (const Fleet &fleet : options.fleets) {
+            if (!options.sqliteFolder.isEmpty())
+                report("SQLite", fleet, measure(bench::sqliteString(fleet, options.sqliteFolder), fleet, options.runs));
+            if (options.postgres)
+                report("PostgreSQL", fleet, measure(bench::postgresString(fleet), fleet, options.runs));
         }
-    } catch (const PlattwartError &error) {
-        std::fprintf(stderr, "mail_bench: %s\n", qPrintable(error.message()));
-        return 1;
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "mail_bench: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -13,10 +13,8 @@
 #include "dayquery.h"
 #include "fleetjudge.h"
 #include "overviewquery.h"
-#include "plattwarterror.h"
 #include "thresholds.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -107,31 +105,19 @@ void report(const char *engine, const std::vector<Fleet> &fleets, const std::vec
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const std::optional<BenchOptions> options = BenchOptions::parse(QCoreApplication::arguments().mid(1));
-    if (!options) {
-        std::fprintf(stderr, "usage: overview_bench [--sqlite FOLDER] [--postgresql] [--runs N] MACHINESxDISKSxDAYS...\n");
-        return 2;
-    }
-    try {
-        if (!options->sqliteFolder.isEmpty()) {
+    return BenchOptions::runProgram(argc, argv, "overview_bench", "[--sqlite FOLDER] [--postgresql] [--runs N]", [](const BenchOptions &options) {
+        if (!options.sqliteFolder.isEmpty()) {
             std::vector<Figures> figures;
-            for (const Fleet &fleet : options->fleets)
-                figures.push_back(measure(bench::sqliteString(fleet, options->sqliteFolder), fleet, options->runs));
-            report("SQLite", options->fleets, figures);
+            for (const Fleet &fleet : options.fleets)
+                figures.push_back(measure(bench::sqliteString(fleet, options.sqliteFolder), fleet, options.runs));
+            report("SQLite", options.fleets, figures);
         }
-        if (options->postgres) {
+        if (options.postgres) {
             std::vector<Figures> figures;
-            for (const Fleet &fleet : options->fleets)
-                figures.push_back(measure(bench::postgresString(fleet), fleet, options->runs));
-            report("PostgreSQL", options->fleets, figures);
+            for (const Fleet &fleet : options.fleets)
+                figures.push_back(measure(bench::postgresString(fleet), fleet, options.runs));
+            report("PostgreSQL", options.fleets, figures);
         }
-    } catch (const PlattwartError &error) {
-        std::fprintf(stderr, "overview_bench: %s\n", qPrintable(error.message()));
-        return 1;
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "overview_bench: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -4,6 +4,7 @@
 #include "failurecause.h"
 #include "plattwarterror.h"
 #include "sqlitevfs.h"
+#include "postgreshosts.h"
 #include "postgresresult.h"
 
 #include <QDir>
@@ -73,7 +74,8 @@ const QHash<QString, QString> &postgresKeywords()
 }
 
 // A value for libpq's conninfo text, which Qt appends as it stands: quoted, with '\' and '\'' escaped,
-// so that no value can start another setting.
+// so that no value can start another setting. Host and port go this way as well: QPSQL's port is one
+// number, and libpq reads a list of either from its own conninfo.
 QString conninfoValue(QString value)
 {
     value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -85,6 +87,31 @@ QString conninfoValue(QString value)
 DatabaseError openError(const QString &detail)
 {
     return DatabaseError(openFailedLead + QStringLiteral(": ") + detail);
+}
+
+const QString sessionAttrsKey = QStringLiteral("target_session_attrs");
+
+// Checks the server list of the libpq settings. A writer given several servers and no session kind
+// takes the first one that accepts writes, never a standby.
+void chooseServers(QHash<QString, QString> &values, Database::Access access)
+{
+    int servers = 1;
+    try {
+        servers = postgreshosts::normalize(values);
+    } catch (const DatabaseError &error) {
+        throw openError(error.message());
+    }
+    if (access == Database::Access::Write && servers > 1 && !values.contains(sessionAttrsKey))
+        values.insert(sessionAttrsKey, QStringLiteral("read-write"));
+}
+
+// Where libpq is to pick a server of one kind, a failed connection may mean that none of that kind answered.
+QString openLead(const QString &sessionAttrs)
+{
+    if (sessionAttrs.isEmpty() || sessionAttrs == QLatin1String("any"))
+        return openFailedLead;
+    return openFailedLead + QStringLiteral(" (gesucht wurde ein Server mit einer Sitzung der Art „%1“, Target "
+                                           "Session Attrs)").arg(sessionAttrs);
 }
 
 // "Provider=SQLite;…" written as the line of "plattwart.ini" leaves the string starting with the bare name.
@@ -182,6 +209,11 @@ Database::~Database()
 void Database::setConnectionString(const QString &text)
 {
     m_connectionString = text;
+}
+
+void Database::setAccess(Access access)
+{
+    m_access = access;
 }
 
 void Database::setBaseDirectory(const QString &directory)
@@ -282,19 +314,13 @@ void Database::openPostgres(const ConnectionString &settings)
         values.insert(keyword, value);
     }
 
+    chooseServers(values, m_access);
+    const QString lead = openLead(values.value(sessionAttrsKey));
+
     QSqlDatabase db = addConnection(QStringLiteral("QPSQL"));
-    db.setHostName(values.take(QStringLiteral("host")));
     db.setDatabaseName(values.take(QStringLiteral("dbname")));
     db.setUserName(values.take(QStringLiteral("user")));
     db.setPassword(values.take(QStringLiteral("password")));
-    if (values.contains(QStringLiteral("port"))) {
-        const QString portText = values.take(QStringLiteral("port"));
-        bool ok = false;
-        const int port = portText.toInt(&ok);
-        if (!ok || port < 1 || port > 65535)
-            throw openError(QStringLiteral("Die Portnummer „%1“ ist ungültig.").arg(portText));
-        db.setPort(port);
-    }
     if (!values.contains(QStringLiteral("connect_timeout")))
         values.insert(QStringLiteral("connect_timeout"), QString::number(defaultConnectTimeoutSeconds));
     for (const auto &[keyword, value] : keepAliveDefaults) {
@@ -314,7 +340,7 @@ void Database::openPostgres(const ConnectionString &settings)
     options.sort();
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
-        fail(openFailedLead, db.lastError());
+        fail(lead, db.lastError());
     m_engine = Engine::PostgreSQL;
     m_watchdog = std::make_unique<ServerWatchdog>();
     setServerLimits(givenOptions);

@@ -33,6 +33,11 @@ public:
 
     void setConnectionString(const QString &text);
     QString connectionString() const { return m_connectionString; }
+    // What the connection is opened for. A writer given several PostgreSQL hosts and no Target Session
+    // Attrs asks libpq for a read-write session, so that it never writes into a standby; a reader (the
+    // default) takes the first server that answers, as libpq does.
+    enum class Access { Read, Write };
+    void setAccess(Access access);
     // Directory against which a relative SQLite "Data Source" is resolved.
     void setBaseDirectory(const QString &directory);
 
@@ -102,6 +107,7 @@ private:
     QString m_baseDirectory;
     ConnectionString m_settings;    // parsed at open; its passwords are hidden from every message
     Engine m_engine = Engine::None;
+    Access m_access = Access::Read;
     std::unique_ptr<ServerWatchdog> m_watchdog;     // PostgreSQL only
     std::chrono::milliseconds m_answerLimit{0};      // 0: wait as long as the server takes
     QString m_transactionLimits;

@@ -64,6 +64,20 @@ QString describeSqlite(const QSqlError &error, sqlite3 *connection)
     }
 }
 
+// A write into a read-only session: on a hot standby, which the server reports as in_hot_standby, or in a
+// session or transaction that is read-only by its settings.
+QString readOnly(pg_conn *connection)
+{
+    const char *standby = connection ? PQparameterStatus(connection, "in_hot_standby") : nullptr;
+    if (standby && qstrcmp(standby, "on") == 0) {
+        return QStringLiteral("Der Datenbankserver ist ein Standby und nimmt nur lesende Anweisungen an; geschrieben "
+                              "wird auf dem Primärserver. Zum Aufzeichnen die Verbindungszeichenfolge auf den "
+                              "Primärserver richten oder alle Server nennen (Host=…,…) und Target Session "
+                              "Attrs=read-write.");
+    }
+    return QStringLiteral("Die Datenbank nimmt nur lesende Anweisungen an.");
+}
+
 QString describePostgres(const QSqlError &error, pg_conn *connection)
 {
     const QString state = error.nativeErrorCode();
@@ -76,7 +90,7 @@ QString describePostgres(const QSqlError &error, pg_conn *connection)
     if (state == QLatin1String("53100"))
         return QStringLiteral("Auf dem Datenträger des Datenbankservers ist kein Platz mehr.");
     if (state == QLatin1String("25006"))
-        return QStringLiteral("Die Datenbank nimmt nur lesende Anweisungen an.");
+        return readOnly(connection);
     if (state == QLatin1String("55P03")) {
         return QStringLiteral("Eine andere Sitzung hält eine Sperre länger, als gewartet wird (lock_timeout).");
     }

@@ -31,6 +31,7 @@ SurveyRecorder::SurveyRecorder(ProviderNotice &notice, const QString &iniPath)
                    QStringLiteral("Laufwerk"), QStringLiteral("Kapazitaet"), QStringLiteral("Frei")})
     , m_query(m_database)
 {
+    m_database.setAccess(Database::Access::Write);
 }
 
 void SurveyRecorder::setMachineName(const QString &name)

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Starts or stops a throwaway PostgreSQL 15 cluster for the tests, listening on 127.0.0.1 only.
-#   pg-test-server.sh start DIR [PORT]   creates DIR, starts the server, writes DIR/env
-#   pg-test-server.sh stop DIR           stops the server and removes DIR
-# DIR/env sets PLATTWART_TEST_PG, a superuser connection string with a password made at start.
+#   pg-test-server.sh start DIR [PORT]               creates DIR, starts the server, writes DIR/env
+#   pg-test-server.sh standby DIR PORT PRIMARY_DIR   makes DIR a hot standby of the server in PRIMARY_DIR
+#                                                    (pg_basebackup -R), starts it, writes DIR/env
+#   pg-test-server.sh promote DIR                    makes the standby in DIR a primary
+#   pg-test-server.sh stop DIR                       stops the server and removes DIR
+# DIR/env sets PLATTWART_TEST_PG, a superuser connection string with a password made at start (a standby
+# has its primary's). Once its standby runs, the primary answers a commit only when the standby has
+# applied it (synchronous_commit=remote_apply), so what a test writes can be read there at once.
 set -euo pipefail
 action=${1:?start or stop}
 dir=$(realpath -m "${2:?cluster directory}")
@@ -12,6 +17,25 @@ bindir=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || dirname "$(command -v p
 # From /, which postgres may enter, where the caller's folder may be closed to it.
 as_owner() {
     if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
+}
+
+# Starts the cluster DIR/data on port $1.
+start_server() {
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+        -o "-c listen_addresses=127.0.0.1 -p $1 -k $dir -c fsync=off -c max_connections=200" start >/dev/null
+}
+
+# Writes DIR/env for the server on port $1 whose superuser has the password $2.
+write_env() {
+    (
+        umask 077
+        cat > "$dir/env" <<ENV
+export PLATTWART_TEST_PG='Provider=PostgreSQL;Host=127.0.0.1;Port=$1;Database=postgres;User ID=postgres;Password=$2'
+export PLATTWART_TEST_PG_PORT=$1
+export PLATTWART_TEST_PG_SOCKET_DIR='$dir'
+ENV
+    )
+    chmod 644 "$dir/env"
 }
 
 case "$action" in
@@ -25,15 +49,38 @@ start)
     as_owner "$bindir/initdb" -D "$dir/data" -U postgres --pwfile="$pwfile" \
         --auth-local=trust --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >/dev/null
     rm -f "$pwfile"
-    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-        -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c max_connections=200" start >/dev/null
-    umask 077
-    cat > "$dir/env" <<ENV
-export PLATTWART_TEST_PG='Provider=PostgreSQL;Host=127.0.0.1;Port=$port;Database=postgres;User ID=postgres;Password=$password'
-export PLATTWART_TEST_PG_PORT=$port
-export PLATTWART_TEST_PG_SOCKET_DIR='$dir'
-ENV
-    chmod 644 "$dir/env"
+    start_server "$port"
+    write_env "$port" "$password"
+    ;;
+standby)
+    port=${3:?standby port}
+    primary=$(realpath -m "${4:?primary cluster directory}")
+    # shellcheck disable=SC1091
+    . "$primary/env"
+    password=${PLATTWART_TEST_PG##*;Password=}
+    mkdir -p "$dir"
+    [ "$(id -u)" -ne 0 ] || chown postgres: "$dir"
+    # Through the primary's socket, where its superuser needs no password: none is written into the standby.
+    as_owner "$bindir/pg_basebackup" -h "$primary" -p "$PLATTWART_TEST_PG_PORT" -U postgres -D "$dir/data" \
+        -R -X stream -c fast
+    start_server "$port"
+    write_env "$port" "$password"
+    primary_sql() {
+        as_owner "$bindir/psql" -X -q -A -t -v ON_ERROR_STOP=1 -h "$primary" -p "$PLATTWART_TEST_PG_PORT" \
+            -U postgres -d postgres "$@"
+    }
+    primary_sql -c "ALTER SYSTEM SET synchronous_standby_names = '*'" \
+        -c "ALTER SYSTEM SET synchronous_commit = 'remote_apply'" -c "SELECT pg_reload_conf()" >/dev/null
+    for _ in $(seq 200); do
+        [ "$(primary_sql -c "SELECT count(*) FROM pg_stat_replication WHERE sync_state = 'sync'")" = 1 ] && exit 0
+        sleep 0.1
+    done
+    echo "$0: the standby on port $port does not follow its primary:" >&2
+    cat "$dir/server.log" >&2 || true
+    exit 1
+    ;;
+promote)
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -w promote >/dev/null
     ;;
 stop)
     if [ -f "$dir/data/postmaster.pid" ]; then
@@ -42,7 +89,7 @@ stop)
     rm -rf "$dir"
     ;;
 *)
-    echo "usage: $0 start|stop DIR [PORT]" >&2
+    echo "usage: $0 start DIR [PORT] | standby DIR PORT PRIMARY_DIR | promote DIR | stop DIR" >&2
     exit 2
     ;;
 esac

@@ -305,7 +305,9 @@ void HistoryWindow::showForecast(const Forecast &forecast, qint64 shownDays)
 void HistoryWindow::showForecastBand(const Forecast &forecast, qreal startFree, qreal horizon)
 {
     const std::optional<int> late = forecast.lateDaysLeft();
-    const std::optional<qreal> lateDays = late ? std::optional<qreal>(*late) : std::nullopt;
+    std::optional<qreal> lateDays;
+    if (late)
+        lateDays = qreal(*late);
     m_forecastBand->lowerSeries()->replace(
         onDayAxis(fallTo(startFree, qreal(forecast.earlyDaysLeft()), 0.0, horizon), m_pickedDay));
     m_forecastBand->upperSeries()->replace(

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void postgresRefuses_data();
     void postgresRefuses();
     void postgresSettingsCannotInject();
+    void postgresHostLists_data();
+    void postgresHostLists();
     void postgresPasswordSpellings_data();
     void postgresPasswordSpellings();
 
@@ -107,6 +109,10 @@ void TestDatabaseConnection::badConnectionString_data()
     QTest::newRow("unknown PostgreSQL key") << "Provider=PostgreSQL;Host=127.0.0.1;Farbe=blau;Password=geheim"
                                             << QStringList{"„Farbe“", "PostgreSQL", "unbekannt"};
     QTest::newRow("bad port") << "Provider=PostgreSQL;Host=127.0.0.1;Port=fünf" << QStringList{"Portnummer", "„fünf“"};
+    QTest::newRow("bad port in a list") << "Provider=PostgreSQL;Host=db1,db2;Port=5432,fünf;Password=geheim"
+                                        << QStringList{"Portnummer", "„fünf“"};
+    QTest::newRow("more ports than hosts") << "Provider=PostgreSQL;Host=127.0.0.1;Port=55520,55521;Password=geheim"
+                                           << QStringList{"1 Server", "2 Ports"};
     QTest::newRow("; in a libpq setting") << "Provider=PostgreSQL;Application Name=\"a;b\""
                                           << QStringList{"application_name", "„;“"};
 }
@@ -348,6 +354,55 @@ void TestDatabaseConnection::postgresSettingsCannotInject()
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), settings.value(QStringLiteral("Database")));
     QCOMPARE(query.value(1).toString(), name);
+}
+
+void TestDatabaseConnection::postgresHostLists_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");          // "<port>": the server's, "<closed>": one where none listens
+    QTest::addColumn<bool>("connects");
+
+    QTest::newRow("the second host's own port") << "127.0.0.1,127.0.0.1" << "<closed>,<port>" << true;
+    QTest::newRow("one port for both hosts") << "127.0.0.1, localhost" << "<port>" << true;
+    QTest::newRow("no host answers") << "127.0.0.1,127.0.0.1" << "<closed>,<closed>" << false;
+    // A value that would move the connection to the server's port if it reached libpq as a setting.
+    QTest::newRow("quoted port in the host") << "127.0.0.1' port='<port>" << "<closed>" << false;
+    QTest::newRow("port in the host") << "127.0.0.1 port=<port>" << "<closed>" << false;
+    QTest::newRow("port in a host list") << "127.0.0.1,127.0.0.1' port='<port>" << "<closed>,<closed>" << false;
+    QTest::newRow("escaped quote in the host") << "127.0.0.1\\' port='<port>" << "<closed>" << false;
+}
+
+void TestDatabaseConnection::postgresHostLists()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(bool, connects);
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
+    const QString serverPort = settings.value(QStringLiteral("Port"));
+    for (QString *value : {&host, &port}) {
+        value->replace(QStringLiteral("<port>"), serverPort);
+        value->replace(QStringLiteral("<closed>"), QString::number(m_closedPort));
+    }
+    settings.setValue(QStringLiteral("Host"), host);
+    settings.setValue(QStringLiteral("Port"), port);
+    settings.setValue(QStringLiteral("Connect Timeout"), QStringLiteral("2"));
+
+    Database database;
+    database.setConnectionString(settings.toString());
+    const QString message = TestDatabase::thrownMessage([&] { database.open(); });
+    if (connects) {
+        QVERIFY2(message.isNull(), qPrintable(message));
+        QSqlQuery query;
+        PLATTWART_NO_ERROR(query = database.exec(QStringLiteral("SELECT current_setting('port')")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), serverPort);
+    } else {
+        QVERIFY2(message.startsWith(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: ")),
+                 qPrintable(message));
+        QVERIFY(!database.isOpen());
+    }
 }
 
 void TestDatabaseConnection::postgresPasswordSpellings_data()

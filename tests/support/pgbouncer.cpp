@@ -1,37 +1,15 @@
 #include "pgbouncer.h"
 
 #include "connectionstring.h"
+#include "freeport.h"
 #include "plattwarterror.h"
 
 #include <QProcess>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 
 const QString script = QStringLiteral(PLATTWART_SCRIPTS_DIR "/pgbouncer-test.sh");
-
-// A TCP port of 127.0.0.1 that nothing listens on: the system's pick for a socket bound to port 0.
-int freePort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socket < 0)
-        return 0;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(socket);
-    return port;
-}
 
 } // namespace
 
@@ -44,7 +22,7 @@ PgBouncer::PgBouncer(PoolMode mode, int poolSize)
             && qEnvironmentVariable("PLATTWART_REQUIRE_PG") != QLatin1String("1");
         return;
     }
-    m_port = freePort();
+    m_port = freeport::any();
     if (!m_folder.isValid() || m_port == 0) {
         m_problem = QStringLiteral("no folder or no free port for PgBouncer");
         return;

@@ -38,8 +38,14 @@ bool runTool(QProcess &process, const QString &program, const QStringList &argum
 
 } // namespace
 
-TestDatabase::TestDatabase(Database::Engine engine, Schema schema)
+TestDatabase::TestDatabase(Database::Engine engine, const QString &server)
+    : TestDatabase(engine, Schema::Current, server)
+{
+}
+
+TestDatabase::TestDatabase(Database::Engine engine, Schema schema, const QString &server)
     : m_engine(engine)
+    , m_server(server.isNull() ? qEnvironmentVariable("PLATTWART_TEST_PG") : server)
 {
     const QString &schemaDir = schema == Schema::Current ? currentSchemaDir : earlierSchemaDir;
     if (engine == Database::Engine::SQLite)
@@ -53,7 +59,7 @@ TestDatabase::~TestDatabase()
     if (m_pgDatabase.isEmpty())
         return;
     QString output;
-    const QString super = ConnectionString::parse(qEnvironmentVariable("PLATTWART_TEST_PG"))
+    const QString super = ConnectionString::parse(m_server)
                               .value(QStringLiteral("Database"));
     if (!runPsql(super, {QStringLiteral("-c"),
                          QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase)}, output))
@@ -84,7 +90,7 @@ void TestDatabase::createSqlite(const QString &schemaDir)
 
 void TestDatabase::createPostgres(const QString &schemaDir)
 {
-    const QString super = qEnvironmentVariable("PLATTWART_TEST_PG");
+    const QString &super = m_server;
     if (super.isEmpty()) {
         m_problem = QStringLiteral("PLATTWART_TEST_PG is not set: no PostgreSQL server for this test "
                                    "(scripts/test.sh starts one)");
@@ -119,7 +125,7 @@ void TestDatabase::createPostgres(const QString &schemaDir)
 
 bool TestDatabase::runPsql(const QString &database, const QStringList &arguments, QString &output) const
 {
-    const ConnectionString settings = ConnectionString::parse(qEnvironmentVariable("PLATTWART_TEST_PG"));
+    const ConnectionString settings = ConnectionString::parse(m_server);
     QStringList all = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
                        QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")};
     const std::pair<const char *, const char *> options[] = {{"-h", "Host"}, {"-p", "Port"}, {"-U", "User ID"}};

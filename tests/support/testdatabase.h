@@ -12,7 +12,7 @@
 
 // A fresh Plattwart database for one test, made from the schema scripts: an SQLite file in a temporary
 // folder, or a PostgreSQL database with a random name on the server that PLATTWART_TEST_PG names (a
-// superuser connection string), dropped again by the destructor.
+// superuser connection string) or on the server that the constructor names, dropped again by the destructor.
 //
 // One test body for both engines:
 //
@@ -36,7 +36,9 @@ public:
     // drive table, as databases made by earlier releases hold them.
     enum class Schema { Current, Earlier };
 
-    explicit TestDatabase(Database::Engine engine, Schema schema = Schema::Current);
+    // server: a superuser connection string of the PostgreSQL server to use instead of PLATTWART_TEST_PG.
+    explicit TestDatabase(Database::Engine engine, const QString &server = QString());
+    TestDatabase(Database::Engine engine, Schema schema, const QString &server = QString());
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
@@ -77,6 +79,7 @@ private:
     bool runPsql(const QString &database, const QStringList &arguments, QString &output) const;
 
     Database::Engine m_engine;
+    QString m_server;                   // PostgreSQL: the superuser connection string
     bool m_ready = false;
     bool m_unavailable = false;
     QString m_problem;
