@@ -1,6 +1,7 @@
 // Fills a SQLite file and/or a PostgreSQL database with a fleet's daily recordings, through the schema
 // scripts (so the indexes are the ones users get) and each engine's bulk path: SQLite one transaction
-// with a prepared statement, PostgreSQL COPY.
+// with a prepared statement, PostgreSQL COPY. The drive table's triggers are off during the load; the
+// schema script then runs once more, as an upgrade does, and rebuilds the drive table in one statement.
 //
 //   generate [--sqlite FOLDER] [--postgresql] [--reuse] MACHINESxDISKSxDAYS...
 //
@@ -76,6 +77,15 @@ void sqliteCheck(sqlite3 *db, int status, const char *what)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
+// The rows of Laufwerke and of the drive table, -1 each where they cannot be counted.
+const char *const countRows = "SELECT count(*) * 100000000 + (SELECT count(*) FROM Laufwerksstand) FROM Laufwerke";
+
+// What countRows gives for a complete fleet.
+qint64 complete(const Fleet &fleet)
+{
+    return fleet.rows() * 100000000 + fleet.rowsPerDay();
+}
+
 qint64 sqliteRows(const QString &path)
 {
     if (!QFile::exists(path))
@@ -84,7 +94,7 @@ qint64 sqliteRows(const QString &path)
     qint64 rows = -1;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt *count = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Laufwerke", -1, &count, nullptr) == SQLITE_OK
+        if (sqlite3_prepare_v2(db, countRows, -1, &count, nullptr) == SQLITE_OK
             && sqlite3_step(count) == SQLITE_ROW)
             rows = sqlite3_column_int64(count, 0);
         sqlite3_finalize(count);
@@ -101,7 +111,9 @@ void generateSqlite(const Fleet &fleet, const QString &path)
     sqliteCheck(db, sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
                 "open");
     try {
-        sqliteCheck(db, sqlite3_exec(db, bench::schemaScript("sqlite.sql").c_str(), nullptr, nullptr, nullptr), "schema");
+        const std::string schema = bench::schemaScript("sqlite.sql");
+        sqliteCheck(db, sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr), "schema");
+        sqliteCheck(db, sqlite3_exec(db, "DROP TRIGGER Laufwerksstand_Einfuegen", nullptr, nullptr, nullptr), "trigger");
         // For this connection only: the bulk load needs no crash safety, and a large cache keeps the
         // second index in memory.
         sqliteCheck(db, sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA cache_size = -262144; BEGIN", nullptr,
@@ -144,7 +156,9 @@ void generateSqlite(const Fleet &fleet, const QString &path)
             }
         }
         sqlite3_finalize(row);
-        sqliteCheck(db, sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), "commit");
+        sqliteCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
+        sqliteCheck(db, sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr), "drive table");
+        sqliteCheck(db, sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), "checkpoint");
     } catch (...) {
         sqlite3_close(db);
         throw;
@@ -220,41 +234,10 @@ qint64 postgresRows(const Fleet &fleet)
         return -1;
     try {
         PgConnection db(bench::libpqConninfo(bench::postgresString(fleet)));
-        return std::stoll(db.exec("SELECT count(*) FROM Laufwerke"));
+        return std::stoll(db.exec(countRows));
     } catch (const std::exception &) {
         return -1;
     }
-}
-
-// The schema script split into its statements that make indexes and the rest.
-struct SchemaParts
-{
-    std::string tables;
-    std::string indexes;
-};
-
-SchemaParts splitSchema(const std::string &script)
-{
-    SchemaParts parts;
-    std::size_t start = 0;
-    while (start < script.size()) {
-        const std::size_t end = std::min(script.find(';', start), script.size());
-        const std::string statement = script.substr(start, end + 1 - start);
-        // The statement's first line that is no comment tells what it makes.
-        std::size_t line = 0;
-        while (line < statement.size()) {
-            const std::size_t text = statement.find_first_not_of(" \t\r\n", line);
-            if (text == std::string::npos || statement.compare(text, 2, "--") != 0) {
-                line = text;
-                break;
-            }
-            line = statement.find('\n', text);
-        }
-        const bool index = line != std::string::npos && statement.compare(line, 12, "CREATE INDEX") == 0;
-        (index ? parts.indexes : parts.tables) += statement;
-        start = end + 1;
-    }
-    return parts;
 }
 
 void generatePostgres(const Fleet &fleet)
@@ -267,10 +250,13 @@ void generatePostgres(const Fleet &fleet)
         admin.exec("CREATE DATABASE " + name);
     }
     PgConnection db(bench::libpqConninfo(bench::postgresString(fleet)));
-    // The schema's own indexes, built after the rows in one sort each rather than row by row.
-    const SchemaParts schema = splitSchema(bench::schemaScript("postgresql.sql"));
-    db.exec(schema.tables);
+    // The schema's own indexes, built after the rows in one sort each rather than row by row, and the
+    // drive table after them in one statement rather than by a trigger per COPY.
+    const std::string schema = bench::schemaScript("postgresql.sql");
+    db.exec(schema);
     db.exec("BEGIN");
+    db.exec("ALTER TABLE Laufwerke DISABLE TRIGGER Laufwerksstand_Einfuegen;"
+            "DROP INDEX Laufwerke_Datum, Laufwerke_ServerID_Laufwerk_Datum");
     db.copy("COPY Server (ID, Server) FROM STDIN", [&](std::string &buffer, const std::function<void()> &) {
         for (int m = 1; m <= fleet.machines; ++m)
             buffer += std::to_string(m) + '\t' + machineName(m).toStdString() + '\n';
@@ -296,9 +282,10 @@ void generatePostgres(const Fleet &fleet)
             });
     // Rows came with their IDs: the identity goes on after them, so recorders can add machines.
     db.exec("SELECT setval(pg_get_serial_sequence('server', 'id'), (SELECT max(ID) FROM Server))");
-    db.exec("SET LOCAL maintenance_work_mem = '1GB'");
-    db.exec(schema.indexes);
+    db.exec("ALTER TABLE Laufwerke ENABLE TRIGGER Laufwerksstand_Einfuegen");
     db.exec("COMMIT");
+    db.exec("SET maintenance_work_mem = '1GB'");
+    db.exec(schema);
     // What autovacuum does soon after a bulk load on a user's server.
     db.exec("VACUUM ANALYZE");
 }
@@ -306,7 +293,7 @@ void generatePostgres(const Fleet &fleet)
 template<typename Rows, typename Generate>
 void ensure(const char *engine, const Fleet &fleet, bool reuse, Rows rows, Generate generate)
 {
-    if (reuse && rows() == fleet.rows()) {
+    if (reuse && rows() == complete(fleet)) {
         std::printf("%-10s %-14s %10lld rows, kept\n", engine, qPrintable(fleet.size()), fleet.rows());
         return;
     }

@@ -1,5 +1,7 @@
-// Times the overview's rows: the two queries of OverviewQuery plus the forecasts and judgements of every
-// drive, as of the fleet's last day, on each fleet and engine.
+// Times the overview's rows: the queries of OverviewQuery plus the forecasts and judgements of every
+// drive, as of the fleet's last day, on each fleet and engine, against the day query of the same day (one
+// row per drive too), and checks the targets: 5000 drives <= 100 ms, 50 000 drives <= 500 ms and <= 5x
+// the day query, 500 000 drives <= 5 s; a longer fleet <= 1.2x the shortest of the same drives above 2 days.
 //
 //   overview_bench [--sqlite FOLDER] [--postgresql] [--runs N] MACHINESxDISKSxDAYS...
 //
@@ -8,6 +10,7 @@
 
 #include "benchfleet.h"
 #include "database.h"
+#include "dayquery.h"
 #include "fleetjudge.h"
 #include "overviewquery.h"
 #include "thresholds.h"
@@ -16,7 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +28,7 @@ namespace {
 struct Figures
 {
     double ms = 0;
+    double dayQueryMs = 0;
     std::size_t drives = 0;
     std::size_t problems = 0;
 };
@@ -47,28 +51,51 @@ Figures measure(const QString &connectionString, const Fleet &fleet, int runs)
     });
     if (figures.drives != std::size_t(fleet.rowsPerDay()))
         throw std::runtime_error("the overview misses drives of the fleet");
+    DayQuery(database).run(fleet.lastDay);
+    figures.dayQueryMs = bench::medianMs(runs, [&](int) { DayQuery(database).run(fleet.lastDay); });
     return figures;
+}
+
+// The targets that apply to a fleet of its size.
+void reportTargets(const Fleet &fleet, const Figures &figures)
+{
+    const auto check = [&fleet](bool met, const char *target) {
+        std::printf("    %s: %s %s\n", qPrintable(fleet.size()), target, met ? "met" : "MISSED");
+    };
+    if (fleet.rowsPerDay() == 5000)
+        check(figures.ms <= 100, "overview of 5000 drives <= 100 ms");
+    if (fleet.rowsPerDay() == 50000) {
+        check(figures.ms <= 500, "overview of 50 000 drives <= 500 ms");
+        check(figures.ms <= 5 * figures.dayQueryMs, "overview <= 5x the day query of its 50 000 rows");
+    }
+    if (fleet.rowsPerDay() == 500000)
+        check(figures.ms <= 5000, "overview of 500 000 drives <= 5 s");
 }
 
 void report(const char *engine, const std::vector<Fleet> &fleets, const std::vector<Figures> &figures)
 {
     std::printf("\n%s: overview rows (queries, forecasts, judgement), median ms of the runs\n", engine);
-    std::printf("  %-12s %9s %7s %9s %9s\n", "fleet", "rows", "drives", "problems", "overview");
+    std::printf("  %-14s %10s %7s %9s %12s %12s %7s\n", "fleet", "rows", "drives", "problems", "overview",
+                "day query", "ratio");
     for (std::size_t i = 0; i < fleets.size(); ++i) {
-        std::printf("  %-12s %9lld %7zu %9zu %9.2f ms\n", qPrintable(fleets[i].size()), fleets[i].rows(),
-                    figures[i].drives, figures[i].problems, figures[i].ms);
+        std::printf("  %-14s %10lld %7zu %9zu %9.2f ms %9.2f ms %6.2fx\n", qPrintable(fleets[i].size()), fleets[i].rows(),
+                    figures[i].drives, figures[i].problems, figures[i].ms, figures[i].dayQueryMs,
+                    figures[i].ms / figures[i].dayQueryMs);
+        reportTargets(fleets[i], figures[i]);
     }
-    std::map<int, std::size_t> shortest;
+    // Each fleet against the next shorter one of the same drives: 10 million rows against 1 million.
     for (std::size_t i = 0; i < fleets.size(); ++i) {
-        const auto found = shortest.find(fleets[i].rowsPerDay());
-        if (found == shortest.end() || fleets[i].days < fleets[found->second].days)
-            shortest[fleets[i].rowsPerDay()] = i;
-    }
-    for (std::size_t i = 0; i < fleets.size(); ++i) {
-        const std::size_t base = shortest[fleets[i].rowsPerDay()];
-        if (base != i) {
-            std::printf("  overview on %s rows / on %s rows (same drives): %.2fx\n", qPrintable(fleets[i].size()),
-                        qPrintable(fleets[base].size()), figures[i].ms / figures[base].ms);
+        std::optional<std::size_t> base;
+        for (std::size_t j = 0; j < fleets.size(); ++j) {
+            if (fleets[j].rowsPerDay() == fleets[i].rowsPerDay() && fleets[j].days < fleets[i].days
+                && (!base || fleets[j].days > fleets[*base].days))
+                base = j;
+        }
+        if (base) {
+            const double ratio = figures[i].ms / figures[*base].ms;
+            std::printf("  overview on %s rows / on %s rows (same drives): %.2fx (target <= 1.2x: %s)\n",
+                        qPrintable(fleets[i].size()), qPrintable(fleets[*base].size()), ratio,
+                        ratio <= 1.2 ? "met" : "MISSED");
         }
     }
     std::fflush(stdout);

@@ -2,12 +2,22 @@
 
 #include "database.h"
 #include "dayquery.h"
+#include "drivetabledays.h"
 #include "resultrow.h"
+#include "schemastate.h"
 
 #include <QHash>
 #include <algorithm>
 
 namespace {
+
+// The recordings of the days in Letzte (ServerID, Laufwerk, Datum) with their machines' names.
+const QString latestRecordings = QStringLiteral(
+    " SELECT Server.Server, Laufwerke.ServerID, Laufwerke.Laufwerk, Laufwerke.Datum, Laufwerke.Zeit,"
+    " Laufwerke.Kapazitaet, Laufwerke.Frei"
+    " FROM Letzte INNER JOIN Server ON Server.ID = Letzte.ServerID"
+    " INNER JOIN Laufwerke ON Laufwerke.ServerID = Letzte.ServerID AND Laufwerke.Laufwerk = Letzte.Laufwerk"
+    " AND Laufwerke.Datum = Letzte.Datum");
 
 // Every drive letter of every machine by a skip through the index on (ServerID, Laufwerk, Datum): one
 // look-up per letter, not one per recording. Then each drive's last day on or before the reference day,
@@ -25,13 +35,27 @@ const QString latestQuery = QStringLiteral(
     "  WHERE Laufwerke.ServerID = Liste.ServerID AND Laufwerke.Laufwerk = Liste.Laufwerk AND Laufwerke.Datum <= ?"
     "  ORDER BY Laufwerke.Datum DESC LIMIT 1)"
     " FROM Liste WHERE Liste.Laufwerk IS NOT NULL"
-    ")"
-    " SELECT Server.Server, Laufwerke.ServerID, Laufwerke.Laufwerk, Laufwerke.Datum, Laufwerke.Zeit,"
-    " Laufwerke.Kapazitaet, Laufwerke.Frei"
-    " FROM Letzte INNER JOIN Server ON Server.ID = Letzte.ServerID"
-    " INNER JOIN Laufwerke ON Laufwerke.ServerID = Letzte.ServerID AND Laufwerke.Laufwerk = Letzte.Laufwerk"
-    " AND Laufwerke.Datum = Letzte.Datum");
-enum LatestColumn { ServerColumn, ServerIdColumn, LetterColumn, DayColumn, TimeColumn, CapacityColumn, FreeColumn };
+    ")") + latestRecordings;
+enum LatestColumn { ServerColumn, ServerIdColumn, LetterColumn, DayColumn, TimeColumn, CapacityColumn, FreeColumn,
+                    DaysColumn };
+
+// The drive table's rows of drives whose latest recording is on or before the reference day: each holds
+// what the overview needs, the forecast's days in DaysColumn.
+const QString driveTableQuery = QStringLiteral(
+    "SELECT Server.Server, Laufwerksstand.ServerID, Laufwerksstand.Laufwerk, Laufwerksstand.Datum,"
+    " Laufwerksstand.Zeit, Laufwerksstand.Kapazitaet, Laufwerksstand.Frei, Laufwerksstand.Tage"
+    " FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
+    " WHERE Laufwerksstand.Datum <= ?");
+
+// The drives recorded after the reference day (an overview of the past): their last day on or before it
+// through the index on machine, letter and day, and that day's recordings, as latestQuery gives them.
+const QString pastLatestQuery = QStringLiteral(
+    "WITH Letzte (ServerID, Laufwerk, Datum) AS MATERIALIZED ("
+    " SELECT Laufwerksstand.ServerID, Laufwerksstand.Laufwerk, (SELECT Laufwerke.Datum FROM Laufwerke"
+    "  WHERE Laufwerke.ServerID = Laufwerksstand.ServerID AND Laufwerke.Laufwerk = Laufwerksstand.Laufwerk"
+    "  AND Laufwerke.Datum <= ? ORDER BY Laufwerke.Datum DESC LIMIT 1)"
+    " FROM Laufwerksstand WHERE Laufwerksstand.Datum > ?"
+    ")") + latestRecordings;
 
 // The recordings of the forecast's window.
 const QString windowQuery = QStringLiteral(
@@ -111,39 +135,71 @@ Forecast forecastOf(Drive &drive, const QDate &referenceDay)
     return Forecast::compute(drive.days, referenceDay);
 }
 
-} // namespace
-
-OverviewQuery::OverviewQuery(Database &database)
-    : m_database(database)
+// The forecast of a drive-table row from its days as the window queries would give them: the short
+// window's days, and all 90 where that forecast asks for them.
+Forecast forecastOfRow(const ResultRow &row, const QDate &latestDay, const QDate &referenceDay)
 {
+    const QByteArrayView text = row.utf8(DaysColumn);
+    const Forecast shortForecast = Forecast::compute(
+        drivetabledays::parse(text, latestDay, referenceDay.addDays(1 - Forecast::shortWindowDays)), referenceDay);
+    if (!shortForecast.wantsLongWindow())
+        return shortForecast;
+    return Forecast::compute(drivetabledays::parse(text, latestDay, referenceDay.addDays(1 - Forecast::windowDays)),
+                             referenceDay);
 }
 
-std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
+// A latest recording of latestQuery's columns.
+DayRow latestOf(const ResultRow &row)
 {
-    const QString failure = QStringLiteral("Die Übersicht konnte nicht gelesen werden");
-    DriveIndex index;
-    m_database.readRows(latestQuery, {referenceDay}, [&index](const ResultRow &row) {
+    return DayRow{row.text(ServerColumn), row.date(DayColumn), row.time(TimeColumn), row.text(LetterColumn),
+                  DayQuery::megabytes(row, CapacityColumn), DayQuery::megabytes(row, FreeColumn), std::nullopt};
+}
+
+// Keeps each drive's latest recording of the rows of latestQuery's columns.
+void readLatest(Database &database, const QString &query, const QVariantList &values, DriveIndex &index,
+                const QString &failure)
+{
+    database.readRows(query, values, [&index](const ResultRow &row) {
         const qint64 serverId = row.integer(ServerIdColumn).value_or(0);
         Drive *drive = index.find(serverId, row.utf8(LetterColumn));
-        const QTime time = row.time(TimeColumn);
-        if (drive && time <= drive->latest.zeit)
+        if (drive && row.time(TimeColumn) <= drive->latest.zeit)
             return;
         if (!drive)
             drive = &index.add(serverId, row.utf8(LetterColumn));
-        drive->latest = DayRow{row.text(ServerColumn), row.date(DayColumn), time, row.text(LetterColumn),
-                               DayQuery::megabytes(row, CapacityColumn), DayQuery::megabytes(row, FreeColumn), std::nullopt};
+        drive->latest = latestOf(row);
     }, failure);
+}
 
-    // The short window for every drive; the days before it only where it holds a cleanup, and only when
-    // some drive has one, so that a fleet without cleanups reads no more than the short window.
+// The facts of the drive table's drives recorded by the reference day, one row each. The vector is sized
+// first: growing it moves every fact made so far.
+void readDriveTable(Database &database, const QDate &referenceDay, std::vector<DriveFacts> &facts,
+                    const QString &failure)
+{
+    database.readRows(QStringLiteral("SELECT count(*) FROM Laufwerksstand"), {}, [&facts](const ResultRow &row) {
+        facts.reserve(size_t(row.integer(0).value_or(0)));
+    }, failure);
+    database.readRows(driveTableQuery, {referenceDay}, [&facts, &referenceDay](const ResultRow &row) {
+        DayRow latest = latestOf(row);
+        DayQuery::queryCalcFields(latest);
+        Forecast forecast = forecastOfRow(row, latest.datum, referenceDay);
+        facts.push_back(DriveFacts{std::move(latest), std::move(forecast), row.integer(ServerIdColumn).value_or(0)});
+    }, failure);
+}
+
+// The facts of the drives in index from the forecast's windows of Laufwerke, appended to facts: the short
+// window for every drive; the days before it only where it holds a cleanup, and only when some drive has
+// one, so that a fleet without cleanups reads no more than the short window.
+void readWindows(Database &database, const QDate &referenceDay, DriveIndex &index, std::vector<DriveFacts> &facts,
+                 const QString &failure)
+{
     const QDate shortStart = referenceDay.addDays(1 - Forecast::shortWindowDays);
-    m_database.readRows(windowQuery, {shortStart, referenceDay}, [&index](const ResultRow &row) {
+    database.readRows(windowQuery, {shortStart, referenceDay}, [&index](const ResultRow &row) {
         if (Drive *drive = index.find(row.integer(WindowServerId).value_or(0), row.utf8(WindowLetter)))
             addRecording(*drive, row);
     }, failure);
 
-    std::vector<DriveFacts> facts;
-    facts.reserve(index.drives.size());
+    const size_t first = facts.size();
+    facts.reserve(first + index.drives.size());
     bool longWindows = false;
     for (Drive &drive : index.drives) {
         DayQuery::queryCalcFields(drive.latest);
@@ -152,16 +208,45 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
         longWindows = longWindows || drive.wantsLongWindow;
     }
     if (!longWindows)
-        return facts;
-    m_database.readRows(windowQuery, {referenceDay.addDays(1 - Forecast::windowDays), shortStart.addDays(-1)},
-                        [&index](const ResultRow &row) {
+        return;
+    database.readRows(windowQuery, {referenceDay.addDays(1 - Forecast::windowDays), shortStart.addDays(-1)},
+                      [&index](const ResultRow &row) {
         Drive *drive = index.find(row.integer(WindowServerId).value_or(0), row.utf8(WindowLetter));
         if (drive && drive->wantsLongWindow)
             addRecording(*drive, row);
     }, failure);
-    for (size_t i = 0; i < facts.size(); ++i) {
+    for (size_t i = 0; i < index.drives.size(); ++i) {
         if (index.drives[i].wantsLongWindow)
-            facts[i].forecast = forecastOf(index.drives[i], referenceDay);
+            facts[first + i].forecast = forecastOf(index.drives[i], referenceDay);
     }
+}
+
+} // namespace
+
+OverviewQuery::OverviewQuery(Database &database, Path path)
+    : m_database(database)
+    , m_path(path)
+{
+}
+
+std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
+{
+    const QString failure = QStringLiteral("Die Übersicht konnte nicht gelesen werden");
+    const SchemaState schema = SchemaState::read(m_database);
+    m_upgradeHint = schema.upgradeHint();
+    std::vector<DriveFacts> facts;
+    DriveIndex index;
+    if (schema.hasDriveTable() && m_path == Path::Fastest) {
+        readDriveTable(m_database, referenceDay, facts, failure);
+        readLatest(m_database, pastLatestQuery, {referenceDay, referenceDay}, index, failure);
+    } else {
+        readLatest(m_database, latestQuery, {referenceDay}, index, failure);
+    }
+    if (!index.drives.empty())
+        readWindows(m_database, referenceDay, index, facts, failure);
+    // One order whatever the path and the engine's plan: what lists them unsorted (the metrics) stays alike.
+    std::sort(facts.begin(), facts.end(), [](const DriveFacts &a, const DriveFacts &b) {
+        return a.serverId != b.serverId ? a.serverId < b.serverId : a.latest.laufwerk < b.latest.laufwerk;
+    });
     return facts;
 }

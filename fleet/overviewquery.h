@@ -3,26 +3,41 @@
 #include "drivefacts.h"
 
 #include <QDate>
+#include <QString>
 #include <vector>
 
 class Database;
 
 // The facts of the fleet: one per machine and drive letter that has a recording on or before the
-// reference day, as FleetJudge judges them. Two or three queries with bound values, whatever the fleet's
-// size: the latest recording of every drive (found through the index on machine, letter and day), the
-// forecast's short window up to the reference day (through the index on the day) and, when a drive's short
-// window holds a cleanup, the rest of the long window. None reads older history, so the cost does not grow
-// with the years stored.
+// reference day, as FleetJudge judges them. A few queries with bound values, whatever the fleet's size.
 //
-// Usage:  const std::vector<DriveFacts> facts = OverviewQuery(database).run(day);
+// Where the schema has the drive table Laufwerksstand (SchemaState), one row per drive: its latest
+// recording and the forecast's days. Only drives recorded after the reference day (an overview of the
+// past) are read from Laufwerke as without it.
+//
+// Without it, from Laufwerke: the latest recording of every drive (found through the index on machine,
+// letter and day), the forecast's short window up to the reference day (through the index on the day)
+// and, when a drive's short window holds a cleanup, the rest of the long window. None reads older
+// history, so the cost does not grow with the years stored.
+//
+// Usage:  OverviewQuery query(database);
+//         const std::vector<DriveFacts> facts = query.run(day);
+//         if (!query.upgradeHint().isEmpty()) tell(query.upgradeHint());
 class OverviewQuery
 {
 public:
-    explicit OverviewQuery(Database &database);
+    // Fastest takes the drive table where there is one; Laufwerke reads Laufwerke alone, whatever the schema.
+    enum class Path { Fastest, Laufwerke };
 
-    // The facts as of referenceDay, in no particular order. Throws DatabaseError.
+    explicit OverviewQuery(Database &database, Path path = Path::Fastest);
+
+    // The facts as of referenceDay, by machine ID and letter. Throws DatabaseError.
     std::vector<DriveFacts> run(const QDate &referenceDay);
+    // After run: empty, or the German line that says which script makes the overview faster here.
+    QString upgradeHint() const { return m_upgradeHint; }
 
 private:
     Database &m_database;
+    Path m_path;
+    QString m_upgradeHint;
 };

@@ -141,7 +141,17 @@ std::vector<DriveFacts> ReportProgram::driveFacts(const QDate &referenceDay) con
 {
     Database database;
     openDatabase(database);
-    return OverviewQuery(database).run(referenceDay);
+    return overviewFacts(database, referenceDay);
+}
+
+// The overview's facts; a database read the slower way says on standard error how to make it faster.
+std::vector<DriveFacts> ReportProgram::overviewFacts(Database &database, const QDate &referenceDay)
+{
+    OverviewQuery query(database);
+    std::vector<DriveFacts> facts = query.run(referenceDay);
+    if (!query.upgradeHint().isEmpty())
+        console::writeErrorLine(QStringLiteral("plattwart-report: ") + query.upgradeHint());
+    return facts;
 }
 
 void ReportProgram::writeTag(const ReportCommandLine &commandLine) const
@@ -196,7 +206,7 @@ MorningReport ReportProgram::morningReport(const ReportCommandLine &commandLine)
     const QString server = commandLine.value(QStringLiteral("--server"));
     Database database;
     openDatabase(database);
-    const FleetDigest digest(day, FleetDigest::ofServer(judge.judge(OverviewQuery(database).run(day), day), server),
+    const FleetDigest digest(day, FleetDigest::ofServer(judge.judge(overviewFacts(database, day), day), server),
                              EarlierRecordings(database, FleetDigest::earlierDays(day)),
                              commandLine.isSet(QStringLiteral("--alle")));
     std::vector<DriveDays> histories;

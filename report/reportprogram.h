@@ -27,6 +27,7 @@ private:
     int check(const ReportCommandLine &commandLine);
     void openDatabase(Database &database) const;
     std::vector<DriveFacts> driveFacts(const QDate &referenceDay) const;
+    static std::vector<DriveFacts> overviewFacts(Database &database, const QDate &referenceDay);
     void writeTag(const ReportCommandLine &commandLine) const;
     void writeOverview(const ReportCommandLine &commandLine) const;
     void writeMetrics(const ReportCommandLine &commandLine) const;

@@ -1,7 +1,9 @@
--- Least-privilege roles for a Plattwart database on PostgreSQL, after schema/postgresql.sql:
+-- Least-privilege roles for a Plattwart database on PostgreSQL, after schema/postgresql.sql (and again
+-- after each run of it that upgraded the database):
 --   psql -d plattwart -v ON_ERROR_STOP=1 -f schema/postgresql-roles.sql
 -- plattwart_recorder finds or adds its machine's Server row and adds Laufwerke rows;
--- plattwart_viewer only reads. Neither may change or delete a row.
+-- plattwart_viewer only reads. Neither may change or delete a row. Laufwerksstand is kept by the
+-- database's trigger with its owner's rights: the recorder gets no right on it, the viewer reads it.
 -- Safe to run again: missing roles are created, and each role's table privileges are set anew.
 -- The script sets no passwords; give each role one with \password or ALTER ROLE ... PASSWORD.
 
@@ -23,8 +25,9 @@ $$;
 
 GRANT USAGE ON SCHEMA public TO plattwart_recorder, plattwart_viewer;
 
-REVOKE ALL ON Server, Laufwerke FROM plattwart_recorder, plattwart_viewer;
+REVOKE ALL ON Server, Laufwerke, Laufwerksstand, Laufwerksstand_Berechnet, Schemaversion
+    FROM plattwart_recorder, plattwart_viewer;
 -- SELECT on Server: the recorder looks up its machine and reads the new ID (INSERT ... RETURNING).
 GRANT SELECT, INSERT ON Server TO plattwart_recorder;
 GRANT INSERT ON Laufwerke TO plattwart_recorder;
-GRANT SELECT ON Server, Laufwerke TO plattwart_viewer;
+GRANT SELECT ON Server, Laufwerke, Laufwerksstand, Schemaversion TO plattwart_viewer;

@@ -5,7 +5,8 @@
 # plattwart-report reads both; the units and desktop entries validate, and where systemd runs it restarts a
 # failed run; "laufwerke.ini" lives in /etc/plattwart and the recorder follows it; removing the package keeps
 # the configuration and every database, purging removes the configuration and the password files and keeps
-# the databases.
+# the databases; an earlier database of either engine is upgraded (SQLite's default by the package, a
+# PostgreSQL one by its script, twice) and recorded into.
 # Needs root and a machine without Plattwart installed (a CI machine); works without systemd or a display.
 # Everything it installed or created is removed again at the end.
 set -euo pipefail
@@ -230,6 +231,37 @@ viewer_rows=$(PGPASSWORD=$viewer_pw psql -X -tA -h 127.0.0.1 -p "$port" -U platt
 [ "$viewer_rows" -eq "$pg_rows_before" ] || fail "plattwart_viewer reads $viewer_rows rows, not $pg_rows_before"
 ok "the roles may do only what they need"
 
+# --- an earlier PostgreSQL database: upgraded with the installed script, again without a change, recorded into
+earlier_schema=$top/tests/support/earlier-schema
+superuser -d postgres -c 'CREATE DATABASE plattwart_frueher'
+superuser -d plattwart_frueher -f "$earlier_schema/postgresql.sql"
+superuser -d plattwart_frueher -c "INSERT INTO Server (Server) VALUES ('alt');
+    INSERT INTO Laufwerke VALUES (1, CURRENT_DATE - 1, TIME '06:00:00', 'C', 1000, 500)"
+superuser -d plattwart_frueher -f "$prefix/schema/postgresql.sql"
+superuser -d plattwart_frueher -f "$prefix/schema/postgresql-roles.sql"
+pg_state() {
+    pg_dump --schema-only -h "$PLATTWART_TEST_PG_SOCKET_DIR" -p "$port" -U postgres -d plattwart_frueher
+    superuser -d plattwart_frueher -tA -c 'SELECT * FROM Laufwerksstand ORDER BY 1, 2' -c 'SELECT * FROM Schemaversion'
+}
+# What the drive table holds and a rebuild would not, either way: nothing.
+drive_table_differs() {
+    superuser -d "$1" -tA -c '(SELECT * FROM Laufwerksstand EXCEPT SELECT * FROM Laufwerksstand_Berechnet)
+        UNION ALL (SELECT * FROM Laufwerksstand_Berechnet EXCEPT SELECT * FROM Laufwerksstand)'
+}
+upgraded_state=$(pg_state)
+superuser -d plattwart_frueher -f "$prefix/schema/postgresql.sql"
+[ "$(pg_state)" = "$upgraded_state" ] || fail "the upgrade script run twice changed the database"
+[ "$(superuser -d plattwart_frueher -tA -c 'SELECT Version FROM Schemaversion')" = 2 ] || fail "no schema version 2"
+cp "$ini" "$cluster/ini.current"
+sed -i 's/Database=plattwart;/Database=plattwart_frueher;/' "$ini"
+echo "127.0.0.1:$port:plattwart_frueher:plattwart_recorder:$recorder_pw" >> "$datadir/.pgpass"
+run_service || fail "the installed recorder failed against the upgraded database"
+cp "$cluster/ini.current" "$ini"
+[ "$(superuser -d plattwart_frueher -tA -c "SELECT count(*) FROM Laufwerksstand l JOIN Server s ON s.ID = l.ServerID
+    WHERE s.Server = '$host'")" -gt 0 ] || fail "the recording did not reach the upgraded drive table"
+[ -z "$(drive_table_differs plattwart_frueher)" ] || fail "the upgraded drive table disagrees with Laufwerke"
+ok "an earlier PostgreSQL database upgraded, unchanged by a second run, recorded into"
+
 # --- removal keeps the configuration and the databases ----------------------------------------------
 cp "$ini" "$cluster/ini.admin"
 apt_get remove plattwart >/dev/null
@@ -241,7 +273,20 @@ cmp -s "$ini" "$cluster/ini.admin" || fail "removal changed or removed $ini"
 [ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -eq "$sqlite_rows" ] || fail "removal touched $sqlite_db"
 ok "removal kept $ini and $sqlite_db"
 
+# The default database as the previous version made it, with the same rows: the package upgrades it.
+earlier_db=$datadir/frueher.db
+sqlite3 -bail "$earlier_db" < "$earlier_schema/sqlite.sql" >/dev/null
+sqlite3 -bail "$earlier_db" "ATTACH '$sqlite_db' AS jetzt; INSERT INTO Server SELECT * FROM jetzt.Server;
+    INSERT INTO Laufwerke SELECT * FROM jetzt.Laufwerke"
+chown "$user:$user" "$earlier_db"
+chmod 0660 "$earlier_db"
+rm -f "$sqlite_db-wal" "$sqlite_db-shm"
+mv "$earlier_db" "$sqlite_db"
 apt_get install "$deb" >/dev/null
+[ "$(sqlite_count 'SELECT Version FROM Schemaversion')" = 2 ] || fail "installing did not upgrade $sqlite_db"
+[ -z "$(sqlite_count 'SELECT * FROM Laufwerksstand EXCEPT SELECT * FROM Laufwerksstand_Berechnet')" ] \
+    && [ "$(sqlite_count 'SELECT count(*) FROM Laufwerksstand')" -gt 0 ] || fail "the upgraded drive table disagrees"
+ok "installing upgraded the earlier $sqlite_db"
 cmp -s "$ini" "$cluster/ini.admin" || fail "reinstalling replaced the administrator's $ini"
 [ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -eq "$sqlite_rows" ] || fail "reinstalling touched $sqlite_db"
 run_service || fail "the reinstalled recorder failed"

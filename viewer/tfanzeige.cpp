@@ -289,7 +289,14 @@ void Tfanzeige::readThresholds()
 std::vector<OverviewRow> Tfanzeige::overviewRows(const QDate &day)
 {
     readThresholds();
-    return FleetJudge(m_thresholds).judge(OverviewQuery(m_database).run(day), day);
+    OverviewQuery query(m_database);
+    std::vector<OverviewRow> rows = FleetJudge(m_thresholds).judge(query.run(day), day);
+    // A database read the slower way says once how to make it faster.
+    if (!query.upgradeHint().isEmpty() && !m_upgradeHintShown) {
+        statusBar()->showMessage(query.upgradeHint());
+        m_upgradeHintShown = true;
+    }
+    return rows;
 }
 
 void Tfanzeige::openOverview()

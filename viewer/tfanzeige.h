@@ -82,4 +82,5 @@ private:
     QTableView *m_grid = nullptr;
     QLabel *m_rowCount = nullptr;
     bool m_placed = false;
+    bool m_upgradeHintShown = false;
 };

@@ -90,12 +90,35 @@ void TestPostgresqlRoles::privileges_data()
     QTest::newRow("recorder resets the ID counter")
         << recorder << QStringLiteral("SELECT setval(pg_get_serial_sequence('server', 'id'), 1)") << false;
     QTest::newRow("recorder creates a table") << recorder << QStringLiteral("CREATE TABLE t (x integer)") << false;
+    // The drive table follows the recorder's rows through the trigger alone.
+    QTest::newRow("recorder's row reaches the drive table")
+        << recorder << addDrive + QStringLiteral("; RESET ROLE; DO $$ BEGIN IF (SELECT Frei FROM Laufwerksstand) <> 390"
+                                                 " THEN RAISE 'Laufwerksstand not updated'; END IF; END $$")
+        << true;
+    QTest::newRow("recorder reads the drive table")
+        << recorder << QStringLiteral("SELECT count(*) FROM Laufwerksstand") << false;
+    QTest::newRow("recorder writes the drive table")
+        << recorder << QStringLiteral("UPDATE Laufwerksstand SET Frei = 0") << false;
+    QTest::newRow("recorder deletes from the drive table")
+        << recorder << QStringLiteral("DELETE FROM Laufwerksstand") << false;
+    QTest::newRow("recorder reads what the drive table is computed from")
+        << recorder << QStringLiteral("SELECT count(*) FROM Laufwerksstand_Berechnet") << false;
+    QTest::newRow("recorder recomputes a drive")
+        << recorder << QStringLiteral("SELECT Laufwerksstand_Neu(1, 'C')") << false;
+    QTest::newRow("recorder changes the schema version")
+        << recorder << QStringLiteral("UPDATE Schemaversion SET Version = 1") << false;
     // The viewer's day query, and nothing that writes.
     QTest::newRow("viewer reads a day")
         << viewer
         << QStringLiteral("SELECT s.Server, l.Laufwerk, l.Frei FROM Server s JOIN Laufwerke l ON l.ServerID = s.ID "
                           "WHERE l.Datum = DATE '2008-03-07'")
         << true;
+    QTest::newRow("viewer reads the drive table")
+        << viewer << QStringLiteral("SELECT s.Server, l.Frei, l.Tage FROM Server s JOIN Laufwerksstand l ON l.ServerID = s.ID")
+        << true;
+    QTest::newRow("viewer reads the schema version") << viewer << QStringLiteral("SELECT Version FROM Schemaversion") << true;
+    QTest::newRow("viewer writes the drive table")
+        << viewer << QStringLiteral("UPDATE Laufwerksstand SET Frei = 0") << false;
     QTest::newRow("viewer adds a machine")
         << viewer << QStringLiteral("INSERT INTO Server (Server) VALUES ('pc2')") << false;
     QTest::newRow("viewer adds drive rows") << viewer << addDrive << false;

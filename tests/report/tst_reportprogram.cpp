@@ -31,6 +31,8 @@ private Q_SLOTS:
     void overviewAsText();
     void overviewAsCsv_data() { TestDatabase::addEngineRows(); }
     void overviewAsCsv();
+    void earlierSchemaSaysHowToUpgrade_data() { TestDatabase::addEngineRows(); }
+    void earlierSchemaSaysHowToUpgrade();
     void everyCommandThroughPooler_data() { PgBouncer::addModeRows(); }
     void everyCommandThroughPooler();
 };
@@ -228,6 +230,37 @@ void TestReportProgram::dayBeyond32Bits()
     const ReportResult text = report.run({QStringLiteral("tag"), QStringLiteral("2008-03-07")});
     QVERIFY2(text.outputText().contains(QStringLiteral("3.000.000.000 MB  2.400.000.000 MB  80,00 %")),
              qPrintable(text.outputText()));
+}
+
+// On a database of the schema before the drive table, uebersicht, pruefen and metriken give what they give
+// on a current one, and one line on standard error names the script that makes them faster.
+void TestReportProgram::earlierSchemaSaysHowToUpgrade()
+{
+    QFETCH(Database::Engine, engine);
+    TestDatabase earlier(engine, TestDatabase::Schema::Earlier);
+    PLATTWART_REQUIRE_TEST_DATABASE(earlier);
+    TestDatabase current(engine);
+    PLATTWART_REQUIRE_TEST_DATABASE(current);
+    for (const TestDatabase *fixture : {&earlier, &current}) {
+        Database database;
+        database.setConnectionString(fixture->connectionString());
+        PLATTWART_NO_ERROR(database.open());
+        PLATTWART_NO_ERROR(overviewfleet::add(database, QDate::currentDate()));
+    }
+    REPORT_RUN(report);
+    const QString script = engine == Database::Engine::SQLite ? QStringLiteral("schema/sqlite.sql")
+                                                              : QStringLiteral("schema/postgresql.sql");
+    for (const QString &command : {QStringLiteral("uebersicht"), QStringLiteral("pruefen"), QStringLiteral("metriken")}) {
+        report.writeIni(current);
+        const ReportResult fast = report.run({command});
+        QCOMPARE(fast.errorOutput, QString());
+        report.writeIni(earlier);
+        const ReportResult slow = report.run({command});
+        QCOMPARE(slow.exitCode, fast.exitCode);
+        QCOMPARE(slow.outputText(), fast.outputText());
+        QCOMPARE(slow.errorOutput.count(QLatin1Char('\n')), 1);
+        QVERIFY2(slow.errorOutput.contains(script), qPrintable(slow.errorOutput));
+    }
 }
 
 void TestReportProgram::overviewAsText()

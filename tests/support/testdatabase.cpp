@@ -10,7 +10,8 @@
 
 namespace {
 
-const QString schemaDir = QStringLiteral(PLATTWART_SCHEMA_DIR);
+const QString currentSchemaDir = QStringLiteral(PLATTWART_SCHEMA_DIR);
+const QString earlierSchemaDir = QStringLiteral(PLATTWART_EARLIER_SCHEMA_DIR);
 
 bool isSet(const char *variable, const char *value)
 {
@@ -38,13 +39,19 @@ bool runTool(QProcess &process, const QString &program, const QStringList &argum
 } // namespace
 
 TestDatabase::TestDatabase(Database::Engine engine, const QString &server)
+    : TestDatabase(engine, Schema::Current, server)
+{
+}
+
+TestDatabase::TestDatabase(Database::Engine engine, Schema schema, const QString &server)
     : m_engine(engine)
     , m_server(server.isNull() ? qEnvironmentVariable("PLATTWART_TEST_PG") : server)
 {
+    const QString &schemaDir = schema == Schema::Current ? currentSchemaDir : earlierSchemaDir;
     if (engine == Database::Engine::SQLite)
-        createSqlite();
+        createSqlite(schemaDir);
     else
-        createPostgres();
+        createPostgres(schemaDir);
 }
 
 TestDatabase::~TestDatabase()
@@ -59,7 +66,7 @@ TestDatabase::~TestDatabase()
         qWarning("could not drop test database %s: %s", qPrintable(m_pgDatabase), qPrintable(output));
 }
 
-void TestDatabase::createSqlite()
+void TestDatabase::createSqlite(const QString &schemaDir)
 {
     m_folder = std::make_unique<QTemporaryDir>();
     if (!m_folder->isValid()) {
@@ -81,7 +88,7 @@ void TestDatabase::createSqlite()
     m_ready = true;
 }
 
-void TestDatabase::createPostgres()
+void TestDatabase::createPostgres(const QString &schemaDir)
 {
     const QString &super = m_server;
     if (super.isEmpty()) {
@@ -154,6 +161,22 @@ bool TestDatabase::runCli(const QString &sql, QString &output) const
         return runTool(sqlite, QStringLiteral("sqlite3"), {QStringLiteral("-bail"), m_sqliteFile, sql}, output);
     }
     return runPsql(m_pgDatabase, {QStringLiteral("-c"), sql}, output);
+}
+
+bool TestDatabase::runScript(const QString &path, QString &output) const
+{
+    if (m_engine == Database::Engine::SQLite) {
+        QProcess sqlite;
+        sqlite.setStandardInputFile(path);
+        return runTool(sqlite, QStringLiteral("sqlite3"), {QStringLiteral("-bail"), m_sqliteFile}, output);
+    }
+    return runPsql(m_pgDatabase, {QStringLiteral("-f"), path}, output);
+}
+
+QString TestDatabase::schemaScript(Database::Engine engine)
+{
+    return currentSchemaDir
+        + (engine == Database::Engine::SQLite ? QStringLiteral("/sqlite.sql") : QStringLiteral("/postgresql.sql"));
 }
 
 void TestDatabase::addEngineRows()

@@ -32,8 +32,13 @@
 class TestDatabase
 {
 public:
+    // Current: the schema scripts of the source tree. Earlier: the two tables of the version before the
+    // drive table, as databases made by earlier releases hold them.
+    enum class Schema { Current, Earlier };
+
     // server: a superuser connection string of the PostgreSQL server to use instead of PLATTWART_TEST_PG.
     explicit TestDatabase(Database::Engine engine, const QString &server = QString());
+    TestDatabase(Database::Engine engine, Schema schema, const QString &server = QString());
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
@@ -56,6 +61,10 @@ public:
     // psql on the database. output gets the rows, one a line, columns separated by '|'; on failure
     // it gets the tool's error text and the result is false.
     bool runCli(const QString &sql, QString &output) const;
+    // Runs a script file with the engine's tool as the tables' owner, as a user runs a schema script.
+    bool runScript(const QString &path, QString &output) const;
+    // The current schema script of engine.
+    static QString schemaScript(Database::Engine engine);
 
     // Adds the column "engine" (Database::Engine) and the rows "sqlite" and "postgresql".
     static void addEngineRows();
@@ -65,8 +74,8 @@ public:
     static QString thrownMessage(const std::function<void()> &action);
 
 private:
-    void createSqlite();
-    void createPostgres();
+    void createSqlite(const QString &schemaDir);
+    void createPostgres(const QString &schemaDir);
     bool runPsql(const QString &database, const QStringList &arguments, QString &output) const;
 
     Database::Engine m_engine;

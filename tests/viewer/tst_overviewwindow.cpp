@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void overviewOfTheFleet();
     void malformedThresholds_data();
     void malformedThresholds();
+    void earlierSchemaSaysOnceHowToUpgrade_data() { TestDatabase::addEngineRows(); }
+    void earlierSchemaSaysOnceHowToUpgrade();
 
 private:
     // Closed windows save their state there, never in the real home.
@@ -243,6 +246,38 @@ void TestOverviewWindow::malformedThresholds()
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages.at(1), messages.first());
     QVERIFY(!window.findChild<OverviewWindow *>());
+}
+
+// A database of the schema before the drive table: the overview shows the same rows, and the status bar
+// names the script that makes it faster, once.
+void TestOverviewWindow::earlierSchemaSaysOnceHowToUpgrade()
+{
+    QFETCH(Database::Engine, engine);
+    TestDatabase fixture(engine, TestDatabase::Schema::Earlier);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    Database db;
+    db.setConnectionString(fixture.connectionString());
+    PLATTWART_NO_ERROR(db.open());
+    PLATTWART_NO_ERROR(overviewfleet::add(db));
+    QTemporaryDir folder;
+    Tfanzeige window(fixture.writeIni(folder.path()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.datum()->setDate(overviewfleet::referenceDay);
+    QVERIFY(window.statusBar()->currentMessage().isEmpty());
+
+    QTest::keyClick(&window, Qt::Key_U, Qt::ControlModifier);
+    auto *overview = window.findChild<OverviewWindow *>(QStringLiteral("Uebersicht"));
+    QVERIFY(overview);
+    QCOMPARE(drives(*overview->table()->model()),
+             QStringList({"beta:D", "beta:C", "alpha:C", "gamma:C", "delta:E", "alpha:D", "epsilon:C"}));
+    const QString script = engine == Database::Engine::SQLite ? QStringLiteral("schema/sqlite.sql")
+                                                              : QStringLiteral("schema/postgresql.sql");
+    QVERIFY2(window.statusBar()->currentMessage().contains(script), qPrintable(window.statusBar()->currentMessage()));
+    overview->close();
+    window.statusBar()->clearMessage();
+    QTest::keyClick(&window, Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(window.statusBar()->currentMessage().isEmpty());
 }
 
 QTEST_MAIN(TestOverviewWindow)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// What the database's schema offers the overview: the table Laufwerksstand, kept by the database itself
+// from version 2 on, or only Laufwerke, read the slower way. Where the slower way is taken, one German line
+// says which script makes it faster. The programs never change the schema.
+//
+// Usage:  const SchemaState schema = SchemaState::read(database);
+//         if (!schema.hasDriveTable()) tell(schema.upgradeHint());
+class SchemaState
+{
+public:
+    // The version that brought Laufwerksstand.
+    static constexpr int driveTableVersion = 2;
+
+    // Looks at the schema and, where it may, reads its version. Throws DatabaseError.
+    static SchemaState read(Database &database);
+
+    bool hasDriveTable() const { return m_upgradeHint.isEmpty(); }
+    // Empty where Laufwerksstand is read; else what to run on the database.
+    QString upgradeHint() const { return m_upgradeHint; }
+
+private:
+    QString m_upgradeHint;
+};
