@@ -20,9 +20,11 @@ as_owner() {
 }
 
 # Starts the cluster DIR/data on port $1.
+# A server that does not come up leaves its log on standard error: the caller may remove the folder.
 start_server() {
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-        -o "-c listen_addresses=127.0.0.1 -p $1 -k $dir -c fsync=off -c max_connections=200" start >/dev/null
+        -o "-c listen_addresses=127.0.0.1 -p $1 -k $dir -c fsync=off -c max_connections=200" start >/dev/null \
+        || { tail -n 20 "$dir/server.log" >&2 || true; return 1; }
 }
 
 # Writes DIR/env for the server on port $1 whose superuser has the password $2.

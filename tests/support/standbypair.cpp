@@ -10,6 +10,7 @@
 namespace {
 
 const QString script = QStringLiteral(PLATTWART_SCRIPTS_DIR "/pg-test-server.sh");
+constexpr int startAttempts = 3;
 
 // The superuser's password that the script wrote into a cluster's env file.
 QString passwordIn(const QString &envFile)
@@ -38,27 +39,42 @@ StandbyPair::StandbyPair()
         m_problem = QStringLiteral("no folder for the clusters");
         return;
     }
-    if (!choosePorts()) {
-        m_problem = QStringLiteral("no free ports for a primary and a standby");
-        return;
+    // A port found free may be taken before the server binds it (a client's ephemeral port, another
+    // test's server): the pair then starts again on other ports.
+    for (int attempt = 0; attempt < startAttempts; ++attempt) {
+        if (startPair(attempt))
+            break;
     }
-    QString output;
-    if (!runScript({QStringLiteral("start"), cluster("primary"), QString::number(m_primaryPort)}, output)) {
-        m_problem = QStringLiteral("cannot start the primary: ") + output;
+    if (!m_problem.isEmpty())
         return;
-    }
-    if (!runScript({QStringLiteral("standby"), cluster("standby"), QString::number(m_standbyPort),
-                    cluster("primary")}, output)) {
-        m_problem = QStringLiteral("cannot start the standby: ") + output;
-        return;
-    }
     m_password = passwordIn(cluster("standby") + QStringLiteral("/env"));
     m_ready = !m_password.isEmpty();
     if (!m_ready)
         m_problem = QStringLiteral("no password in the standby's env file");
 }
 
-StandbyPair::~StandbyPair()
+bool StandbyPair::startPair(int attempt)
+{
+    stopClusters();
+    if (!choosePorts(attempt)) {
+        m_problem = QStringLiteral("no free ports for a primary and a standby");
+        return false;
+    }
+    QString output;
+    if (!runScript({QStringLiteral("start"), cluster("primary"), QString::number(m_primaryPort)}, output)) {
+        m_problem = QStringLiteral("cannot start the primary: ") + output;
+        return false;
+    }
+    if (!runScript({QStringLiteral("standby"), cluster("standby"), QString::number(m_standbyPort),
+                    cluster("primary")}, output)) {
+        m_problem = QStringLiteral("cannot start the standby: ") + output;
+        return false;
+    }
+    m_problem.clear();
+    return true;
+}
+
+void StandbyPair::stopClusters()
 {
     QString output;
     for (const char *name : {"standby", "primary"}) {
@@ -67,13 +83,19 @@ StandbyPair::~StandbyPair()
     }
 }
 
-// The ports above the test server's, so that the pair stays within the test server's range.
-bool StandbyPair::choosePorts()
+StandbyPair::~StandbyPair()
+{
+    stopClusters();
+}
+
+// Free ports above the test server's, so that the pair stays within the test server's range; a later
+// attempt passes over the ports of the earlier ones.
+bool StandbyPair::choosePorts(int attempt)
 {
     const int base = ConnectionString::parse(qEnvironmentVariable("PLATTWART_TEST_PG"))
                          .value(QStringLiteral("Port")).toInt();
     QList<int> ports;
-    for (int port = base + 1; base > 0 && port <= base + 9 && ports.size() < 2; ++port) {
+    for (int port = base + 1 + 2 * attempt; base > 0 && port <= base + 9 && ports.size() < 2; ++port) {
         if (freeport::isFree(port))
             ports.append(port);
     }

@@ -35,7 +35,9 @@ public:
 
 private:
     bool runScript(const QStringList &arguments, QString &output) const;
-    bool choosePorts();
+    bool startPair(int attempt);
+    void stopClusters();
+    bool choosePorts(int attempt);
     QString cluster(const char *name) const { return m_folder.filePath(QLatin1String(name)); }
 
     QTemporaryDir m_folder;
