@@ -135,14 +135,17 @@ Forecast forecastOf(Drive &drive, const QDate &referenceDay)
     return Forecast::compute(drive.days, referenceDay);
 }
 
-// The forecast of a drive-table row from all days of the long window at once: Forecast::compute looks at
-// the days before the short window only where the short window holds a cleanup, so this is what the short
-// window's forecast, computed again from all days where it asks for them, would give. days is a buffer
-// kept across the rows.
-Forecast forecastOfRow(const ResultRow &row, const QDate &latestDay, const QDate &firstDay, const QDate &referenceDay,
-                       DriveDays &days)
+// The forecast of a drive-table row from its days as the window queries would give them: the short
+// window's days, and all of the long window where that forecast asks for them. days is a buffer kept
+// across the rows.
+Forecast forecastOfRow(const ResultRow &row, const QDate &latestDay, const QDate &referenceDay, DriveDays &days)
 {
-    drivetabledays::parse(row.utf8(DaysColumn), latestDay, firstDay, days);
+    const QByteArrayView text = row.utf8(DaysColumn);
+    drivetabledays::parse(text, latestDay, referenceDay.addDays(1 - Forecast::shortWindowDays), days);
+    const Forecast shortForecast = Forecast::compute(days, referenceDay);
+    if (!shortForecast.wantsLongWindow())
+        return shortForecast;
+    drivetabledays::parse(text, latestDay, referenceDay.addDays(1 - Forecast::windowDays), days);
     return Forecast::compute(days, referenceDay);
 }
 
@@ -176,12 +179,11 @@ void readDriveTable(Database &database, const QDate &referenceDay, std::vector<D
     database.readRows(QStringLiteral("SELECT count(*) FROM Laufwerksstand"), {}, [&facts](const ResultRow &row) {
         facts.reserve(size_t(row.integer(0).value_or(0)));
     }, failure);
-    const QDate firstDay = referenceDay.addDays(1 - Forecast::windowDays);
     DriveDays days;
     database.readRows(driveTableQuery, {referenceDay}, [&](const ResultRow &row) {
         DayRow latest = latestOf(row);
         DayQuery::queryCalcFields(latest);
-        Forecast forecast = forecastOfRow(row, latest.datum, firstDay, referenceDay, days);
+        Forecast forecast = forecastOfRow(row, latest.datum, referenceDay, days);
         facts.push_back(DriveFacts{std::move(latest), std::move(forecast), row.integer(ServerIdColumn).value_or(0)});
     }, failure);
 }
