@@ -34,13 +34,15 @@ void selectNth(double *first, double *nth, double *last)
     while (last - first > 1) {
         const double pivot = middleOfThree(*first, first[(last - first) / 2], last[-1]);
         double *const lower = partition(first, last, [pivot](double value) { return value < pivot; });
-        double *const upper = partition(lower, last, [pivot](double value) { return !(pivot < value); });
-        if (nth < lower)
+        if (nth < lower) {
             last = lower;
-        else if (nth >= upper)
-            first = upper;
-        else
+            continue;
+        }
+        // The values equal to the pivot, which is among them, so that each step leaves fewer.
+        double *const upper = partition(lower, last, [pivot](double value) { return !(pivot < value); });
+        if (nth < upper)
             return;
+        first = upper;
     }
 }
 
