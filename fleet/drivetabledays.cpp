@@ -1,7 +1,5 @@
 #include "drivetabledays.h"
 
-#include <algorithm>
-
 namespace {
 
 // Reads a whole number at at, sign allowed, and moves at past it; empty where no digit stands.
@@ -39,10 +37,9 @@ bool skip(const char *&at, const char *end, char expected)
 
 namespace drivetabledays {
 
-DriveDays parse(QByteArrayView text, const QDate &latestDay, const QDate &firstDay)
+void parse(QByteArrayView text, const QDate &latestDay, const QDate &firstDay, DriveDays &days)
 {
-    DriveDays days;
-    days.reserve(qsizetype(std::count(text.begin(), text.end(), ' ')) + 1);
+    days.clear();
     const qint64 latest = latestDay.toJulianDay();
     const qint64 first = firstDay.toJulianDay();
     Megabytes capacity;
@@ -64,7 +61,6 @@ DriveDays parse(QByteArrayView text, const QDate &latestDay, const QDate &firstD
         if (at < end && !skip(at, end, ' '))
             break;
     }
-    return days;
 }
 
 } // namespace drivetabledays

@@ -10,8 +10,8 @@
 // (NULL before the first); an empty value is NULL.
 namespace drivetabledays {
 
-// The entries on or after firstDay, oldest first; latestDay is the row's Datum. A malformed entry ends
-// the list there.
-DriveDays parse(QByteArrayView text, const QDate &latestDay, const QDate &firstDay);
+// Fills days with the entries on or after firstDay, oldest first; latestDay is the row's Datum. A
+// malformed entry ends the list there. days keeps its capacity, so that one buffer serves every row.
+void parse(QByteArrayView text, const QDate &latestDay, const QDate &firstDay, DriveDays &days);
 
 } // namespace drivetabledays

@@ -1,6 +1,7 @@
 #include "fleetjudge.h"
 
 #include <algorithm>
+#include <numeric>
 
 FleetJudge::FleetJudge(Thresholds thresholds, Thresholds::Settings overrides)
     : m_thresholds(std::move(thresholds))
@@ -18,6 +19,20 @@ std::vector<OverviewRow> FleetJudge::judge(std::vector<DriveFacts> facts, const 
         const Thresholds::Status status = limits.status(drive.latest, drive.forecast, referenceDay);
         rows.push_back(OverviewRow{std::move(drive), limits, status});
     }
-    std::sort(rows.begin(), rows.end(), &OverviewRow::moreUrgent);
-    return rows;
+    return sortedByUrgency(std::move(rows));
+}
+
+// Sorts the rows' positions, which moves an int a step instead of a whole row. std::sort takes the same
+// steps on the same comparisons, so rows that compare alike end in the order a sort of the rows gives.
+std::vector<OverviewRow> FleetJudge::sortedByUrgency(std::vector<OverviewRow> rows)
+{
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&rows](int a, int b) { return OverviewRow::moreUrgent(rows[size_t(a)], rows[size_t(b)]); });
+    std::vector<OverviewRow> sorted;
+    sorted.reserve(rows.size());
+    for (const int position : order)
+        sorted.push_back(std::move(rows[size_t(position)]));
+    return sorted;
 }

@@ -21,6 +21,8 @@ public:
     std::vector<OverviewRow> judge(std::vector<DriveFacts> facts, const QDate &referenceDay) const;
 
 private:
+    static std::vector<OverviewRow> sortedByUrgency(std::vector<OverviewRow> rows);
+
     Thresholds m_thresholds;
     Thresholds::Settings m_overrides;
 };

@@ -80,18 +80,19 @@ double FreeSeries::excess(size_t i) const
     return m_points[i].free - m_points[i - 1].free - m_typicalChange * (m_points[i].day - m_points[i - 1].day);
 }
 
+// Keeps the points in place: a kept point moves to its own position or before it, and a step reads only
+// points from the one before its own on, which no earlier step has changed.
 void FreeSeries::dropSpikes()
 {
-    Points kept;
-    kept.push_back(m_points.front());
+    qsizetype kept = 1;
     for (qsizetype i = 1; i + 1 < m_points.size(); ++i) {
         if (-excess(size_t(i)) > m_bound && excess(size_t(i) + 1) > m_bound)
             ++m_spikes;
         else
-            kept.push_back(m_points[i]);
+            m_points[kept++] = m_points[i];
     }
-    kept.push_back(m_points.back());
-    m_points = std::move(kept);
+    m_points[kept++] = m_points.back();
+    m_points.resize(kept);
 }
 
 void FreeSeries::findCleanups()

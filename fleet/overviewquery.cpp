@@ -136,16 +136,17 @@ Forecast forecastOf(Drive &drive, const QDate &referenceDay)
 }
 
 // The forecast of a drive-table row from its days as the window queries would give them: the short
-// window's days, and all 90 where that forecast asks for them.
-Forecast forecastOfRow(const ResultRow &row, const QDate &latestDay, const QDate &referenceDay)
+// window's days, and all of the long window where that forecast asks for them. days is a buffer kept
+// across the rows.
+Forecast forecastOfRow(const ResultRow &row, const QDate &latestDay, const QDate &referenceDay, DriveDays &days)
 {
     const QByteArrayView text = row.utf8(DaysColumn);
-    const Forecast shortForecast = Forecast::compute(
-        drivetabledays::parse(text, latestDay, referenceDay.addDays(1 - Forecast::shortWindowDays)), referenceDay);
+    drivetabledays::parse(text, latestDay, referenceDay.addDays(1 - Forecast::shortWindowDays), days);
+    const Forecast shortForecast = Forecast::compute(days, referenceDay);
     if (!shortForecast.wantsLongWindow())
         return shortForecast;
-    return Forecast::compute(drivetabledays::parse(text, latestDay, referenceDay.addDays(1 - Forecast::windowDays)),
-                             referenceDay);
+    drivetabledays::parse(text, latestDay, referenceDay.addDays(1 - Forecast::windowDays), days);
+    return Forecast::compute(days, referenceDay);
 }
 
 // A latest recording of latestQuery's columns.
@@ -178,10 +179,11 @@ void readDriveTable(Database &database, const QDate &referenceDay, std::vector<D
     database.readRows(QStringLiteral("SELECT count(*) FROM Laufwerksstand"), {}, [&facts](const ResultRow &row) {
         facts.reserve(size_t(row.integer(0).value_or(0)));
     }, failure);
-    database.readRows(driveTableQuery, {referenceDay}, [&facts, &referenceDay](const ResultRow &row) {
+    DriveDays days;
+    database.readRows(driveTableQuery, {referenceDay}, [&](const ResultRow &row) {
         DayRow latest = latestOf(row);
         DayQuery::queryCalcFields(latest);
-        Forecast forecast = forecastOfRow(row, latest.datum, referenceDay);
+        Forecast forecast = forecastOfRow(row, latest.datum, referenceDay, days);
         facts.push_back(DriveFacts{std::move(latest), std::move(forecast), row.integer(ServerIdColumn).value_or(0)});
     }, failure);
 }

@@ -196,6 +196,9 @@ Thresholds::Limits Thresholds::limits(const QString &machine, const QString &let
     Limits limits;
     if (m_general)
         m_general->applyTo(limits);
+    // The fleet's overview asks for every drive: without sections of machines no name needs lowering.
+    if (m_overrides.isEmpty())
+        return limits;
     const QString machineKey = machine.toLower();
     const QString driveKey = machineKey + QLatin1Char(':') + letter.toLower();
     for (const QString &key : {machineKey, driveKey}) {
