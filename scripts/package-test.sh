@@ -239,8 +239,10 @@ superuser -d plattwart_frueher -c "INSERT INTO Server (Server) VALUES ('alt');
     INSERT INTO Laufwerke VALUES (1, CURRENT_DATE - 1, TIME '06:00:00', 'C', 1000, 500)"
 superuser -d plattwart_frueher -f "$prefix/schema/postgresql.sql"
 superuser -d plattwart_frueher -f "$prefix/schema/postgresql-roles.sql"
+# pg_dump's \restrict lines carry a key made anew for each dump: they are no part of the schema.
 pg_state() {
-    pg_dump --schema-only -h "$PLATTWART_TEST_PG_SOCKET_DIR" -p "$port" -U postgres -d plattwart_frueher
+    pg_dump --schema-only -h "$PLATTWART_TEST_PG_SOCKET_DIR" -p "$port" -U postgres -d plattwart_frueher \
+        | grep -v -e '^\\restrict ' -e '^\\unrestrict '
     superuser -d plattwart_frueher -tA -c 'SELECT * FROM Laufwerksstand ORDER BY 1, 2' -c 'SELECT * FROM Schemaversion'
 }
 # What the drive table holds and a rebuild would not, either way: nothing.
