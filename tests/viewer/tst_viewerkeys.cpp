@@ -38,10 +38,14 @@ private:
 
 namespace {
 
-// The shortcuts go by the application's active window, which may follow the window system's a little later.
+constexpr int activationTimeoutMs = 30000;
+
+// The shortcuts go by the application's active window, which may follow the window system's a little later;
+// under the sanitizers on a loaded machine an X server without window manager took longer than the
+// default five seconds.
 #define ACTIVATE(window)                                                                            \
     (window)->activateWindow();                                                                     \
-    QVERIFY(QTest::qWaitForWindowActive(window));                                                   \
+    QVERIFY(QTest::qWaitForWindowActive(window, activationTimeoutMs));                              \
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window))
 
 // The viewer on the fixture fleet at its reference day, shown and active.
