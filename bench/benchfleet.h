@@ -1,5 +1,7 @@
 #pragma once
 
+#include "benchtiming.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -58,10 +60,6 @@ QString postgresString(const Fleet &fleet);
 QString sqliteString(const Fleet &fleet, const QString &folder);
 // A connection string of the PostgreSQL provider as libpq's conninfo, each value quoted.
 std::string libpqConninfo(const QString &connectionString);
-
-// Median of the milliseconds that each of runs calls of measure takes; run gets the call's number.
-double medianMs(int runs, const std::function<void(int run)> &measure);
-double median(std::vector<double> values);
 
 // The schema script of an engine as it stands in the source tree.
 std::string schemaScript(const char *engineFile);

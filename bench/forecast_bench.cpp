@@ -5,7 +5,7 @@
 //   forecast_bench [--drives N] [--runs N]
 
 #include "baselines.h"
-#include "benchfleet.h"
+#include "benchtiming.h"
 #include "forecast.h"
 #include "forecastcorpus.h"
 

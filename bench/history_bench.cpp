@@ -6,6 +6,7 @@
 // Without an existing file it first builds one from schema/sqlite.sql: 1000 machines × 5 drives × 2000
 // days of daily recordings (10 million rows), inserted day by day as recorders would.
 
+#include "benchtiming.h"
 #include "database.h"
 #include "drivehistory.h"
 #include "historywindow.h"
@@ -20,8 +21,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -74,19 +73,6 @@ void generate(const QString &path)
     db.close();
 }
 
-double medianMs(int runs, const std::function<void(int)> &run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run(i);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 QString machine(int run)
 {
     return QStringLiteral("rechner%1").arg(1 + (run * 97) % machines);
@@ -116,14 +102,14 @@ int main(int argc, char *argv[])
     count.finish();
 
     std::size_t points = 0;
-    const double query = medianMs(runs, [&](int run) {
+    const double query = bench::medianMs(runs, [&](int run) {
         points = DriveHistory(database, machine(run), QStringLiteral("C")).days(lastDay.addDays(-364), lastDay).size();
     });
-    const double window = medianMs(runs, [&](int run) {
+    const double window = bench::medianMs(runs, [&](int run) {
         HistoryWindow history(database, machine(run), QStringLiteral("D"), lastDay);
         history.setRange(HistoryWindow::Range::Days365);
     });
-    const double drawn = medianMs(runs, [&](int run) {
+    const double drawn = bench::medianMs(runs, [&](int run) {
         HistoryWindow history(database, machine(run), QStringLiteral("E"), lastDay);
         history.setRange(HistoryWindow::Range::Days365);
         history.grab();

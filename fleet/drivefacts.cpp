@@ -1,17 +1,5 @@
 #include "drivefacts.h"
 
-#include "tools.h"
-
-#include <QStringBuilder>
-
-std::optional<double> DriveFacts::trendMbPerDay() const
-{
-    const Forecast::Outcome outcome = forecast.outcome();
-    if (outcome == Forecast::Outcome::NoDecline || outcome == Forecast::Outcome::FullOn)
-        return forecast.slopePerDay();
-    return std::nullopt;
-}
-
 std::optional<int> DriveFacts::daysLeft() const
 {
     switch (forecast.outcome()) {
@@ -53,20 +41,4 @@ std::optional<QDate> DriveFacts::earlyDay() const
 std::optional<QDate> DriveFacts::lateDay() const
 {
     return dayAfter(forecast.pickedDay(), lateDaysLeft());
-}
-
-QString DriveFacts::fullOnText() const
-{
-    if (forecast.outcome() == Forecast::Outcome::FullOn)
-        return tools::shortDateText(forecast.fullDay());
-    return forecast.text(QLocale::c());
-}
-
-QString DriveFacts::trendText(const QLocale &locale) const
-{
-    const std::optional<double> trend = trendMbPerDay();
-    if (!trend)
-        return {};
-    const QString number = locale.toString(*trend, 'f', 1);
-    return (*trend > 0.0 ? locale.positiveSign() % number : number) % QStringLiteral(" MB/Tag");
 }

@@ -16,7 +16,7 @@ struct DriveFacts
     qint64 serverId = 0;            // the machine's row in Server: two machines may have names alike
 
     // The forecast's slope in MB per day; nothing where it fitted no line (too few recordings, full).
-    std::optional<double> trendMbPerDay() const;
+    std::optional<double> trendMbPerDay() const { return forecast.trendMbPerDay(); }
     // Days until full: the forecast's for a falling drive, 0 for a full one, else nothing.
     std::optional<int> daysLeft() const;
     // The range's early and late day in days from the reference day: the forecast's for a falling drive
@@ -26,8 +26,7 @@ struct DriveFacts
     // The same as days: the reference day plus those counts.
     std::optional<QDate> earlyDay() const;
     std::optional<QDate> lateDay() const;
-    // "voll am": the forecast's full day, else its words ("kein Rückgang", "zu wenige Messungen", "bereits voll").
-    QString fullOnText() const;
-    // The trend as shown, signed: "-1.234,5 MB/Tag", "+12,0 MB/Tag"; empty without a trend.
-    QString trendText(const QLocale &locale) const;
+    // The forecast's texts of the overview's columns "voll am" and Trend (see Forecast).
+    QString fullOnText() const { return forecast.fullOnText(); }
+    QString trendText(const QLocale &locale) const { return forecast.trendText(locale); }
 };

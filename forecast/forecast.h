@@ -55,6 +55,8 @@ public:
 
     // The long-run change of free space in MB per day and its bounds (valid for NoDecline and FullOn).
     double slopePerDay() const { return m_pattern.netRate(m_pattern.values); }
+    // The same where the forecast fitted a line; nothing where it fitted none (too few recordings, full).
+    std::optional<double> trendMbPerDay() const;
     double steepestSlope() const { return m_steepest; }
     double flattestSlope() const { return m_flattest; }
     // The pattern's free space in MB on a day from the picked day on, cleanups included.
@@ -66,6 +68,10 @@ public:
     QString basisText(const QLocale &locale) const;
     // A tooltip's words: "Prognose: " and the text, and the basis on a line of its own.
     QString toolTip(const QLocale &locale) const;
+    // "voll am": the full day, else the outcome's words ("kein Rückgang", "zu wenige Messungen", "bereits voll").
+    QString fullOnText() const;
+    // The trend as shown, signed: "-1.234,5 MB/Tag", "+12,0 MB/Tag"; empty without a trend.
+    QString trendText(const QLocale &locale) const;
 
 private:
     Forecast(Outcome outcome, const QDate &pickedDay);

@@ -4,6 +4,7 @@
 #include "robuststats.h"
 #include "tools.h"
 
+#include <QStringBuilder>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -263,6 +264,13 @@ double Forecast::freeAt(const QDate &day) const
     return m_pattern.freeAt(m_pattern.values, double(m_pickedDay.daysTo(day)));
 }
 
+std::optional<double> Forecast::trendMbPerDay() const
+{
+    if (m_outcome == Outcome::NoDecline || m_outcome == Outcome::FullOn)
+        return slopePerDay();
+    return std::nullopt;
+}
+
 QString Forecast::text(const QLocale &locale) const
 {
     switch (m_outcome) {
@@ -326,4 +334,20 @@ QString Forecast::toolTip(const QLocale &locale) const
     const QString basis = basisText(locale);
     const QString text = QStringLiteral("Prognose: ") + this->text(locale);
     return basis.isEmpty() ? text : text + QLatin1Char('\n') + basis;
+}
+
+QString Forecast::fullOnText() const
+{
+    if (m_outcome == Outcome::FullOn)
+        return tools::shortDateText(fullDay());
+    return text(QLocale::c());
+}
+
+QString Forecast::trendText(const QLocale &locale) const
+{
+    const std::optional<double> trend = trendMbPerDay();
+    if (!trend)
+        return {};
+    const QString number = locale.toString(*trend, 'f', 1);
+    return (*trend > 0.0 ? locale.positiveSign() % number : number) % QStringLiteral(" MB/Tag");
 }

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void outcome();
     void basis_data();
     void basis();
+    void columnTexts_data();
+    void columnTexts();
     void rangeOfAKnownSeries();
     void restartAfterAResize();
 };
@@ -220,6 +222,42 @@ void TestForecast::basis()
     QFETCH(QString, basis);
 
     QCOMPARE(Forecast::compute(series, picked).basisText(german), basis);
+}
+
+void TestForecast::columnTexts_data()
+{
+    QTest::addColumn<DriveDays>("series");
+    QTest::addColumn<QDate>("picked");
+    QTest::addColumn<QString>("fullOn");
+    QTest::addColumn<QString>("trend");
+
+    // 210 MB left on day 29 at 10 MB a day: full on day 50.
+    QTest::newRow("falling") << straight(0, 29, 1000, 500, -10) << day(29) << QStringLiteral("20.04.2024")
+                             << QStringLiteral("-10,0 MB/Tag");
+    // 46.5 GB left on day 29 at 1.5 GB a day: full on day 60.
+    QTest::newRow("thousands") << straight(0, 29, 100000, 90000, -1500) << day(29) << QStringLiteral("30.04.2024")
+                               << QStringLiteral("-1.500,0 MB/Tag");
+    QTest::newRow("rising") << straight(0, 29, 1000, 300, 10) << day(29) << QStringLiteral("kein Rückgang")
+                            << QStringLiteral("+10,0 MB/Tag");
+    QTest::newRow("flat") << straight(0, 29, 1000, 500, 0) << day(29) << QStringLiteral("kein Rückgang")
+                          << QStringLiteral("0,0 MB/Tag");
+    QTest::newRow("too few") << straight(0, 5, 1000, 500, -10) << day(5) << QStringLiteral("zu wenige Messungen")
+                             << QString();
+    QTest::newRow("already full") << straight(0, 6, 1000, 60, -10) << day(6) << QStringLiteral("bereits voll")
+                                  << QString();
+}
+
+void TestForecast::columnTexts()
+{
+    QFETCH(DriveDays, series);
+    QFETCH(QDate, picked);
+    QFETCH(QString, fullOn);
+    QFETCH(QString, trend);
+
+    const Forecast forecast = Forecast::compute(series, picked);
+    QCOMPARE(forecast.fullOnText(), fullOn);
+    QCOMPARE(forecast.trendText(german), trend);
+    QCOMPARE(forecast.trendMbPerDay().has_value(), !trend.isEmpty());
 }
 
 // The level's spread is 1.4826 × 3 MB = 4.45 MB; the slope's standard error over the 15 pairs 15 days apart
