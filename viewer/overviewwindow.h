@@ -1,10 +1,7 @@
 #pragma once
 
-#include "overviewrow.h"
-
 #include <QDate>
 #include <QMainWindow>
-#include <vector>
 
 class FilterLine;
 class HistoryOpener;
