@@ -35,8 +35,8 @@ overview_fleets=("${fleets[@]}")
 "$top/scripts/install-deps.sh" run build test
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench dayforecasts_bench overview_bench mail_bench \
-    record_bench mounts_bench viewer_rss inifile_bench filter_bench forecast_accuracy forecast_bench plattwart >/dev/null
+cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench mail_bench record_bench mounts_bench viewer_rss \
+    inifile_bench filter_bench forecast_accuracy forecast_bench plattwart >/dev/null
 data=${PLATTWART_BENCH_DATA:-$build/bench-data}
 mkdir -p "$data"
 
@@ -71,8 +71,6 @@ echo
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/generate" --reuse "${postgres[@]}" "${overview_fleets[@]}"
 "$build/bench/dayquery_bench" --runs "$runs" --sqlite "$data" "${sqlite_fleets[@]}"
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/dayquery_bench" --runs "$runs" "${postgres[@]}" "${fleets[@]}"
-"$build/bench/dayforecasts_bench" --runs "$runs" --sqlite "$data" "${sqlite_fleets[@]}"
-[ ${#postgres[@]} -eq 0 ] || "$build/bench/dayforecasts_bench" --runs "$runs" "${postgres[@]}" "${fleets[@]}"
 "$build/bench/overview_bench" --runs "$runs" --sqlite "$data" "${sqlite_fleets[@]}"
 [ ${#postgres[@]} -eq 0 ] || "$build/bench/overview_bench" --runs "$runs" "${postgres[@]}" "${overview_fleets[@]}"
 "$build/bench/mail_bench" --runs "$runs" --sqlite "$data" "$mail_fleet"
