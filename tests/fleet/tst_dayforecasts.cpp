@@ -1,6 +1,7 @@
 #include "dayforecasts.h"
 #include "dayquery.h"
 #include "drivehistory.h"
+#include "fleetdatabase.h"
 #include "overviewfleet.h"
 #include "testdatabase.h"
 
@@ -13,7 +14,7 @@ class TestDayForecasts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void asTheHistoryForecasts_data();
+    void asTheHistoryForecasts_data() { FleetDatabase::addRows(); }
     void asTheHistoryForecasts();
     void drivesTheReadDoesNotKnow_data() { TestDatabase::addEngineRows(); }
     void drivesTheReadDoesNotKnow();
@@ -32,26 +33,11 @@ DayRow recorded(const QString &machine, const QString &letter)
 
 } // namespace
 
-void TestDayForecasts::asTheHistoryForecasts_data()
-{
-    QTest::addColumn<Database::Engine>("engine");
-    QTest::addColumn<bool>("driveTable");
-    for (const Database::Engine engine : {Database::Engine::SQLite, Database::Engine::PostgreSQL}) {
-        QTest::addRow("%s, drive table", TestDatabase::engineName(engine)) << engine << true;
-        QTest::addRow("%s, earlier schema", TestDatabase::engineName(engine)) << engine << false;
-    }
-}
-
 void TestDayForecasts::asTheHistoryForecasts()
 {
-    QFETCH(Database::Engine, engine);
-    QFETCH(bool, driveTable);
-    TestDatabase fixture(engine, driveTable ? TestDatabase::Schema::Current : TestDatabase::Schema::Earlier);
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    Database db;
-    db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
+    FleetDatabase data;
+    PLATTWART_REQUIRE_TEST_DATABASE(data.fixture);
+    Database &db = data.connection;
     const QDate day = overviewfleet::referenceDay;
     std::vector<DayRow> rows;
     PLATTWART_NO_ERROR(rows = DayQuery(db).run(day));

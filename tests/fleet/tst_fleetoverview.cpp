@@ -1,9 +1,9 @@
+#include "fleetdatabase.h"
 #include "fleetjudge.h"
 #include "fleetoverview.h"
 #include "inifile.h"
 #include "overviewfleet.h"
 #include "overviewquery.h"
-#include "testdatabase.h"
 
 #include <QTest>
 
@@ -14,7 +14,7 @@ class TestFleetOverview : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void judgedFacts_data();
+    void judgedFacts_data() { FleetDatabase::addRows(); }
     void judgedFacts();
 };
 
@@ -32,26 +32,11 @@ QStringList judged(const std::vector<OverviewRow> &rows)
 
 } // namespace
 
-void TestFleetOverview::judgedFacts_data()
-{
-    QTest::addColumn<Database::Engine>("engine");
-    QTest::addColumn<bool>("driveTable");
-    for (const Database::Engine engine : {Database::Engine::SQLite, Database::Engine::PostgreSQL}) {
-        QTest::addRow("%s, drive table", TestDatabase::engineName(engine)) << engine << true;
-        QTest::addRow("%s, earlier schema", TestDatabase::engineName(engine)) << engine << false;
-    }
-}
-
 void TestFleetOverview::judgedFacts()
 {
-    QFETCH(Database::Engine, engine);
-    QFETCH(bool, driveTable);
-    TestDatabase fixture(engine, driveTable ? TestDatabase::Schema::Current : TestDatabase::Schema::Earlier);
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    Database db;
-    db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
+    FleetDatabase data;
+    PLATTWART_REQUIRE_TEST_DATABASE(data.fixture);
+    Database &db = data.connection;
     const QDate day = overviewfleet::referenceDay;
     // gamma's recorder may pause for two weeks.
     const Thresholds thresholds = Thresholds::fromIni(IniFile::fromBytes("[Schwellen gamma]\nAlter=14\n"));
@@ -64,7 +49,7 @@ void TestFleetOverview::judgedFacts()
     QCOMPARE(judged(overview.rows), judged(oneByOne));
     QVERIFY(judged(overview.rows).contains(QStringLiteral("gamma:C OK")));
     QCOMPARE(overview.upgradeHint, query.upgradeHint());
-    QCOMPARE(overview.upgradeHint.isEmpty(), driveTable);
+    QCOMPARE(overview.upgradeHint.isEmpty(), data.driveTable);
 }
 
 QTEST_GUILESS_MAIN(TestFleetOverview)

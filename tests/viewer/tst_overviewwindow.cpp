@@ -7,6 +7,7 @@
 #include "overviewwindow.h"
 #include "temporarysettings.h"
 #include "testdatabase.h"
+#include "viewerfixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -296,13 +297,13 @@ void TestOverviewWindow::earlierSchemaSaysOnceHowToUpgrade()
 // asks first, and it outlives the overview.
 void TestOverviewWindow::oneHistoryFromGridAndOverview()
 {
-    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
-    QTemporaryDir folder;
-    Tfanzeige window(fixture.writeIni(folder.path()));
+    QFETCH(Database::Engine, engine);
+    ViewerFixture data(engine);
+    PLATTWART_REQUIRE_TEST_DATABASE(data.fixture);
+    Tfanzeige window(data.iniPath);
+    window.datum()->setDate(overviewfleet::referenceDay);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.datum()->setDate(overviewfleet::referenceDay);
     QTableView *grid = window.grid();
     const auto enterOnGridRow = [grid](const QString &server, const QString &letter) {
         for (int row = 0; row < grid->model()->rowCount(); ++row) {

@@ -1,5 +1,6 @@
+#include "fleetdatabase.h"
 #include "overviewfleet.h"
-#include "testdatabase.h"
+#include "viewerfixture.h"
 #include "viewerfleet.h"
 
 #include <QFile>
@@ -15,7 +16,7 @@ class TestViewerFleet : public QObject
 
 private Q_SLOTS:
     void thresholdsReadForEachOverview();
-    void upgradeHintOnce_data();
+    void upgradeHintOnce_data() { FleetDatabase::addRows(); }
     void upgradeHintOnce();
 };
 
@@ -40,15 +41,9 @@ bool append(const QString &path, const QByteArray &text)
 
 void TestViewerFleet::thresholdsReadForEachOverview()
 {
-    TestDatabase fixture(Database::Engine::SQLite);
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    Database db;
-    db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
-    QTemporaryDir folder;
-    const QString iniPath = fixture.writeIni(folder.path());
-    ViewerFleet fleet(db, iniPath);
+    ViewerFixture data(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(data.fixture);
+    ViewerFleet fleet(data.connection, data.iniPath);
     QSignalSpy read(&fleet, &ViewerFleet::thresholdsRead);
 
     std::vector<OverviewRow> rows;
@@ -57,44 +52,28 @@ void TestViewerFleet::thresholdsReadForEachOverview()
     QCOMPARE(read.size(), 1);
 
     // A corrected file counts at the next overview, and the grid hears of it.
-    QVERIFY(append(iniPath, "\n[Schwellen gamma]\nAlter=14\n"));
+    QVERIFY(append(data.iniPath, "\n[Schwellen gamma]\nAlter=14\n"));
     PLATTWART_NO_ERROR(rows = fleet.overview(overviewfleet::referenceDay));
     QCOMPARE(statusOf(rows, "gamma", "C"), QStringLiteral("OK"));
     QCOMPARE(read.size(), 2);
     QCOMPARE(read.last().first().value<Thresholds>().limits("gamma", "C").staleDays, 14);
 
     // A malformed one refuses the overview rather than judging by other limits.
-    QVERIFY(append(iniPath, "\n[Schwellen]\nWarnung 99 %\n"));
+    QVERIFY(append(data.iniPath, "\n[Schwellen]\nWarnung 99 %\n"));
     QVERIFY(!TestDatabase::thrownMessage([&] { fleet.overview(overviewfleet::referenceDay); }).isNull());
     QCOMPARE(read.size(), 2);
 }
 
-void TestViewerFleet::upgradeHintOnce_data()
-{
-    QTest::addColumn<Database::Engine>("engine");
-    QTest::addColumn<bool>("driveTable");
-    for (const Database::Engine engine : {Database::Engine::SQLite, Database::Engine::PostgreSQL}) {
-        QTest::addRow("%s, drive table", TestDatabase::engineName(engine)) << engine << true;
-        QTest::addRow("%s, earlier schema", TestDatabase::engineName(engine)) << engine << false;
-    }
-}
-
 void TestViewerFleet::upgradeHintOnce()
 {
-    QFETCH(Database::Engine, engine);
-    QFETCH(bool, driveTable);
-    TestDatabase fixture(engine, driveTable ? TestDatabase::Schema::Current : TestDatabase::Schema::Earlier);
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    Database db;
-    db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
+    FleetDatabase data;
+    PLATTWART_REQUIRE_TEST_DATABASE(data.fixture);
     QTemporaryDir folder;
-    ViewerFleet fleet(db, fixture.writeIni(folder.path()));
+    ViewerFleet fleet(data.connection, data.fixture.writeIni(folder.path()));
     QSignalSpy hints(&fleet, &ViewerFleet::upgradeHint);
     for (int time = 0; time < 3; ++time)
         PLATTWART_NO_ERROR(fleet.overview(overviewfleet::referenceDay));
-    QCOMPARE(hints.size(), driveTable ? 0 : 1);
+    QCOMPARE(hints.size(), data.driveTable ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestViewerFleet)
