@@ -7,7 +7,6 @@
 // The rows are made in memory (N / 5 machines with 5 drives each): the figure is the filter's, not a query's.
 
 #include "benchfleet.h"
-#include "database.h"
 #include "dayalertmodel.h"
 #include "daymodel.h"
 #include "filterline.h"
@@ -70,10 +69,9 @@ int main(int argc, char *argv[])
             runs = arguments.at(i + 1).toInt();
     }
 
-    Database unopened;
     DayModel model;
     model.setRows(dayRows(rows));
-    DayAlertModel alerts(unopened);
+    DayAlertModel alerts;
     alerts.setSourceModel(&model);
     TextFilterModel filter(DayModel::Server, DayModel::Laufwerk);
     filter.setSourceModel(&alerts);

@@ -1,6 +1,7 @@
 // Times the overview's rows: the queries of OverviewQuery plus the forecasts and judgements of every
 // drive, as of the fleet's last day, on each fleet and engine, against the day query of the same day (one
-// row per drive too), and checks the targets: 5000 drives <= 100 ms, 50 000 drives <= 500 ms and <= 5x
+// row per drive too), beside what the day window reads on a date change (the day query and the forecasts
+// of its rows for the tooltips, DayForecasts), and checks the targets: 5000 drives <= 100 ms, 50 000 drives <= 500 ms and <= 5x
 // the day query, 500 000 drives <= 5 s; a longer fleet <= 1.2x the shortest of the same drives above 2 days.
 //
 //   overview_bench [--sqlite FOLDER] [--postgresql] [--runs N] MACHINESxDISKSxDAYS...
@@ -10,6 +11,7 @@
 
 #include "benchfleet.h"
 #include "database.h"
+#include "dayforecasts.h"
 #include "dayquery.h"
 #include "fleetjudge.h"
 #include "overviewquery.h"
@@ -29,6 +31,7 @@ struct Figures
 {
     double ms = 0;
     double dayQueryMs = 0;
+    double dayWindowMs = 0;     // the day query and its rows' forecasts
     std::size_t drives = 0;
     std::size_t problems = 0;
 };
@@ -53,6 +56,9 @@ Figures measure(const QString &connectionString, const Fleet &fleet, int runs)
         throw std::runtime_error("the overview misses drives of the fleet");
     DayQuery(database).run(fleet.lastDay);
     figures.dayQueryMs = bench::medianMs(runs, [&](int) { DayQuery(database).run(fleet.lastDay); });
+    figures.dayWindowMs = bench::medianMs(runs, [&](int) {
+        DayForecasts::read(database, DayQuery(database).run(fleet.lastDay), fleet.lastDay);
+    });
     return figures;
 }
 
@@ -75,12 +81,12 @@ void reportTargets(const Fleet &fleet, const Figures &figures)
 void report(const char *engine, const std::vector<Fleet> &fleets, const std::vector<Figures> &figures)
 {
     std::printf("\n%s: overview rows (queries, forecasts, judgement), median ms of the runs\n", engine);
-    std::printf("  %-14s %10s %7s %9s %12s %12s %7s\n", "fleet", "rows", "drives", "problems", "overview",
-                "day query", "ratio");
+    std::printf("  %-14s %10s %7s %9s %12s %12s %7s %15s\n", "fleet", "rows", "drives", "problems", "overview",
+                "day query", "ratio", "day, tooltips");
     for (std::size_t i = 0; i < fleets.size(); ++i) {
-        std::printf("  %-14s %10lld %7zu %9zu %9.2f ms %9.2f ms %6.2fx\n", qPrintable(fleets[i].size()), fleets[i].rows(),
-                    figures[i].drives, figures[i].problems, figures[i].ms, figures[i].dayQueryMs,
-                    figures[i].ms / figures[i].dayQueryMs);
+        std::printf("  %-14s %10lld %7zu %9zu %9.2f ms %9.2f ms %6.2fx %12.2f ms\n", qPrintable(fleets[i].size()),
+                    fleets[i].rows(), figures[i].drives, figures[i].problems, figures[i].ms, figures[i].dayQueryMs,
+                    figures[i].ms / figures[i].dayQueryMs, figures[i].dayWindowMs);
         reportTargets(fleets[i], figures[i]);
     }
     // Each fleet against the next shorter one of the same drives: 10 million rows against 1 million.

@@ -2,9 +2,6 @@
 
 #include "alertcolours.h"
 #include "daymodel.h"
-#include "drivehistory.h"
-#include "plattwarterror.h"
-#include "tools.h"
 
 namespace {
 
@@ -16,8 +13,8 @@ QVariant field(const QModelIndex &index, DayModel::Column column)
 
 } // namespace
 
-DayAlertModel::DayAlertModel(Database &database, QObject *parent)
-    : QIdentityProxyModel(parent), m_database(database)
+DayAlertModel::DayAlertModel(QObject *parent)
+    : QIdentityProxyModel(parent), m_locale(QLocale::German, QLocale::Germany)
 {
 }
 
@@ -29,18 +26,28 @@ void DayAlertModel::setThresholds(const Thresholds &thresholds)
                            {Qt::BackgroundRole});
 }
 
+void DayAlertModel::setForecasts(DayForecasts forecasts)
+{
+    m_forecasts = std::move(forecasts);
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ToolTipRole});
+}
+
 void DayAlertModel::setSourceModel(QAbstractItemModel *model)
 {
     QIdentityProxyModel::setSourceModel(model);
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_forecasts.clear(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_forecasts = DayForecasts(); });
 }
 
 QVariant DayAlertModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::BackgroundRole && index.column() == DayModel::Prozent)
         return shareColour(index);
-    if (role == Qt::ToolTipRole && index.isValid())
-        return forecastText(index);
+    if (role == Qt::ToolTipRole && index.isValid()) {
+        const QString tip = m_forecasts.toolTip(index.row(), m_locale);
+        if (!tip.isEmpty())
+            return tip;
+    }
     return QIdentityProxyModel::data(index, role);
 }
 
@@ -56,26 +63,4 @@ QVariant DayAlertModel::shareColour(const QModelIndex &index) const
     const Thresholds::Limits limits = m_thresholds.limits(field(index, DayModel::Server).toString(),
                                                           field(index, DayModel::Laufwerk).toString());
     return alertcolours::ofSpaceLevel(limits.spaceLevel(recording));
-}
-
-QString DayAlertModel::forecastText(const QModelIndex &index) const
-{
-    const QString machine = field(index, DayModel::Server).toString();
-    const QString letter = field(index, DayModel::Laufwerk).toString();
-    const QDate day = field(index, DayModel::Datum).toDate();
-    const QString key = machine + QLatin1Char('\n') + letter + QLatin1Char('\n') + day.toString(Qt::ISODate);
-    auto cached = m_forecasts.constFind(key);
-    if (cached != m_forecasts.constEnd())
-        return *cached;
-
-    QString text;
-    try {
-        const Forecast forecast = DriveHistory(m_database, machine, letter).forecast(day);
-        text = forecast.toolTip(QLocale(QLocale::German, QLocale::Germany));
-    } catch (const PlattwartError &error) {
-        // Not cached: the next hover asks the database again.
-        return QStringLiteral("Prognose: ") + tools::errorMessageText(error.message());
-    }
-    m_forecasts.insert(key, text);
-    return text;
 }

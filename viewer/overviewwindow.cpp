@@ -4,11 +4,12 @@
 #include "errorbox.h"
 #include "filterline.h"
 #include "fleetcsv.h"
-#include "historywindow.h"
+#include "historyopener.h"
 #include "overviewfiltermodel.h"
 #include "overviewmodel.h"
 #include "tabletools.h"
 #include "tools.h"
+#include "viewerfleet.h"
 #include "viewstate.h"
 #include "windowmemory.h"
 
@@ -42,10 +43,11 @@ QString counted(const QLocale &locale, qsizetype count, const char *one, const c
 
 } // namespace
 
-OverviewWindow::OverviewWindow(Database &database, const QDate &referenceDay, std::vector<OverviewRow> rows,
+OverviewWindow::OverviewWindow(ViewerFleet &fleet, HistoryOpener &histories, const QDate &referenceDay,
                                QWidget *parent)
     : QMainWindow(parent)
-    , m_database(database)
+    , m_fleet(fleet)
+    , m_histories(histories)
     , m_referenceDay(referenceDay)
 {
     setObjectName(QStringLiteral("Uebersicht"));
@@ -53,7 +55,7 @@ OverviewWindow::OverviewWindow(Database &database, const QDate &referenceDay, st
     resize(900, 520);
 
     m_model = new OverviewModel(this);
-    m_model->setRows(std::move(rows));
+    m_model->setRows(m_fleet.overview(referenceDay));
     createControls();
     createTable();
     createStatusBar();
@@ -105,7 +107,8 @@ void OverviewWindow::createTable()
 void OverviewWindow::createActions()
 {
     auto *tableTools = new TableTools(this, m_table, m_filterLine, m_filter, m_rowCount);
-    connect(tableTools->refreshAction(), &QAction::triggered, this, &OverviewWindow::refreshWanted);
+    connect(tableTools->refreshAction(), &QAction::triggered, this,
+            [this] { errorbox::run(this, [this] { refresh(); }); });
     connect(tableTools->exportAction(), &QAction::triggered, this,
             [this] { errorbox::run(this, [this] { exportShown(); }); });
 
@@ -151,8 +154,9 @@ void OverviewWindow::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void OverviewWindow::refresh(std::vector<OverviewRow> rows)
+void OverviewWindow::refresh()
 {
+    std::vector<OverviewRow> rows = m_fleet.overview(m_referenceDay);
     const ViewState state(*m_table, {OverviewModel::Server, OverviewModel::Laufwerk});
     m_model->setRows(std::move(rows));
     showCounts();
@@ -195,7 +199,5 @@ void OverviewWindow::showCounts()
 void OverviewWindow::openHistory(const QModelIndex &index)
 {
     const OverviewRow &row = m_model->row(m_filter->mapToSource(index).row());
-    auto *history = new HistoryWindow(m_database, row.latest.server, row.latest.laufwerk, m_referenceDay, this);
-    history->setAttribute(Qt::WA_DeleteOnClose);
-    history->show();
+    m_histories.open(row.latest.server, row.latest.laufwerk, m_referenceDay);
 }

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "overviewrow.h"
-
 #include <QDate>
 #include <QMainWindow>
-#include <vector>
 
-class Database;
 class FilterLine;
+class HistoryOpener;
 class OverviewFilterModel;
 class OverviewModel;
 class QCheckBox;
 class QLabel;
 class QTableView;
+class ViewerFleet;
 
 // The window "Übersicht": every drive of the fleet as of a reference day, most urgent first, with its trend,
 // the day it will be full and its status. "nur Probleme" hides the OK rows; Enter or a double-click opens
@@ -24,8 +22,8 @@ class OverviewWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    // rows: OverviewQuery's rows for referenceDay; database serves the "Verlauf" windows.
-    OverviewWindow(Database &database, const QDate &referenceDay, std::vector<OverviewRow> rows,
+    // Asks fleet for the rows as of referenceDay; histories opens the rows' "Verlauf". Throws PlattwartError.
+    OverviewWindow(ViewerFleet &fleet, HistoryOpener &histories, const QDate &referenceDay,
                    QWidget *parent = nullptr);
 
     QTableView *table() const { return m_table; }
@@ -35,14 +33,11 @@ public:
     QLabel *rowCount() const { return m_rowCount; }
     const QDate &referenceDay() const { return m_referenceDay; }
 
-    // New rows for the same day; the rows that still exist keep their selection and the top row its place.
-    void refresh(std::vector<OverviewRow> rows);
+    // Asks for the rows of the same day anew; the rows that still exist keep their selection and the top row
+    // its place. Throws PlattwartError.
+    void refresh();
     // Writes the rows that the table shows as CSV to path; throws PlattwartError.
     void exportTo(const QString &path) const;
-
-Q_SIGNALS:
-    // F5: the owner runs the overview's query again and calls refresh().
-    void refreshWanted();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -57,7 +52,8 @@ private:
     void openHistory(const QModelIndex &index);
     void exportShown();
 
-    Database &m_database;
+    ViewerFleet &m_fleet;
+    HistoryOpener &m_histories;
     QDate m_referenceDay;
     OverviewModel *m_model = nullptr;
     OverviewFilterModel *m_filter = nullptr;

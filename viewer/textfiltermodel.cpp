@@ -38,10 +38,13 @@ void TextFilterModel::setSourceModel(QAbstractItemModel *model)
     connect(model, &QAbstractItemModel::rowsInserted, this, &TextFilterModel::readSearched);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &TextFilterModel::readSearched);
     connect(model, &QAbstractItemModel::rowsMoved, this, &TextFilterModel::readSearched);
-    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
         const bool searchedColumn = (from.column() <= m_serverColumn && m_serverColumn <= to.column())
                                     || (from.column() <= m_letterColumn && m_letterColumn <= to.column());
-        if (!searchedColumn)
+        // New colours or tooltips leave the searched values as they are.
+        const bool searchedRole = roles.isEmpty() || roles.contains(Qt::EditRole) || roles.contains(Qt::DisplayRole);
+        if (!searchedColumn || !searchedRole)
             return;
         readSearched();
         invalidateRowsFilter();

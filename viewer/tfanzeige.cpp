@@ -3,18 +3,17 @@
 #include "configuredconnection.h"
 #include "csvfile.h"
 #include "dayalertmodel.h"
+#include "dayforecasts.h"
 #include "daymodel.h"
 #include "errorbox.h"
 #include "filterline.h"
 #include "fleetcsv.h"
-#include "fleetjudge.h"
-#include "historywindow.h"
 #include "messageboxprovidernotice.h"
-#include "overviewquery.h"
 #include "overviewwindow.h"
 #include "shortcutclaim.h"
 #include "tabletools.h"
 #include "textfiltermodel.h"
+#include "viewerfleet.h"
 #include "viewstate.h"
 #include "windowfont.h"
 #include "windowmemory.h"
@@ -53,6 +52,8 @@ Tfanzeige::Tfanzeige(const QString &iniPath, QWidget *parent)
     : QMainWindow(parent)
     , m_iniPath(iniPath)
     , m_query(m_database)
+    , m_histories(m_database, *this)
+    , m_fleet(new ViewerFleet(m_database, iniPath, this))
 {
     setObjectName(QStringLiteral("fanzeige"));
     setWindowTitle(QStringLiteral("Anzeige der Laufwerkskapazität"));
@@ -64,12 +65,13 @@ Tfanzeige::Tfanzeige(const QString &iniPath, QWidget *parent)
     createGrid();
     createStatusBar();
     createActions();
+    connectFleet();
     // A remembered place replaces the designed one, whose outer size is then not applied at showing.
     m_placed = memory().restoreGeometry(*this);
     memory().restoreColumnWidths(*m_grid);
     errorbox::run(this, [this] { FormCreate(); });
     // Thresholds that cannot be read are reported on their own; the day still shows, in the default colours.
-    errorbox::run(this, [this] { readThresholds(); });
+    errorbox::run(this, [this] { m_fleet->readThresholds(); });
 }
 
 Tfanzeige::~Tfanzeige() = default;
@@ -133,7 +135,7 @@ void Tfanzeige::createGrid()
     m_model = new DayModel(this);
     m_grid = new QTableView(centralWidget());
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_alerts = new DayAlertModel(m_database, this);
+    m_alerts = new DayAlertModel(this);
     m_alerts->setSourceModel(m_model);
     m_filter = new TextFilterModel(DayModel::Server, DayModel::Laufwerk, this);
     m_filter->setSourceModel(m_alerts);
@@ -178,6 +180,12 @@ void Tfanzeige::createStatusBar()
     setStatusBar(bar);
 }
 
+void Tfanzeige::connectFleet()
+{
+    connect(m_fleet, &ViewerFleet::thresholdsRead, m_alerts, &DayAlertModel::setThresholds);
+    connect(m_fleet, &ViewerFleet::upgradeHint, this, [this](const QString &hint) { statusBar()->showMessage(hint); });
+}
+
 // A column's width: fixed where the design gives pixels, otherwise the display width in digits,
 // but never narrower than its title.
 void Tfanzeige::applyColumnWidths()
@@ -213,7 +221,12 @@ void Tfanzeige::datumChange()
 {
     // An error leaves the grid empty, as a closed query shows nothing.
     m_model->clear();
-    m_model->setRows(m_query.run(m_datum->date()));
+    const QDate day = m_datum->date();
+    std::vector<DayRow> rows = m_query.run(day);
+    // The tooltips' forecasts come with the rows, so that hovering asks nothing of the database.
+    DayForecasts forecasts = DayForecasts::read(m_database, rows, day);
+    m_model->setRows(std::move(rows));
+    m_alerts->setForecasts(std::move(forecasts));
 }
 
 // Again the day query and the open overviews' queries; the rows that still exist keep their selection and
@@ -225,13 +238,8 @@ void Tfanzeige::refresh()
     state.restore(*m_grid);
     for (OverviewWindow *overview : findChildren<OverviewWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (overview->isVisible())
-            refreshOverview(*overview);
+            overview->refresh();
     }
-}
-
-void Tfanzeige::refreshOverview(OverviewWindow &overview)
-{
-    overview.refresh(overviewRows(overview.referenceDay()));
 }
 
 void Tfanzeige::exportTo(const QString &path) const
@@ -255,57 +263,16 @@ const DayRow &Tfanzeige::dayRowAt(const QModelIndex &shown) const
     return m_model->row(m_alerts->mapToSource(m_filter->mapToSource(shown)).row());
 }
 
-// One window "Verlauf" per drive: asked again, the open one comes to the front.
 void Tfanzeige::openHistory(const QModelIndex &index)
 {
     const DayRow &dayRow = dayRowAt(index);
-    HistoryWindow *history = openHistoryOf(dayRow.server, dayRow.laufwerk);
-    if (!history) {
-        history = new HistoryWindow(m_database, dayRow.server, dayRow.laufwerk, m_datum->date(), this);
-        history->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    history->show();
-    history->raise();
-    history->activateWindow();
-}
-
-HistoryWindow *Tfanzeige::openHistoryOf(const QString &machine, const QString &letter) const
-{
-    for (HistoryWindow *history : findChildren<HistoryWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
-        // A closed window waits for its deletion hidden.
-        if (history->isVisible() && history->history().machine() == machine && history->history().letter() == letter)
-            return history;
-    }
-    return nullptr;
-}
-
-void Tfanzeige::readThresholds()
-{
-    m_thresholds = Thresholds::read(m_iniPath);
-    m_alerts->setThresholds(m_thresholds);
-}
-
-// The thresholds are read again, so that a corrected "plattwart.ini" counts without a restart.
-std::vector<OverviewRow> Tfanzeige::overviewRows(const QDate &day)
-{
-    readThresholds();
-    OverviewQuery query(m_database);
-    std::vector<OverviewRow> rows = FleetJudge(m_thresholds).judge(query.run(day), day);
-    // A database read the slower way says once how to make it faster.
-    if (!query.upgradeHint().isEmpty() && !m_upgradeHintShown) {
-        statusBar()->showMessage(query.upgradeHint());
-        m_upgradeHintShown = true;
-    }
-    return rows;
+    m_histories.open(dayRow.server, dayRow.laufwerk, m_datum->date());
 }
 
 void Tfanzeige::openOverview()
 {
-    const QDate day = m_datum->date();
-    auto *overview = new OverviewWindow(m_database, day, overviewRows(day), this);
+    auto *overview = new OverviewWindow(*m_fleet, m_histories, m_datum->date(), this);
     overview->setAttribute(Qt::WA_DeleteOnClose);
-    connect(overview, &OverviewWindow::refreshWanted, this,
-            [this, overview] { errorbox::run(overview, [this, overview] { refreshOverview(*overview); }); });
     overview->show();
 }
 
@@ -320,11 +287,10 @@ void Tfanzeige::showEvent(QShowEvent *event)
     resize(outerSize.shrunkBy(frame));
 }
 
-// The other windows close with this one, so that each remembers its state.
+// The other windows, all of them this one's, close with it, so that each remembers its state.
 void Tfanzeige::closeEvent(QCloseEvent *event)
 {
-    // "Verlauf" windows may belong to an overview: every window below this one.
-    for (QWidget *window : findChildren<QMainWindow *>()) {
+    for (QWidget *window : findChildren<QMainWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (window->isVisible())
             window->close();
     }

@@ -2,26 +2,25 @@
 
 #include "database.h"
 #include "dayquery.h"
-#include "overviewrow.h"
-#include "thresholds.h"
+#include "historyopener.h"
 
 #include <QMainWindow>
 
 class DayAlertModel;
 class DayModel;
 class FilterLine;
-class HistoryWindow;
-class OverviewWindow;
 class QAction;
 class QDateEdit;
 class QLabel;
 class QTableView;
 class QToolButton;
 class TextFilterModel;
+class ViewerFleet;
 
 // The viewer's window: a date picker above a grid with every drive row recorded on the picked day; the
 // button "Übersicht" beside the picker (Ctrl+U, wherever the focus is) opens the overview of the fleet as of
-// the picked day. A filter line (Ctrl+F) narrows the grid, Ctrl+C copies rows, "Exportieren…" in the grid's
+// the picked day, Enter or a double-click on a row the drive's "Verlauf"; each of them asks for what it
+// shows itself. A filter line (Ctrl+F) narrows the grid, Ctrl+C copies rows, "Exportieren…" in the grid's
 // context menu writes the shown rows as CSV, F5 runs the day query again. Size, place and column widths are
 // remembered.
 class Tfanzeige : public QMainWindow
@@ -55,23 +54,21 @@ private:
     void createGrid();
     void createActions();
     void createStatusBar();
+    void connectFleet();
     void FormCreate();
     void datumChange();
     void refresh();
-    void refreshOverview(OverviewWindow &overview);
     void applyColumnWidths();
     const DayRow &dayRowAt(const QModelIndex &shown) const;
     void openHistory(const QModelIndex &index);
-    HistoryWindow *openHistoryOf(const QString &machine, const QString &letter) const;
-    std::vector<OverviewRow> overviewRows(const QDate &day);
     void openOverview();
-    void readThresholds();
     void exportShown();
 
     QString m_iniPath;
     Database m_database;
     DayQuery m_query;
-    Thresholds m_thresholds;       // of "plattwart.ini", for the grid's colours and the overview
+    HistoryOpener m_histories;
+    ViewerFleet *m_fleet = nullptr;   // the thresholds for the grid's colours, the overview's rows
     DayModel *m_model = nullptr;
     DayAlertModel *m_alerts = nullptr;
     TextFilterModel *m_filter = nullptr;
@@ -82,5 +79,4 @@ private:
     QTableView *m_grid = nullptr;
     QLabel *m_rowCount = nullptr;
     bool m_placed = false;
-    bool m_upgradeHintShown = false;
 };

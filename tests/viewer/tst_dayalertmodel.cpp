@@ -1,11 +1,13 @@
 #include "alertcolours.h"
 #include "dayalertmodel.h"
+#include "dayforecasts.h"
 #include "daymodel.h"
 #include "inifile.h"
 #include "recordings.h"
 #include "testdatabase.h"
 
 #include <QColor>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -53,10 +55,9 @@ void TestDayAlertModel::lowShareColours()
     QFETCH(std::optional<double>, share);
     QFETCH(QVariant, colour);
 
-    Database db;
     DayModel day;
     day.setRows({row("alpha", "C", share)});
-    DayAlertModel alerts(db);
+    DayAlertModel alerts;
     alerts.setSourceModel(&day);
 
     QCOMPARE(alerts.index(0, DayModel::Prozent).data(Qt::BackgroundRole), colour);
@@ -83,10 +84,9 @@ void TestDayAlertModel::freeSpaceBeyond32Bits()
     QFETCH(qint64, freeMb);
     QFETCH(QVariant, colour);
 
-    Database db;
     DayModel day;
     day.setRows({DayRow{"archiv", picked, QTime(6, 0), "P", Q_INT64_C(20000000000), freeMb, 15.0}});
-    DayAlertModel alerts(db);
+    DayAlertModel alerts;
     alerts.setSourceModel(&day);
     alerts.setThresholds(Thresholds::fromIni(IniFile::fromBytes("[Schwellen]\nWarnung=20 %; 50000 MB\n")));
     QCOMPARE(alerts.index(0, DayModel::Prozent).data(Qt::BackgroundRole), colour);
@@ -95,16 +95,20 @@ void TestDayAlertModel::freeSpaceBeyond32Bits()
 void TestDayAlertModel::forecastTooltip()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
-
-    DayModel day;
-    day.setRows({row("alpha", "C", 10.0), row("alpha", "D", 50.0)});
-    DayAlertModel alerts(db);
-    alerts.setSourceModel(&day);
-
-    // Recorded after the rows were loaded: the tooltip asks the database only when it is shown.
     Recordings recordings(db);
     PLATTWART_NO_ERROR(recordings.addDaily("alpha", "C", picked.addDays(-9), picked, 1000, 190, -10));
     PLATTWART_NO_ERROR(recordings.addDaily("alpha", "D", picked.addDays(-9), picked, 1000, 500, 0));
+
+    DayModel day;
+    DayAlertModel alerts;
+    alerts.setSourceModel(&day);
+    const std::vector<DayRow> rows = {row("alpha", "C", 10.0), row("alpha", "D", 50.0)};
+    day.setRows(rows);
+    QVERIFY(!alerts.index(0, DayModel::Server).data(Qt::ToolTipRole).isValid());
+    QSignalSpy changed(&alerts, &QAbstractItemModel::dataChanged);
+    alerts.setForecasts(DayForecasts::read(db, rows, picked));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{Qt::ToolTipRole});
 
     // The forecast and, on a line of its own, what it rests on.
     const QString fallingText = QStringLiteral("Prognose: voraussichtlich voll am 10.07.2024 (in 10 Tagen)\nTrend über 10 Tage");
@@ -113,15 +117,23 @@ void TestDayAlertModel::forecastTooltip()
     QCOMPARE(alerts.index(1, DayModel::Frei).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Prognose: kein Rückgang\nTrend über 10 Tage"));
 
-    // New rows of the day: the forecast is formed again.
+    // Recorded after the rows were loaded: the tooltip shows what was read with them, asking nothing.
     PLATTWART_NO_ERROR(recordings.add("alpha", "C", picked, QTime(23, 0), 1000, 0));
-    day.setRows({row("alpha", "C", 0.0)});
+    QCOMPARE(alerts.index(0, DayModel::Server).data(Qt::ToolTipRole).toString(), fallingText);
+
+    // New rows drop the forecasts of the old ones; those read with them show.
+    const std::vector<DayRow> full = {row("alpha", "C", 0.0)};
+    day.setRows(full);
+    QVERIFY(!alerts.index(0, DayModel::Server).data(Qt::ToolTipRole).isValid());
+    alerts.setForecasts(DayForecasts::read(db, full, picked));
+    db.close();
     QCOMPARE(alerts.index(0, DayModel::Server).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Prognose: bereits voll"));
 
-    // A failing query shows its message in the tooltip, not a crash.
-    db.close();
-    day.setRows({row("beta", "C", 50.0)});
+    // A failing read shows its message in the tooltip, not a crash.
+    const std::vector<DayRow> unread = {row("beta", "C", 50.0)};
+    day.setRows(unread);
+    alerts.setForecasts(DayForecasts::read(db, unread, picked));
     const QString failed = alerts.index(0, DayModel::Laufwerk).data(Qt::ToolTipRole).toString();
     QVERIFY2(failed.startsWith("Prognose: ") && failed != QStringLiteral("Prognose: zu wenige Messungen"),
              qPrintable(failed));

@@ -7,6 +7,7 @@
 #include "overviewwindow.h"
 #include "temporarysettings.h"
 #include "testdatabase.h"
+#include "viewerfixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void malformedThresholds();
     void earlierSchemaSaysOnceHowToUpgrade_data() { TestDatabase::addEngineRows(); }
     void earlierSchemaSaysOnceHowToUpgrade();
+    void oneHistoryFromGridAndOverview_data() { TestDatabase::addEngineRows(); }
+    void oneHistoryFromGridAndOverview();
 
 private:
     // Closed windows save their state there, never in the real home.
@@ -62,13 +66,22 @@ QStringList drives(const QAbstractItemModel &model)
     return names;
 }
 
-// The history windows open on parent, by the title of their chart.
+// The history windows open on parent, by the title of their chart: all of them belong to the viewer's window.
 QStringList openHistories(const QWidget &parent)
 {
     QStringList titles;
     for (const HistoryWindow *history : parent.findChildren<HistoryWindow *>(QStringLiteral("Verlauf")))
         titles << history->findChild<QChartView *>()->chart()->title();
     return titles;
+}
+
+HistoryWindow *historyTitled(const QWidget &parent, const QString &title)
+{
+    for (HistoryWindow *history : parent.findChildren<HistoryWindow *>(QStringLiteral("Verlauf"))) {
+        if (history->findChild<QChartView *>()->chart()->title() == title)
+            return history;
+    }
+    return nullptr;
 }
 
 // A real window to a screen reader: a frame or a dialog, named by its title.
@@ -186,17 +199,17 @@ void TestOverviewWindow::overviewOfTheFleet()
     QCOMPARE(drives(rows).at(6), QStringLiteral("gamma:C"));
     overview->table()->setCurrentIndex(rows.index(6, OverviewModel::Status));
     QTest::keyClick(overview->table(), Qt::Key_Return);
-    QCOMPARE(openHistories(*overview), QStringList{QStringLiteral("gamma, Laufwerk C:")});
-    auto *history = overview->findChild<HistoryWindow *>(QStringLiteral("Verlauf"));
+    QCOMPARE(openHistories(window), QStringList{QStringLiteral("gamma, Laufwerk C:")});
+    auto *history = window.findChild<HistoryWindow *>(QStringLiteral("Verlauf"));
     QVERIFY(QTest::qWaitForWindowExposed(history));
     verifyTopLevelWindow(history);
     QCOMPARE(history->findChild<QLabel *>(QStringLiteral("Prognose"))->text(), QStringLiteral("kein Rückgang"));
     history->close();
-    QTRY_VERIFY(openHistories(*overview).isEmpty());
+    QTRY_VERIFY(openHistories(window).isEmpty());
     const QRect cell = overview->table()->visualRect(rows.index(0, OverviewModel::Laufwerk));
     QTest::mouseClick(overview->table()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(overview->table()->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(openHistories(*overview),
+    QCOMPARE(openHistories(window),
              QStringList{QStringLiteral("alpha, Laufwerk %1:").arg(rows.index(0, OverviewModel::Laufwerk).data().toString())});
 }
 
@@ -278,6 +291,67 @@ void TestOverviewWindow::earlierSchemaSaysOnceHowToUpgrade()
     window.statusBar()->clearMessage();
     QTest::keyClick(&window, Qt::Key_U, Qt::ControlModifier);
     QVERIFY(window.statusBar()->currentMessage().isEmpty());
+}
+
+// "Verlauf" opens one way: the day grid and the overview ask for the same window of a drive, whichever
+// asks first, and it outlives the overview.
+void TestOverviewWindow::oneHistoryFromGridAndOverview()
+{
+    QFETCH(Database::Engine, engine);
+    ViewerFixture data(engine);
+    PLATTWART_REQUIRE_TEST_DATABASE(data.fixture);
+    Tfanzeige window(data.iniPath);
+    window.datum()->setDate(overviewfleet::referenceDay);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTableView *grid = window.grid();
+    const auto enterOnGridRow = [grid](const QString &server, const QString &letter) {
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            if (grid->model()->index(row, DayModel::Server).data() == server
+                && grid->model()->index(row, DayModel::Laufwerk).data() == letter)
+                grid->setCurrentIndex(grid->model()->index(row, DayModel::Server));
+        }
+        QTest::keyClick(grid, Qt::Key_Return);
+    };
+    const QString alphaC = QStringLiteral("alpha, Laufwerk C:");
+    const QString betaD = QStringLiteral("beta, Laufwerk D:");
+
+    enterOnGridRow(QStringLiteral("alpha"), QStringLiteral("C"));
+    QCOMPARE(openHistories(window), QStringList{alphaC});
+    HistoryWindow *fromGrid = historyTitled(window, alphaC);
+    QTRY_COMPARE(QApplication::activeWindow(), fromGrid);
+
+    window.overviewAction()->trigger();
+    QPointer<OverviewWindow> overview = window.findChild<OverviewWindow *>(QStringLiteral("Uebersicht"));
+    QVERIFY(overview);
+    overview->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), overview.data());
+    const QAbstractItemModel &rows = *overview->table()->model();
+    QCOMPARE(drives(rows).mid(0, 3), QStringList({"beta:D", "beta:C", "alpha:C"}));
+    overview->table()->setCurrentIndex(rows.index(2, OverviewModel::Server));
+    QTest::keyClick(overview->table(), Qt::Key_Return);
+    QCOMPARE(openHistories(window), QStringList{alphaC});
+    QCOMPARE(historyTitled(window, alphaC), fromGrid);
+    QTRY_COMPARE(QApplication::activeWindow(), fromGrid);
+
+    overview->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), overview.data());
+    overview->table()->setCurrentIndex(rows.index(0, OverviewModel::Server));
+    QTest::keyClick(overview->table(), Qt::Key_Return);
+    HistoryWindow *fromOverview = historyTitled(window, betaD);
+    QVERIFY(fromOverview);
+    QTRY_COMPARE(QApplication::activeWindow(), fromOverview);
+    window.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+    enterOnGridRow(QStringLiteral("beta"), QStringLiteral("D"));
+    QCOMPARE(openHistories(window).size(), 2);
+    QCOMPARE(historyTitled(window, betaD), fromOverview);
+    QTRY_COMPARE(QApplication::activeWindow(), fromOverview);
+
+    overview->close();
+    QTRY_VERIFY(!overview);
+    QCOMPARE(openHistories(window).size(), 2);
+    QVERIFY(fromOverview->isVisible());
 }
 
 QTEST_MAIN(TestOverviewWindow)

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void lowDrivesAndHistory();
     void oneHistoryPerDrive_data() { TestDatabase::addEngineRows(); }
     void oneHistoryPerDrive();
+    void tooltipReadWithTheDay_data() { TestDatabase::addEngineRows(); }
+    void tooltipReadWithTheDay();
 
 private:
     // Closed windows save their state there, never in the real home.
@@ -142,6 +144,31 @@ void TestTfanzeigeVerlauf::oneHistoryPerDrive()
     doubleClickRow(window, 0);
     QTRY_COMPARE(openHistories(window).size(), 2);
     QVERIFY(openHistories(window).contains(driveC));
+}
+
+// The tooltips' forecasts are read with the day's rows: hovering asks nothing of the database, F5 reads
+// both again.
+void TestTfanzeigeVerlauf::tooltipReadWithTheDay()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
+    const QDate today = QDate::currentDate();
+    Recordings recordings(db);
+    PLATTWART_NO_ERROR(recordings.addDaily("alpha", "C", today.addDays(-9), today, 1000, 190, -10));
+    QTemporaryDir folder;
+    Tfanzeige window(fixture.writeIni(folder.path()));
+    const QAbstractItemModel *grid = window.grid()->model();
+    QCOMPARE(grid->rowCount(), 1);
+    const QString falling = grid->index(0, DayModel::Frei).data(Qt::ToolTipRole).toString();
+    QVERIFY2(falling.startsWith(QStringLiteral("Prognose: voraussichtlich voll am ")), qPrintable(falling));
+
+    PLATTWART_NO_ERROR(recordings.add("alpha", "C", today, QTime(23, 0), 1000, 0));
+    QCOMPARE(grid->index(0, DayModel::Frei).data(Qt::ToolTipRole).toString(), falling);
+    window.refreshAction()->trigger();
+    QCOMPARE(grid->rowCount(), 2);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QCOMPARE(grid->index(row, DayModel::Server).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Prognose: bereits voll"));
+    }
 }
 
 QTEST_MAIN(TestTfanzeigeVerlauf)

@@ -265,7 +265,7 @@ void TestViewerDesk::refreshOfTheOpenOverview()
     const QString selected = table->model()->index(3, OverviewModel::Server).data().toString();
     PLATTWART_NO_ERROR(Recordings(data.connection).add("zeta", "C", overviewfleet::referenceDay, QTime(7, 0), 100, 1));
 
-    // F5 in the viewer runs the overview's query too; F5 in the overview asks its viewer.
+    // F5 in the viewer runs the overview's query too; F5 in the overview runs it alone.
     window.refreshAction()->trigger();
     QCOMPARE(table->model()->rowCount(), 8);
     QCOMPARE(overview->rowCount()->text(), QStringLiteral("8 von 8 Zeilen"));
@@ -298,7 +298,7 @@ void TestViewerDesk::windowsRememberTheirState()
         overview->table()->sortByColumn(OverviewModel::Frei, Qt::DescendingOrder);
         overview->table()->setColumnWidth(OverviewModel::Status, 99);
         QTest::keyClick(overview->table(), Qt::Key_Return);
-        auto *history = overview->findChild<HistoryWindow *>();
+        auto *history = window.findChild<HistoryWindow *>();
         QVERIFY(history);
         history->setRange(HistoryWindow::Range::Days365);
         // Closing the viewer closes the others, each saving its own.
@@ -321,7 +321,7 @@ void TestViewerDesk::windowsRememberTheirState()
     QCOMPARE(drives(*overview->table()->model(), OverviewModel::Server, OverviewModel::Laufwerk).first(),
              QStringLiteral("alpha:C"));
     QTest::keyClick(overview->table(), Qt::Key_Return);
-    auto *history = overview->findChild<HistoryWindow *>();
+    auto *history = window.findChild<HistoryWindow *>();
     QVERIFY(history);
     QCOMPARE(history->range(), HistoryWindow::Range::Days365);
 }
@@ -359,7 +359,7 @@ void TestViewerDesk::unusableSettingsGiveDefaults()
     QCOMPARE(overview->table()->horizontalHeader()->sortIndicatorSection(), -1);
     QCOMPARE(overview->table()->model()->index(0, OverviewModel::Server).data().toString(), QStringLiteral("beta"));
     QTest::keyClick(overview->table(), Qt::Key_Return);
-    auto *history = overview->findChild<HistoryWindow *>();
+    auto *history = window.findChild<HistoryWindow *>();
     QVERIFY(history);
     QCOMPARE(history->range(), HistoryWindow::Range::Days90);
 }

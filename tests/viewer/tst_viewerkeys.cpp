@@ -146,7 +146,7 @@ void TestViewerKeys::escapeClosesOverviewAndHistory()
     QVERIFY(overview);
     ACTIVATE(overview);
     QTest::keyClick(overview->table(), Qt::Key_Return);
-    QPointer<HistoryWindow> history = overview->findChild<HistoryWindow *>();
+    QPointer<HistoryWindow> history = window.findChild<HistoryWindow *>();
     QVERIFY(history);
     ACTIVATE(history);
 

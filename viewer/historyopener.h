@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class Database;
+class HistoryWindow;
+class QWidget;
+
+// Opens the windows "Verlauf" for the day grid and every overview alike, one per machine and drive: asked
+// again for a drive whose window is open, it brings that one to the front. All of them belong to the main
+// window, so they outlive the overview they were opened from and close, saving their state, with it.
+class HistoryOpener
+{
+public:
+    // owner: the main window.
+    HistoryOpener(Database &database, QWidget &owner);
+
+    // The drive's window, opened as of pickedDay or, when open, as it is; throws DatabaseError.
+    HistoryWindow &open(const QString &machine, const QString &letter, const QDate &pickedDay);
+
+private:
+    HistoryWindow *openWindowOf(const QString &machine, const QString &letter) const;
+
+    Database &m_database;
+    QWidget &m_owner;
+};
