@@ -15,16 +15,18 @@ namespace {
 enum RecordingColumn { ServerColumn, DayColumn, TimeColumn, LetterColumn, CapacityColumn, FreeColumn, ServerIdColumn,
                        DaysColumn };
 
-// The same columns of the recordings of Laufwerke without the machine's name.
+// A recording of Laufwerke without its machine's name: the machine's ID, then the day query's columns.
 enum DriveColumn { DriveServerIdColumn, DriveDayColumn, DriveTimeColumn, DriveLetterColumn, DriveCapacityColumn,
                    DriveFreeColumn };
 const QString driveColumns = QStringLiteral(
     "Laufwerke.ServerID, Laufwerke.Datum, Laufwerke.Zeit, Laufwerke.Laufwerk, Laufwerke.Kapazitaet, Laufwerke.Frei");
 
-// The columns of RecordingColumn up to the machine's ID, from Laufwerke joined to Server.
-const QString recordingColumns = QStringLiteral(
-    "Server.Server, Laufwerke.Datum, Laufwerke.Zeit, Laufwerke.Laufwerk, Laufwerke.Kapazitaet, Laufwerke.Frei,"
-    " Laufwerke.ServerID");
+// The columns of RecordingColumn up to the machine's ID, of table (Laufwerke or Laufwerksstand) joined to Server.
+QString recordingColumns(const QString &table)
+{
+    return QStringLiteral("Server.Server, %1.Datum, %1.Zeit, %1.Laufwerk, %1.Kapazitaet, %1.Frei, %1.ServerID").arg(table);
+}
+const QString laufwerke = QStringLiteral("Laufwerke");
 
 // One drive's recordings of a range of days, in the order of the days, through the index on
 // (ServerID, Laufwerk, Datum).
@@ -34,7 +36,7 @@ const QString driveQuery = QStringLiteral("SELECT ") + driveColumns
                      " ORDER BY Laufwerke.Datum");
 
 // The recordings of the days in Letzte (ServerID, Laufwerk, Datum) with their machines' names.
-const QString latestRecordingsQuery = QStringLiteral(" SELECT ") + recordingColumns
+const QString latestRecordingsQuery = QStringLiteral(" SELECT ") + recordingColumns(laufwerke)
     + QStringLiteral(" FROM Letzte INNER JOIN Server ON Server.ID = Letzte.ServerID"
                      " INNER JOIN Laufwerke ON Laufwerke.ServerID = Letzte.ServerID"
                      " AND Laufwerke.Laufwerk = Letzte.Laufwerk AND Laufwerke.Datum = Letzte.Datum");
@@ -69,11 +71,9 @@ const QString pastLatestQuery = QStringLiteral(
 
 // The rows of Laufwerksstand whose latest recording is on or before the reference day, in the columns of
 // RecordingColumn.
-const QString driveTableQuery = QStringLiteral(
-    "SELECT Server.Server, Laufwerksstand.Datum, Laufwerksstand.Zeit, Laufwerksstand.Laufwerk,"
-    " Laufwerksstand.Kapazitaet, Laufwerksstand.Frei, Laufwerksstand.ServerID, Laufwerksstand.Tage"
-    " FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
-    " WHERE Laufwerksstand.Datum <= ?");
+const QString driveTableQuery = QStringLiteral("SELECT ") + recordingColumns(QStringLiteral("Laufwerksstand"))
+    + QStringLiteral(", Laufwerksstand.Tage FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
+                     " WHERE Laufwerksstand.Datum <= ?");
 
 // Every recording of a range of days, through the index on the day.
 const QString windowQuery = QStringLiteral("SELECT ") + driveColumns
@@ -112,7 +112,7 @@ QString placeholders(qsizetype count)
     return marks.join(QStringLiteral(", "));
 }
 
-// Whether a value that a test of the schema selects reads as true on either engine.
+// Whether a truth value as the engine writes it is true: PostgreSQL writes "t", SQLite 1.
 bool isTrue(QByteArrayView value)
 {
     return value == "t" || value == "1";
@@ -168,7 +168,7 @@ void RecordingReader::recordingsOn(const std::vector<QDate> &days, const DayRowH
     QVariantList values;
     for (const QDate &day : days)
         values << day;
-    const QString query = QStringLiteral("SELECT ") % recordingColumns
+    const QString query = QStringLiteral("SELECT ") % recordingColumns(laufwerke)
         % QStringLiteral(" FROM Laufwerke INNER JOIN Server ON Server.ID = Laufwerke.ServerID"
                          " WHERE Laufwerke.Datum IN (") % placeholders(values.size()) % QLatin1Char(')');
     m_database.readRows(query, values, [&onRow](const ResultRow &row) { onRow(dayRowOf(row)); }, earlierFailure);
