@@ -1,15 +1,6 @@
 #include "dayquery.h"
 
-#include "database.h"
-#include "resultrow.h"
-#include "tools.h"
-
-namespace {
-
-// Positions of the selected columns in the query's first line.
-enum SelectedColumn { ServerColumn, DatumColumn, ZeitColumn, LaufwerkColumn, KapazitaetColumn, FreiColumn };
-
-} // namespace
+#include "recordingreader.h"
 
 DayQuery::DayQuery(Database &database)
     : m_database(database)
@@ -18,36 +9,15 @@ DayQuery::DayQuery(Database &database)
 
 QStringList DayQuery::lines(const QDate &day)
 {
-    return {
-        QStringLiteral("SELECT Server.Server, Laufwerke.Datum, Laufwerke.Zeit, Laufwerke.Laufwerk, "
-                       "Laufwerke.Kapazitaet, Laufwerke.Frei"),
-        QStringLiteral("FROM Server INNER JOIN Laufwerke ON Server.ID = Laufwerke.ServerID"),
-        QStringLiteral("WHERE (((Laufwerke.Datum)=%1))").arg(tools::SqlDateLiteral(day)),
-        QStringLiteral("order by server,datum,laufwerk"),
-    };
+    return RecordingReader::dayQueryLines(day);
 }
 
 std::vector<DayRow> DayQuery::run(const QDate &day)
 {
-    // The rows are copied out as they come, straight from the engine; nothing is kept open afterwards.
-    std::vector<DayRow> rows;
-    m_database.readRows(lines(day).join(QLatin1Char('\n')), {}, [&rows](const ResultRow &result) {
-        DayRow row;
-        row.server = result.text(ServerColumn);
-        row.datum = result.date(DatumColumn);
-        row.zeit = result.time(ZeitColumn);
-        row.laufwerk = result.text(LaufwerkColumn);
-        row.kapazitaet = megabytes(result, KapazitaetColumn);
-        row.frei = megabytes(result, FreiColumn);
+    std::vector<DayRow> rows = RecordingReader(m_database).dayRows(day);
+    for (DayRow &row : rows)
         queryCalcFields(row);
-        rows.push_back(std::move(row));
-    }, QStringLiteral("Die Abfrage ist fehlgeschlagen"));
     return rows;
-}
-
-Megabytes DayQuery::megabytes(const ResultRow &row, int column)
-{
-    return row.integer(column);
 }
 
 void DayQuery::queryCalcFields(DayRow &row)

@@ -7,9 +7,9 @@
 #include <vector>
 
 class Database;
-class ResultRow;
 
-// The day query: every drive row recorded on one day, from all machines, sorted by machine, date and drive.
+// The day query: every drive row recorded on one day, from all machines, sorted by machine, date and drive,
+// as RecordingReader reads it, with the calculated field.
 class DayQuery
 {
 public:
@@ -23,9 +23,6 @@ public:
 
     // The calculated field: Prozent := Frei × 100 ÷ Kapazitaet, with a NULL Frei counting as 0.
     static void queryCalcFields(DayRow &row);
-
-    // A stored megabyte count of a result column; empty for NULL.
-    static Megabytes megabytes(const ResultRow &row, int column);
 
 private:
     Database &m_database;

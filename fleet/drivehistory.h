@@ -8,7 +8,7 @@
 
 class Database;
 
-// The history of one drive of one machine: per day the day's last recording, read with bound values.
+// The history of one drive of one machine: per day the day's last recording, as RecordingReader reads it.
 class DriveHistory
 {
 public:

@@ -7,7 +7,8 @@
 
 // The days that Laufwerksstand keeps of a drive in its column Tage: entries oldest first, separated by
 // blanks, each "days before the latest day:free", then ":capacity" where it differs from the entry before
-// (NULL before the first); an empty value is NULL.
+// (NULL before the first); an empty value is NULL. The programs' one reader of this text, behind
+// RecordingReader; each schema's view Laufwerksstand_Berechnet writes it.
 namespace drivetabledays {
 
 // Fills days with the entries on or after firstDay, oldest first; latestDay is the row's Datum. A

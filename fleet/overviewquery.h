@@ -9,7 +9,7 @@
 class Database;
 
 // The facts of the fleet: one per machine and drive letter that has a recording on or before the
-// reference day, as FleetJudge judges them. A few queries with bound values, whatever the fleet's size.
+// reference day, as FleetJudge judges them. A few reads of RecordingReader, whatever the fleet's size.
 //
 // Where the schema has the drive table Laufwerksstand (SchemaState), one row per drive: its latest
 // recording and the forecast's days. Only drives recorded after the reference day (an overview of the

@@ -25,8 +25,8 @@ $$;
 
 GRANT USAGE ON SCHEMA public TO plattwart_recorder, plattwart_viewer;
 
-REVOKE ALL ON Server, Laufwerke, Laufwerksstand, Laufwerksstand_Berechnet, Schemaversion
-    FROM plattwart_recorder, plattwart_viewer;
+REVOKE ALL ON Server, Laufwerke, Laufwerksstand, Laufwerksstand_Berechnet, Laufwerke_Tagesstand,
+    Laufwerksstand_Fenster, Schemaversion FROM plattwart_recorder, plattwart_viewer;
 -- SELECT on Server: the recorder looks up its machine and reads the new ID (INSERT ... RETURNING).
 GRANT SELECT, INSERT ON Server TO plattwart_recorder;
 GRANT INSERT ON Laufwerke TO plattwart_recorder;

@@ -44,7 +44,7 @@ CREATE TABLE IF NOT EXISTS Schemaversion (
 );
 
 -- One row per machine and letter, kept by the trigger below from Laufwerke, which stays the record: the
--- drive's latest recording, and in Tage the last recording of each of the 90 days up to its day, oldest
+-- drive's latest recording, and in Tage the last recording of each day of the window up to its day, oldest
 -- first, separated by blanks: days before Datum ':' Frei, then ':' Kapazitaet where it differs from the
 -- entry before (the first entry's "before" is NULL); an empty value is NULL.
 CREATE TABLE IF NOT EXISTS Laufwerksstand (
@@ -58,21 +58,32 @@ CREATE TABLE IF NOT EXISTS Laufwerksstand (
     PRIMARY KEY (ServerID, Laufwerk)
 );
 
+-- The window: how many days up to a drive's latest day, that day included, Tage keeps.
+CREATE OR REPLACE VIEW Laufwerksstand_Fenster AS SELECT 90 AS AnzahlTage;
+
+-- The last recording of each day of a drive: of the day's recordings the latest by Zeit, of two at one
+-- time one of them.
+CREATE OR REPLACE VIEW Laufwerke_Tagesstand AS
+SELECT DISTINCT ON (ServerID, Laufwerk, Datum) ServerID, Laufwerk, Datum, Zeit, Kapazitaet, Frei FROM Laufwerke
+ORDER BY ServerID, Laufwerk, Datum, Zeit DESC;
+
 -- What Laufwerksstand holds, computed from Laufwerke: the trigger and the rebuild below read it for one
--- drive and for all.
+-- drive and for all. The latest recording is the last of the drive's latest day, the window's last entry.
 CREATE OR REPLACE VIEW Laufwerksstand_Berechnet AS
-SELECT k.ServerID, k.Laufwerk, l.Datum, l.Zeit, l.Kapazitaet, l.Frei, t.Tage
-FROM (SELECT DISTINCT ServerID, Laufwerk FROM Laufwerke WHERE Laufwerk IS NOT NULL) k
-CROSS JOIN LATERAL (SELECT Datum, Zeit, Kapazitaet, Frei FROM Laufwerke
-    WHERE ServerID = k.ServerID AND Laufwerk = k.Laufwerk ORDER BY Datum DESC, Zeit DESC LIMIT 1) l
+SELECT k.ServerID, k.Laufwerk, k.Datum, t.Zeit, t.Kapazitaet, t.Frei, t.Tage
+FROM (SELECT ServerID, Laufwerk, max(Datum) AS Datum FROM Laufwerke WHERE Laufwerk IS NOT NULL
+      GROUP BY ServerID, Laufwerk) k
 CROSS JOIN LATERAL (
-    SELECT string_agg((l.Datum - d.Datum) || ':' || coalesce(d.Frei::text, '')
+    SELECT (max(d.Zeit) FILTER (WHERE d.Datum = k.Datum))::time(0) AS Zeit,
+        max(d.Kapazitaet) FILTER (WHERE d.Datum = k.Datum) AS Kapazitaet,
+        max(d.Frei) FILTER (WHERE d.Datum = k.Datum) AS Frei,
+        string_agg((k.Datum - d.Datum) || ':' || coalesce(d.Frei::text, '')
                || CASE WHEN d.Kapazitaet IS NOT DISTINCT FROM d.Vorher THEN '' ELSE ':' || coalesce(d.Kapazitaet::text, '') END,
                ' ' ORDER BY d.Datum) AS Tage
-    FROM (SELECT e.Datum, e.Frei, e.Kapazitaet, lag(e.Kapazitaet) OVER (ORDER BY e.Datum) AS Vorher
-          FROM (SELECT DISTINCT ON (Datum) Datum, Frei, Kapazitaet FROM Laufwerke
-                WHERE ServerID = k.ServerID AND Laufwerk = k.Laufwerk AND Datum BETWEEN l.Datum - 89 AND l.Datum
-                ORDER BY Datum, Zeit DESC) e) d) t;
+    FROM (SELECT e.Datum, e.Zeit, e.Frei, e.Kapazitaet, lag(e.Kapazitaet) OVER (ORDER BY e.Datum) AS Vorher
+          FROM Laufwerke_Tagesstand e CROSS JOIN Laufwerksstand_Fenster f
+          WHERE e.ServerID = k.ServerID AND e.Laufwerk = k.Laufwerk
+            AND e.Datum BETWEEN k.Datum - (f.AnzahlTage - 1) AND k.Datum) d) t;
 
 -- The row of one drive computed anew. Two transactions that change one drive take their turns, so the
 -- later one sees what the earlier one wrote.
@@ -87,7 +98,7 @@ $$;
 
 -- After each statement that changes Laufwerke, in its transaction, whoever writes: the row of every drive
 -- it touched, in one order so that two transactions never wait for each other in a circle; none after
--- TRUNCATE. A deletion more than 89 days before the drive's latest day changes nothing there. It runs with
+-- TRUNCATE. A deletion before the window of the drive's latest day changes nothing there. It runs with
 -- the rights of its owner, the tables' owner: the recorder's role needs none on Laufwerksstand.
 CREATE OR REPLACE FUNCTION Laufwerksstand_Nachfuehren() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
@@ -95,13 +106,15 @@ BEGIN
     IF TG_OP = 'INSERT' THEN
         PERFORM Laufwerksstand_Neu(k.ServerID, k.Laufwerk)
         FROM (SELECT DISTINCT n.ServerID, n.Laufwerk FROM Neu n WHERE n.Laufwerk IS NOT NULL
-              AND NOT EXISTS (SELECT FROM Laufwerksstand s WHERE s.ServerID = n.ServerID
-                              AND s.Laufwerk = n.Laufwerk AND n.Datum < s.Datum - 89)
+              AND NOT EXISTS (SELECT FROM Laufwerksstand s CROSS JOIN Laufwerksstand_Fenster f
+                              WHERE s.ServerID = n.ServerID AND s.Laufwerk = n.Laufwerk
+                              AND n.Datum < s.Datum - (f.AnzahlTage - 1))
               ORDER BY 1, 2) k;
     ELSIF TG_OP = 'DELETE' THEN
         PERFORM Laufwerksstand_Neu(k.ServerID, k.Laufwerk)
-        FROM (SELECT DISTINCT a.ServerID, a.Laufwerk FROM Alt a INNER JOIN Laufwerksstand s
-              ON s.ServerID = a.ServerID AND s.Laufwerk = a.Laufwerk AND a.Datum >= s.Datum - 89
+        FROM (SELECT DISTINCT a.ServerID, a.Laufwerk FROM Alt a CROSS JOIN Laufwerksstand_Fenster f
+              INNER JOIN Laufwerksstand s ON s.ServerID = a.ServerID AND s.Laufwerk = a.Laufwerk
+              AND a.Datum >= s.Datum - (f.AnzahlTage - 1)
               ORDER BY 1, 2) k;
     ELSIF TG_OP = 'TRUNCATE' THEN
         DELETE FROM Laufwerksstand;

@@ -33,7 +33,7 @@ CREATE TABLE IF NOT EXISTS Schemaversion (
 );
 
 -- One row per machine and letter, kept by the triggers below from Laufwerke, which stays the record: the
--- drive's latest recording, and in Tage the last recording of each of the 90 days up to its day, oldest
+-- drive's latest recording, and in Tage the last recording of each day of the window up to its day, oldest
 -- first, separated by blanks: days before Datum ':' Frei, then ':' Kapazitaet where it differs from the
 -- entry before (the first entry's "before" is NULL); an empty value is NULL.
 CREATE TABLE IF NOT EXISTS Laufwerksstand (
@@ -47,8 +47,22 @@ CREATE TABLE IF NOT EXISTS Laufwerksstand (
     PRIMARY KEY (ServerID, Laufwerk)
 );
 
+-- The window: how many days up to a drive's latest day, that day included, Tage keeps.
+DROP VIEW IF EXISTS Laufwerksstand_Fenster;
+CREATE VIEW Laufwerksstand_Fenster AS SELECT 90 AS AnzahlTage;
+
+-- The last recording of each day of a drive: of the day's recordings the latest by Zeit, of two at one
+-- time the one stored first. A day of one recording is told by the history index alone, without reading
+-- the row again.
+DROP VIEW IF EXISTS Laufwerke_Tagesstand;
+CREATE VIEW Laufwerke_Tagesstand AS
+SELECT l.ServerID, l.Laufwerk, l.Datum, l.Zeit, l.Kapazitaet, l.Frei FROM Laufwerke l
+WHERE NOT EXISTS (SELECT 1 FROM Laufwerke s
+    WHERE s.ServerID = l.ServerID AND s.Laufwerk = l.Laufwerk AND s.Datum = l.Datum AND s.rowid <> l.rowid
+      AND (s.Zeit > l.Zeit OR (s.Zeit = l.Zeit AND s.rowid < l.rowid)));
+
 -- What Laufwerksstand holds, computed from Laufwerke: the triggers and the rebuild below read it for
--- one drive and for all.
+-- one drive and for all. The latest recording is the last of the drive's latest day.
 DROP VIEW IF EXISTS Laufwerksstand_Berechnet;
 CREATE VIEW Laufwerksstand_Berechnet AS
 SELECT k.ServerID, k.Laufwerk, l.Datum, l.Zeit, l.Kapazitaet, l.Frei,
@@ -56,21 +70,22 @@ SELECT k.ServerID, k.Laufwerk, l.Datum, l.Zeit, l.Kapazitaet, l.Frei,
         SELECT CAST(julianday(l.Datum) - julianday(t.Datum) AS INTEGER) || ':' || ifnull(t.Frei, '')
             || CASE WHEN t.Kapazitaet IS t.Vorher THEN '' ELSE ':' || ifnull(t.Kapazitaet, '') END AS Eintrag
         FROM (SELECT d.Datum, d.Frei, d.Kapazitaet, lag(d.Kapazitaet) OVER (ORDER BY d.Datum) AS Vorher
-              FROM (SELECT Datum, max(Zeit), Frei, Kapazitaet FROM Laufwerke
-                    WHERE ServerID = k.ServerID AND Laufwerk = k.Laufwerk
-                      AND Datum BETWEEN date(l.Datum, '-89 days') AND l.Datum
-                    GROUP BY Datum) d) t
+              FROM Laufwerke_Tagesstand d
+              WHERE d.ServerID = k.ServerID AND d.Laufwerk = k.Laufwerk
+                AND d.Datum BETWEEN date(l.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days')
+                    AND l.Datum) t
         ORDER BY t.Datum)) AS Tage
 FROM (SELECT DISTINCT ServerID, Laufwerk FROM Laufwerke WHERE Laufwerk IS NOT NULL) k
-INNER JOIN Laufwerke l ON l.rowid = (SELECT rowid FROM Laufwerke
-    WHERE ServerID = k.ServerID AND Laufwerk = k.Laufwerk ORDER BY Datum DESC, Zeit DESC LIMIT 1);
+INNER JOIN Laufwerke_Tagesstand l ON l.ServerID = k.ServerID AND l.Laufwerk = k.Laufwerk
+    AND l.Datum = (SELECT max(Datum) FROM Laufwerke WHERE ServerID = k.ServerID AND Laufwerk = k.Laufwerk);
 
 -- Each change of Laufwerke computes its drive's row anew, in the same transaction, whoever writes. A
--- recording or deletion more than 89 days before the drive's latest day changes nothing there.
+-- recording or deletion before the window of the drive's latest day changes nothing there.
 DROP TRIGGER IF EXISTS Laufwerksstand_Einfuegen;
 CREATE TRIGGER Laufwerksstand_Einfuegen AFTER INSERT ON Laufwerke
 WHEN NEW.Laufwerk IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Laufwerksstand s
-    WHERE s.ServerID = NEW.ServerID AND s.Laufwerk = NEW.Laufwerk AND NEW.Datum < date(s.Datum, '-89 days'))
+    WHERE s.ServerID = NEW.ServerID AND s.Laufwerk = NEW.Laufwerk
+      AND NEW.Datum < date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
 BEGIN
     DELETE FROM Laufwerksstand WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk;
     INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
@@ -80,7 +95,8 @@ END;
 DROP TRIGGER IF EXISTS Laufwerksstand_Loeschen;
 CREATE TRIGGER Laufwerksstand_Loeschen AFTER DELETE ON Laufwerke
 WHEN EXISTS (SELECT 1 FROM Laufwerksstand s
-    WHERE s.ServerID = OLD.ServerID AND s.Laufwerk = OLD.Laufwerk AND OLD.Datum >= date(s.Datum, '-89 days'))
+    WHERE s.ServerID = OLD.ServerID AND s.Laufwerk = OLD.Laufwerk
+      AND OLD.Datum >= date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
 BEGIN
     DELETE FROM Laufwerksstand WHERE ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk;
     INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet

@@ -103,6 +103,8 @@ void TestPostgresqlRoles::privileges_data()
         << recorder << QStringLiteral("DELETE FROM Laufwerksstand") << false;
     QTest::newRow("recorder reads what the drive table is computed from")
         << recorder << QStringLiteral("SELECT count(*) FROM Laufwerksstand_Berechnet") << false;
+    QTest::newRow("recorder reads the days' last recordings")
+        << recorder << QStringLiteral("SELECT count(*) FROM Laufwerke_Tagesstand") << false;
     QTest::newRow("recorder recomputes a drive")
         << recorder << QStringLiteral("SELECT Laufwerksstand_Neu(1, 'C')") << false;
     QTest::newRow("recorder changes the schema version")

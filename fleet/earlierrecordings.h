@@ -11,8 +11,8 @@
 class Database;
 
 // The recordings of every drive on a few single days (the day before, a week before): per machine, letter
-// and day the day's last recording. One query with bound values through the index on the day, so it reads
-// only those days' rows however long the history.
+// and day the day's last recording (LastOfDay). One read of RecordingReader through the index on the day, so
+// it reads only those days' rows however long the history.
 class EarlierRecordings
 {
 public:

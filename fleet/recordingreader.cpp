@@ -1,0 +1,246 @@
+#include "recordingreader.h"
+
+#include "database.h"
+#include "drivetabledays.h"
+#include "lastofday.h"
+#include "resultrow.h"
+#include "tools.h"
+
+#include <QStringBuilder>
+
+namespace {
+
+// The columns of a recording with its machine's name, in the order of the day query's text; the overview's
+// reads add the machine's ID and, from Laufwerksstand, the kept days.
+enum RecordingColumn { ServerColumn, DayColumn, TimeColumn, LetterColumn, CapacityColumn, FreeColumn, ServerIdColumn,
+                       DaysColumn };
+
+// A recording of Laufwerke without its machine's name: the machine's ID, then the day query's columns.
+enum DriveColumn { DriveServerIdColumn, DriveDayColumn, DriveTimeColumn, DriveLetterColumn, DriveCapacityColumn,
+                   DriveFreeColumn };
+const QString driveColumns = QStringLiteral(
+    "Laufwerke.ServerID, Laufwerke.Datum, Laufwerke.Zeit, Laufwerke.Laufwerk, Laufwerke.Kapazitaet, Laufwerke.Frei");
+
+// The columns of RecordingColumn up to the machine's ID, of table (Laufwerke or Laufwerksstand) joined to Server.
+QString recordingColumns(const QString &table)
+{
+    return QStringLiteral("Server.Server, %1.Datum, %1.Zeit, %1.Laufwerk, %1.Kapazitaet, %1.Frei, %1.ServerID").arg(table);
+}
+const QString laufwerke = QStringLiteral("Laufwerke");
+
+// One drive's recordings of a range of days, in the order of the days, through the index on
+// (ServerID, Laufwerk, Datum).
+const QString driveQuery = QStringLiteral("SELECT ") + driveColumns
+    + QStringLiteral(" FROM Server INNER JOIN Laufwerke ON Server.ID = Laufwerke.ServerID"
+                     " WHERE Server.Server = ? AND Laufwerke.Laufwerk = ? AND Laufwerke.Datum BETWEEN ? AND ?"
+                     " ORDER BY Laufwerke.Datum");
+
+// The recordings of the days in Letzte (ServerID, Laufwerk, Datum) with their machines' names.
+const QString latestRecordingsQuery = QStringLiteral(" SELECT ") + recordingColumns(laufwerke)
+    + QStringLiteral(" FROM Letzte INNER JOIN Server ON Server.ID = Letzte.ServerID"
+                     " INNER JOIN Laufwerke ON Laufwerke.ServerID = Letzte.ServerID"
+                     " AND Laufwerke.Laufwerk = Letzte.Laufwerk AND Laufwerke.Datum = Letzte.Datum");
+
+// Every drive letter of every machine by a skip through the index on (ServerID, Laufwerk, Datum): one
+// look-up per letter, not one per recording. Then each drive's last day on or before the reference day,
+// and that day's recordings.
+const QString latestQuery = QStringLiteral(
+    "WITH RECURSIVE Liste (ServerID, Laufwerk) AS ("
+    " SELECT Server.ID, (SELECT Laufwerke.Laufwerk FROM Laufwerke WHERE Laufwerke.ServerID = Server.ID"
+    "  AND Laufwerke.Laufwerk IS NOT NULL ORDER BY Laufwerke.Laufwerk LIMIT 1) FROM Server"
+    " UNION ALL"
+    " SELECT Liste.ServerID, (SELECT Laufwerke.Laufwerk FROM Laufwerke WHERE Laufwerke.ServerID = Liste.ServerID"
+    "  AND Laufwerke.Laufwerk > Liste.Laufwerk ORDER BY Laufwerke.Laufwerk LIMIT 1)"
+    " FROM Liste WHERE Liste.Laufwerk IS NOT NULL"
+    "), Letzte (ServerID, Laufwerk, Datum) AS ("
+    " SELECT Liste.ServerID, Liste.Laufwerk, (SELECT Laufwerke.Datum FROM Laufwerke"
+    "  WHERE Laufwerke.ServerID = Liste.ServerID AND Laufwerke.Laufwerk = Liste.Laufwerk AND Laufwerke.Datum <= ?"
+    "  ORDER BY Laufwerke.Datum DESC LIMIT 1)"
+    " FROM Liste WHERE Liste.Laufwerk IS NOT NULL"
+    ")") + latestRecordingsQuery;
+
+// The drives recorded after the reference day (an overview of the past): their last day on or before it
+// through the index on machine, letter and day, and that day's recordings, as latestQuery gives them.
+const QString pastLatestQuery = QStringLiteral(
+    "WITH Letzte (ServerID, Laufwerk, Datum) AS MATERIALIZED ("
+    " SELECT Laufwerksstand.ServerID, Laufwerksstand.Laufwerk, (SELECT Laufwerke.Datum FROM Laufwerke"
+    "  WHERE Laufwerke.ServerID = Laufwerksstand.ServerID AND Laufwerke.Laufwerk = Laufwerksstand.Laufwerk"
+    "  AND Laufwerke.Datum <= ? ORDER BY Laufwerke.Datum DESC LIMIT 1)"
+    " FROM Laufwerksstand WHERE Laufwerksstand.Datum > ?"
+    ")") + latestRecordingsQuery;
+
+// The rows of Laufwerksstand whose latest recording is on or before the reference day, in the columns of
+// RecordingColumn.
+const QString driveTableQuery = QStringLiteral("SELECT ") + recordingColumns(QStringLiteral("Laufwerksstand"))
+    + QStringLiteral(", Laufwerksstand.Tage FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
+                     " WHERE Laufwerksstand.Datum <= ?");
+
+// Every recording of a range of days, through the index on the day.
+const QString windowQuery = QStringLiteral("SELECT ") + driveColumns
+    + QStringLiteral(" FROM Laufwerke WHERE Laufwerke.Datum BETWEEN ? AND ?");
+
+// Day zero of the system's date-time values: no recording lies before it.
+const QDate firstPossibleDay(1899, 12, 30);
+
+const QString dayQueryFailure = QStringLiteral("Die Abfrage ist fehlgeschlagen");
+const QString historyFailure = QStringLiteral("Der Verlauf des Laufwerks konnte nicht gelesen werden");
+const QString earlierFailure = QStringLiteral("Die Aufzeichnungen der Vortage konnten nicht gelesen werden");
+const QString overviewFailure = QStringLiteral("Die Übersicht konnte nicht gelesen werden");
+const QString schemaFailure = QStringLiteral("Das Schema der Datenbank konnte nicht gelesen werden");
+
+// A recording with its machine's name of the columns of RecordingColumn; no share.
+DayRow dayRowOf(const ResultRow &row)
+{
+    return DayRow{row.text(ServerColumn), row.date(DayColumn), row.time(TimeColumn), row.text(LetterColumn),
+                  row.integer(CapacityColumn), row.integer(FreeColumn), std::nullopt};
+}
+
+// A recording of the columns of DriveColumn.
+RecordingReader::DriveRecording driveRecordingOf(const ResultRow &row)
+{
+    return {row.integer(DriveServerIdColumn).value_or(0), row.utf8(DriveLetterColumn),
+            DriveDay{row.date(DriveDayColumn), row.integer(DriveCapacityColumn), row.integer(DriveFreeColumn)},
+            row.time(DriveTimeColumn)};
+}
+
+// An SQL list of count placeholders: "?, ?, ?".
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+// Whether a truth value as the engine writes it is true: PostgreSQL writes "t", SQLite 1.
+bool isTrue(QByteArrayView value)
+{
+    return value == "t" || value == "1";
+}
+
+} // namespace
+
+void RecordingReader::DriveRow::days(const QDate &firstDay, DriveDays &days) const
+{
+    drivetabledays::parse(m_days, latest.datum, firstDay, days);
+}
+
+RecordingReader::RecordingReader(Database &database)
+    : m_database(database)
+{
+}
+
+QStringList RecordingReader::dayQueryLines(const QDate &day)
+{
+    return {
+        QStringLiteral("SELECT Server.Server, Laufwerke.Datum, Laufwerke.Zeit, Laufwerke.Laufwerk, "
+                       "Laufwerke.Kapazitaet, Laufwerke.Frei"),
+        QStringLiteral("FROM Server INNER JOIN Laufwerke ON Server.ID = Laufwerke.ServerID"),
+        QStringLiteral("WHERE (((Laufwerke.Datum)=%1))").arg(tools::SqlDateLiteral(day)),
+        QStringLiteral("order by server,datum,laufwerk"),
+    };
+}
+
+std::vector<DayRow> RecordingReader::dayRows(const QDate &day) const
+{
+    // The rows are copied out as they come, straight from the engine; nothing is kept open afterwards.
+    std::vector<DayRow> rows;
+    m_database.readRows(dayQueryLines(day).join(QLatin1Char('\n')), {}, [&rows](const ResultRow &row) {
+        rows.push_back(dayRowOf(row));
+    }, dayQueryFailure);
+    return rows;
+}
+
+DriveDays RecordingReader::driveDays(const QString &machine, const QString &letter, const QDate &from,
+                                     const QDate &to) const
+{
+    LastOfDay days;
+    m_database.readRows(driveQuery, {machine, letter, from.isValid() ? from : firstPossibleDay, to},
+                        [&days](const ResultRow &row) {
+        const DriveRecording recording = driveRecordingOf(row);
+        days.add(recording.values, recording.time);
+    }, historyFailure);
+    return days.days();
+}
+
+void RecordingReader::recordingsOn(const std::vector<QDate> &days, const DayRowHandler &onRow) const
+{
+    QVariantList values;
+    for (const QDate &day : days)
+        values << day;
+    const QString query = QStringLiteral("SELECT ") % recordingColumns(laufwerke)
+        % QStringLiteral(" FROM Laufwerke INNER JOIN Server ON Server.ID = Laufwerke.ServerID"
+                         " WHERE Laufwerke.Datum IN (") % placeholders(values.size()) % QLatin1Char(')');
+    m_database.readRows(query, values, [&onRow](const ResultRow &row) { onRow(dayRowOf(row)); }, earlierFailure);
+}
+
+void RecordingReader::latestRecordings(const QDate &referenceDay, const DriveRowHandler &onRow) const
+{
+    readDriveRows(latestQuery, {referenceDay}, Table::Laufwerke, onRow);
+}
+
+void RecordingReader::latestRecordingsOfDrivesRecordedAfter(const QDate &referenceDay,
+                                                            const DriveRowHandler &onRow) const
+{
+    readDriveRows(pastLatestQuery, {referenceDay, referenceDay}, Table::Laufwerke, onRow);
+}
+
+void RecordingReader::driveTableRows(const QDate &referenceDay, const DriveRowHandler &onRow) const
+{
+    readDriveRows(driveTableQuery, {referenceDay}, Table::Laufwerksstand, onRow);
+}
+
+qint64 RecordingReader::driveTableSize() const
+{
+    qint64 size = 0;
+    m_database.readRows(QStringLiteral("SELECT count(*) FROM Laufwerksstand"), {}, [&size](const ResultRow &row) {
+        size = row.integer(0).value_or(0);
+    }, overviewFailure);
+    return size;
+}
+
+void RecordingReader::windowRecordings(const QDate &from, const QDate &to, const RecordingHandler &onRecording) const
+{
+    m_database.readRows(windowQuery, {from, to}, [&onRecording](const ResultRow &row) {
+        onRecording(driveRecordingOf(row));
+    }, overviewFailure);
+}
+
+RecordingReader::DriveTableAccess RecordingReader::driveTableAccess() const
+{
+    const QString query = m_database.engine() == Database::Engine::SQLite
+        ? QStringLiteral("SELECT count(*) = 2, count(*) = 2 FROM sqlite_master WHERE type = 'table'"
+                         " AND lower(name) IN ('schemaversion', 'laufwerksstand')")
+        : QStringLiteral("SELECT to_regclass('laufwerksstand') IS NOT NULL AND to_regclass('schemaversion') IS NOT NULL,"
+                         " coalesce(has_table_privilege(to_regclass('laufwerksstand'), 'SELECT')"
+                         " AND has_table_privilege(to_regclass('schemaversion'), 'SELECT'), false)");
+    DriveTableAccess access;
+    m_database.readRows(query, {}, [&access](const ResultRow &row) {
+        access.present = isTrue(row.utf8(0));
+        access.readable = isTrue(row.utf8(1));
+    }, schemaFailure);
+    return access;
+}
+
+std::optional<qint64> RecordingReader::schemaVersion() const
+{
+    std::optional<qint64> version;
+    m_database.readRows(QStringLiteral("SELECT max(Version) FROM Schemaversion"), {},
+                        [&version](const ResultRow &row) { version = row.integer(0); }, schemaFailure);
+    return version;
+}
+
+void RecordingReader::readDriveRows(const QString &query, const QVariantList &values, Table table,
+                                    const DriveRowHandler &onRow) const
+{
+    const bool withDays = table == Table::Laufwerksstand;
+    m_database.readRows(query, values, [&onRow, withDays](const ResultRow &row) {
+        DriveRow drive;
+        drive.serverId = row.integer(ServerIdColumn).value_or(0);
+        drive.letter = row.utf8(LetterColumn);
+        drive.latest = dayRowOf(row);
+        if (withDays)
+            drive.m_days = row.utf8(DaysColumn);
+        onRow(drive);
+    }, overviewFailure);
+}
