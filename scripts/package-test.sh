@@ -232,7 +232,7 @@ viewer_rows=$(PGPASSWORD=$viewer_pw psql -X -tA -h 127.0.0.1 -p "$port" -U platt
 ok "the roles may do only what they need"
 
 # --- an earlier PostgreSQL database: upgraded with the installed script, again without a change, recorded into
-earlier_schema=$top/tests/support/earlier-schema
+earlier_schema=$top/tests/support/database/earlier-schema
 superuser -d postgres -c 'CREATE DATABASE plattwart_frueher'
 superuser -d plattwart_frueher -f "$earlier_schema/postgresql.sql"
 superuser -d plattwart_frueher -c "INSERT INTO Server (Server) VALUES ('alt');

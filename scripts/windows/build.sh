@@ -4,7 +4,7 @@
 # build-windows/dist/, the folder an administrator copies (zipped as build-windows/plattwart-windows.zip).
 #   build.sh [CMAKE_OPTIONS...]
 # The toolchain comes from scripts/windows/toolchain.sh (build-windows/toolchain, made when missing). The
-# test programs of tests/windows are built too; ctest in build-windows/build runs them under Wine.
+# test programs that tests/ builds for Windows are built too; ctest in build-windows/build runs them under Wine.
 set -euo pipefail
 shopt -s inherit_errexit
 top=$(cd "$(dirname "$0")/../.." && pwd)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows part of CI: builds the Windows programs (scripts/windows/build.sh) and runs them under Wine, as
 # root. In a throwaway WINEPREFIX (build-windows/wine) D: is a real ext4 image mounted through a loop device,
-# E: a network drive and F: a CD-ROM drive. Then: the test programs of tests/windows run as .exe; the
+# E: a network drive and F: a CD-ROM drive. Then: the test programs built for Windows run as .exe; the
 # folder build-windows/dist is copied to C:\Plattwart as the README says and plattwart.exe records, without a
 # display, into SQLite and into a PostgreSQL test server on 127.0.0.1 (port PLATTWART_WINDOWS_PG_PORT,
 # default 55461); the Linux build's plattwart-report (BUILD_DIR, default build/) reads those rows; under
@@ -73,7 +73,8 @@ export QT_PLUGIN_PATH=$prefix/plugins
 export PLATTWART_DRIVES="D:3::;E:4:NETZ:0000-BEEF;F:5::"
 if ! ctest --test-dir "$out/build" --timeout 300; then
     for test in $(ctest --test-dir "$out/build" -N --rerun-failed | sed -n 's/^ *Test *#[0-9]*: //p'); do
-        (cd "$out/build/tests/windows" && "$wine" "$test.exe" -o "$out/$test.txt,txt" >/dev/null 2>&1) || true
+        program=$(find "$out/build/tests" -name "$test.exe" -print -quit)
+        (cd "$(dirname "$program")" && "$wine" "$test.exe" -o "$out/$test.txt,txt" >/dev/null 2>&1) || true
         cat "$out/$test.txt"
     done
     fail "tests under Wine failed"

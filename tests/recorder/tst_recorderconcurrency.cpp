@@ -72,7 +72,8 @@ void TestRecorderConcurrency::lockHeldByAnotherSession()
         pooler = std::make_unique<PgBouncer>(PgBouncer::PoolMode::Transaction);
         PLATTWART_REQUIRE_TEST_DATABASE(*pooler);
     }
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     const QString server = pooler ? pooler->route(fixture.connectionString()) : fixture.connectionString();
     folder.writeIni(iniWith(server, QStringLiteral("Options"), options));
     LockingSession holder(fixture);
@@ -94,8 +95,9 @@ void TestRecorderConcurrency::lockHeldByAnotherSession()
 
 void TestRecorderConcurrency::twentyRecordersAtOnce()
 {
-    FIXTURE(fixture);
-    PROGRAM_FOLDER(folder);
+    PLATTWART_FETCH_TEST_DATABASE(fixture);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
     recordAtOnce(fixture, folder, 20);
 }
@@ -108,7 +110,8 @@ void TestRecorderConcurrency::recordersAtOnceThroughPooler()
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     PgBouncer pooler(mode);
     PLATTWART_REQUIRE_TEST_DATABASE(pooler);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     // The pooler checks each login's password in its one thread; 200 processes starting at once on a
     // loaded machine may wait longer than the default connect timeout, which is not what this test judges.
     folder.writeIni(iniWith(pooler.route(fixture.connectionString()), QStringLiteral("Connect Timeout"),

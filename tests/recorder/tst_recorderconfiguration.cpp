@@ -44,7 +44,8 @@ void TestRecorderConfiguration::firstArgument()
     QFETCH(bool, records);
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
 
     const Finished finished = folder.run(arguments);
@@ -89,7 +90,8 @@ void TestRecorderConfiguration::brokenConfiguration()
     QFETCH(QByteArray, ini);
     QFETCH(bool, noProvider);
     QFETCH(QString, detail);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     if (!ini.isNull())
         folder.writeIni(ini);
 
@@ -110,7 +112,8 @@ void TestRecorderConfiguration::passwordIsNeverShown()
 {
     TestDatabase fixture(Database::Engine::PostgreSQL);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     ConnectionString settings = ConnectionString::parse(fixture.connectionString());
     const QString password = QStringLiteral("Geheim%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
     settings.setValue(QStringLiteral("Password"), password);
@@ -126,10 +129,12 @@ void TestRecorderConfiguration::passwordIsNeverShown()
 void TestRecorderConfiguration::wrongPinLinesAreNamed()
 {
     const ExtraDisks disks(1, 1);
-    PLATTWART_REQUIRE_EXTRA_DISKS(disks);
+    if (!disks.isReady())
+        QSKIP(qPrintable(disks.problem()));
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
     const QString fixedDisk = disks.mountPoints().value(0);
     const QString ramDisk = disks.mountPoints().value(1);
@@ -191,7 +196,8 @@ void TestRecorderConfiguration::hostName()
         QSKIP("This machine gives no process a host name of its own (unshare --uts needs root).");
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
 
     Finished finished;
@@ -208,7 +214,8 @@ void TestRecorderConfiguration::withDisplayBatchRecordsAndEnds()
 {
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
     // With a display the batch runs from the window's creation; a recorded run ends by itself.
     const Finished finished = folder.run({}, offscreen());
@@ -221,7 +228,8 @@ void TestRecorderConfiguration::withDisplayGuiOpensTheWindow()
 {
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
     QProcess process;
     folder.start(process, {QStringLiteral("/gui")}, offscreen());

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void measuresAMountPointThatIsNoUtf8();
 
 private:
+    // Why this process cannot mount, from initTestCase(); empty where it can. A test that mounts skips with it.
     QString m_cannotMount;
 };
 
@@ -92,12 +93,13 @@ void TestRecorderEngines::recordsTheFixedDisks_data()
 
 void TestRecorderEngines::recordsTheFixedDisks()
 {
-    FIXTURE(fixture);
+    PLATTWART_FETCH_TEST_DATABASE(fixture);
     QFETCH(int, extraDisks);
     const ExtraDisks disks(extraDisks);
-    if (extraDisks > 0)
-        PLATTWART_REQUIRE_EXTRA_DISKS(disks);
-    PROGRAM_FOLDER(folder);
+    if (extraDisks > 0 && !disks.isReady())
+        QSKIP(qPrintable(disks.problem()));
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
     const QString order = insertionOrder(fixture);
     QVERIFY(fixedDisks().size() > extraDisks);
@@ -128,13 +130,16 @@ void TestRecorderEngines::recordsTheFixedDisks()
 // take the letter of the disk after it, and that disk's history would go on under the next letter.
 void TestRecorderEngines::lettersStayWithTheirDisks()
 {
-    REQUIRE_MOUNTING();
+    if (!m_cannotMount.isEmpty())
+        QSKIP(qPrintable(m_cannotMount));
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
     ExtraDisks disks(0);
-    PLATTWART_REQUIRE_EXTRA_DISKS(disks);
+    if (!disks.isReady())
+        QSKIP(qPrintable(disks.problem()));
     const QString uuid1 = QStringLiteral("11111111-aaaa-4aaa-8aaa-000000000001");
     const QString uuid2 = QStringLiteral("22222222-bbbb-4bbb-8bbb-000000000002");
     const QString uuid0 = QStringLiteral("00000000-cccc-4ccc-8ccc-000000000003");
@@ -187,13 +192,17 @@ void TestRecorderEngines::lettersStayWithTheirDisks()
 
 void TestRecorderEngines::measuresAMountPointThatIsNoUtf8()
 {
-    REQUIRE_MOUNTING();
+    if (!m_cannotMount.isEmpty())
+        QSKIP(qPrintable(m_cannotMount));
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
     QTemporaryDir mounts;
-    TESTFS_MOUNT(mount, QFile::encodeName(mounts.path()) + "/Daten \xFF\xFE", TestFsMount::Space::Answers);
+    TestFsMount mount(QFile::encodeName(mounts.path()) + "/Daten \xFF\xFE", TestFsMount::Space::Answers);
+    if (!mount.problem().isEmpty())
+        QSKIP(qPrintable(mount.problem()));
 
     const Finished finished = folder.run();
     QCOMPARE(finished.errorOutput, QString());

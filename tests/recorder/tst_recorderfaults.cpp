@@ -25,6 +25,7 @@ private Q_SLOTS:
     void windowEndsWithAHungDrive();
 
 private:
+    // Why this process cannot mount, from initTestCase(); empty where it can. A test that mounts skips with it.
     QString m_cannotMount;
 };
 
@@ -36,8 +37,9 @@ void TestRecorderFaults::initTestCase()
 
 void TestRecorderFaults::failingDatabaseStoresNothing()
 {
-    FIXTURE(fixture);
-    PROGRAM_FOLDER(folder);
+    PLATTWART_FETCH_TEST_DATABASE(fixture);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
     const QString failDriveRows = engine == Database::Engine::SQLite
         ? QStringLiteral("CREATE TRIGGER voll BEFORE INSERT ON Laufwerke BEGIN SELECT RAISE(ABORT, 'Platte voll'); END;")
@@ -72,7 +74,8 @@ void TestRecorderFaults::fullDisk()
     QFETCH(int, freeKb);
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     QTemporaryDir disk;
     const QString image = disk.filePath(QStringLiteral("platte.img"));
     const QString mountPoint = disk.filePath(QStringLiteral("platte"));
@@ -127,7 +130,8 @@ void TestRecorderFaults::serverStopsAnswering()
 {
     TestDatabase fixture(Database::Engine::PostgreSQL);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     folder.writeIni(iniWith(fixture.connectionString(), QStringLiteral("Options"),
                             QStringLiteral("-c statement_timeout=3s -c lock_timeout=0")));
     LockingSession holder(fixture);
@@ -167,14 +171,18 @@ void TestRecorderFaults::hungDriveEndsTheRunWithItsName_data()
 void TestRecorderFaults::hungDriveEndsTheRunWithItsName()
 {
     QFETCH(bool, display);
-    REQUIRE_MOUNTING();
+    if (!m_cannotMount.isEmpty())
+        QSKIP(qPrintable(m_cannotMount));
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
     QTemporaryDir mounts;
     const QString mountPoint = mounts.filePath(QStringLiteral("haengt"));
-    TESTFS_MOUNT(mount, QFile::encodeName(mountPoint), TestFsMount::Space::Hangs);
+    TestFsMount mount(QFile::encodeName(mountPoint), TestFsMount::Space::Hangs);
+    if (!mount.problem().isEmpty())
+        QSKIP(qPrintable(mount.problem()));
     const qsizetype disks = fixedDiskCount();
 
     QElapsedTimer timer;
@@ -197,13 +205,17 @@ void TestRecorderFaults::hungDriveEndsTheRunWithItsName()
 
 void TestRecorderFaults::windowEndsWithAHungDrive()
 {
-    REQUIRE_MOUNTING();
+    if (!m_cannotMount.isEmpty())
+        QSKIP(qPrintable(m_cannotMount));
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PROGRAM_FOLDER(folder);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
     fixture.writeIni(folder.path());
     QTemporaryDir mounts;
-    TESTFS_MOUNT(mount, QFile::encodeName(mounts.filePath(QStringLiteral("haengt"))), TestFsMount::Space::Hangs);
+    TestFsMount mount(QFile::encodeName(mounts.filePath(QStringLiteral("haengt"))), TestFsMount::Space::Hangs);
+    if (!mount.problem().isEmpty())
+        QSKIP(qPrintable(mount.problem()));
 
     QProcess process;
     folder.start(process, {QStringLiteral("/gui")}, offscreen());

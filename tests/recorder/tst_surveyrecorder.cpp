@@ -55,16 +55,11 @@ struct RecordingRun
     SurveyRecorder recorder;
 };
 
-#define FIXTURE(fixture)                                                           \
-    QFETCH(Database::Engine, engine);                                              \
-    TestDatabase fixture(engine);                                                  \
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture)
-
 } // namespace
 
 void TestSurveyRecorder::runsAddServerOnceAndOneRowPerFixedDisk()
 {
-    FIXTURE(fixture);
+    PLATTWART_FETCH_TEST_DATABASE(fixture);
     CountingNotice notice;
     const SurveyTable survey = surveyOfTestMachine();
     RecordingRun run(fixture, QStringLiteral("prüfstand-01"), notice);
@@ -87,7 +82,7 @@ void TestSurveyRecorder::runsAddServerOnceAndOneRowPerFixedDisk()
 
 void TestSurveyRecorder::machineWithoutFixedDisksGetsServerRowOnly()
 {
-    FIXTURE(fixture);
+    PLATTWART_FETCH_TEST_DATABASE(fixture);
     FakeDrivePlatform platform;
     platform.setDrive(QLatin1Char('D'), {DriveType::CdRom, {}, {}});
     platform.setMeasured(QLatin1Char('F'), DriveType::Remote, 10 * MiB, 5 * MiB);
@@ -100,7 +95,7 @@ void TestSurveyRecorder::machineWithoutFixedDisksGetsServerRowOnly()
 
 void TestSurveyRecorder::longNameIsCutBeforeTheLookup()
 {
-    FIXTURE(fixture);
+    PLATTWART_FETCH_TEST_DATABASE(fixture);
     const QString name = QStringLiteral("sehr-langer-rechnername-").repeated(3);    // 72 characters
     CountingNotice notice;
     const SurveyTable survey = surveyOfTestMachine();
@@ -115,7 +110,7 @@ void TestSurveyRecorder::longNameIsCutBeforeTheLookup()
 
 void TestSurveyRecorder::severalServerRowsUseTheSmallestId()
 {
-    FIXTURE(fixture);
+    PLATTWART_FETCH_TEST_DATABASE(fixture);
     // The schema's unique key prevents such rows; a database made without it may hold them.
     const QString dropUniqueKey = engine == Database::Engine::SQLite
         ? QStringLiteral("DROP TABLE Server; CREATE TABLE Server (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -135,7 +130,7 @@ void TestSurveyRecorder::severalServerRowsUseTheSmallestId()
 
 void TestSurveyRecorder::failureInTheMiddleStoresNothing()
 {
-    FIXTURE(fixture);
+    PLATTWART_FETCH_TEST_DATABASE(fixture);
     CountingNotice notice;
     RecordingRun known(fixture, QStringLiteral("bekannt"), notice);
     PLATTWART_NO_ERROR(known.recorder.RecordSurvey(surveyOfTestMachine()));

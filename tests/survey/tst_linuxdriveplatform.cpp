@@ -300,7 +300,9 @@ void TestLinuxDrivePlatform::mountPointThatIsNoUtf8IsMeasured()
         QSKIP(qPrintable(m_cannotMount));
     QTemporaryDir folder;
     const QByteArray mountPoint = QFile::encodeName(folder.path()) + "/Platte \xFF\xFE\\ \xC3";
-    TESTFS_MOUNT(mount, mountPoint, TestFsMount::Space::Answers);
+    TestFsMount mount(mountPoint, TestFsMount::Space::Answers);
+    if (!mount.problem().isEmpty())
+        QSKIP(qPrintable(mount.problem()));
 
     LinuxDrivePlatform platform;
     const SurveyResult survey = FillDriveGrid(platform, SurveyOptions{});
@@ -319,7 +321,9 @@ void TestLinuxDrivePlatform::hungMountIsGivenUp()
         QSKIP(qPrintable(m_cannotMount));
     QTemporaryDir folder;
     const QByteArray mountPoint = QFile::encodeName(folder.path()) + "/haengt";
-    TESTFS_MOUNT(mount, mountPoint, TestFsMount::Space::Hangs);
+    TestFsMount mount(mountPoint, TestFsMount::Space::Hangs);
+    if (!mount.problem().isEmpty())
+        QSKIP(qPrintable(mount.problem()));
 
     LinuxDrivePlatform platform;
     QElapsedTimer timer;

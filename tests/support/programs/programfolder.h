@@ -53,21 +53,6 @@ private:
     bool m_ready = false;
 };
 
-#define PROGRAM_FOLDER(folder)                                                     \
-    ProgramFolder folder;                                                          \
-    QVERIFY(folder.isReady())
-
-#define FIXTURE(fixture)                                                           \
-    QFETCH(Database::Engine, engine);                                              \
-    TestDatabase fixture(engine);                                                  \
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture)
-
-// Skips a test that mounts where the test's own mount namespace could not be entered (m_cannotMount
-// names why; the test case sets it from TestFsMount::enterPrivateMountNamespace()).
-#define REQUIRE_MOUNTING()                                                         \
-    if (!m_cannotMount.isEmpty())                                                  \
-    QSKIP(qPrintable(m_cannotMount))
-
 // A fixed disk as statvfs measures its mount point, in MB as the survey rounds them.
 struct DiskFigures
 {

@@ -23,7 +23,7 @@ public:
     TestFsMount(const TestFsMount &) = delete;
     TestFsMount &operator=(const TestFsMount &) = delete;
 
-    // Empty once mounted, else why the file system could not be mounted.
+    // Empty once mounted, else why the file system could not be mounted; the test skips with it.
     QString problem() const { return m_problem; }
 
 private:
@@ -33,9 +33,3 @@ private:
     QProcess m_server;
     QString m_problem;
 };
-
-// Skips the test with the reason where mounting cannot work on this machine.
-#define TESTFS_MOUNT(name, mountPoint, space)                                       \
-    TestFsMount name(mountPoint, space);                                           \
-    if (!name.problem().isEmpty())                                                 \
-        QSKIP(qPrintable(name.problem()))

@@ -15,6 +15,7 @@ public:
     ExtraDisks(const ExtraDisks &) = delete;
     ExtraDisks &operator=(const ExtraDisks &) = delete;
 
+    // False where this machine cannot mount the disks; the test skips with problem().
     bool isReady() const { return m_ready; }
     // Why the disks could not be mounted.
     QString problem() const { return m_problem; }
@@ -34,10 +35,3 @@ private:
     QString m_problem;
     bool m_ready = false;
 };
-
-// Skips the test, with the reason, where this machine cannot mount the disks.
-#define PLATTWART_REQUIRE_EXTRA_DISKS(disks)                                       \
-    do {                                                                           \
-        if (!(disks).isReady())                                                    \
-            QSKIP(qPrintable((disks).problem()));                                  \
-    } while (false)

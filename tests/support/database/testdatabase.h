@@ -91,7 +91,8 @@ private:
 
 Q_DECLARE_METATYPE(Database::Engine)
 
-// Skips or fails the current test row when the fixture's database could not be made.
+// Skips or fails the current test row when the fixture's database could not be made. A macro, as QSKIP and
+// QFAIL end only the function they are written in.
 #define PLATTWART_REQUIRE_TEST_DATABASE(fixture)                                   \
     do {                                                                           \
         if ((fixture).isUnavailable())                                             \
@@ -100,11 +101,16 @@ Q_DECLARE_METATYPE(Database::Engine)
             QFAIL(qPrintable((fixture).problem()));                                \
     } while (false)
 
-// In a test over the rows of addEngineRows(): a fresh database of the row's engine and an open connection.
-#define PLATTWART_OPEN_TEST_DATABASE(fixture, database)                            \
+// In a test over the rows of addEngineRows(): a fresh database of the row's engine. A macro: it declares the
+// engine and the fixture in the test, and ends the test where the database cannot be made.
+#define PLATTWART_FETCH_TEST_DATABASE(fixture)                                     \
     QFETCH(Database::Engine, engine);                                              \
     TestDatabase fixture(engine);                                                  \
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture);                                      \
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture)
+
+// The same with an open connection to it, declared in the test too.
+#define PLATTWART_OPEN_TEST_DATABASE(fixture, database)                            \
+    PLATTWART_FETCH_TEST_DATABASE(fixture);                                        \
     Database database;                                                             \
     database.setConnectionString((fixture).connectionString());                    \
     PLATTWART_NO_ERROR(database.open())
