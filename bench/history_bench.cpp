@@ -49,7 +49,11 @@ void generate(const QString &path)
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
         std::exit(1);
     }
-    run(db, QString::fromUtf8(schemaFile.readAll()));
+    // The drive table's trigger is off during the load; the schema script then runs once more, as an
+    // upgrade does, and rebuilds the drive table in one statement.
+    const QString schema = QString::fromUtf8(schemaFile.readAll());
+    run(db, schema);
+    run(db, QStringLiteral("DROP TRIGGER Laufwerksstand_Einfuegen"));
     run(db, QStringLiteral("WITH RECURSIVE m(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM m WHERE n < %1)"
                            " INSERT INTO Server (ID, Server) SELECT n, 'rechner' || n FROM m").arg(machines));
     run(db, QStringLiteral("WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < %1),"
@@ -59,6 +63,7 @@ void generate(const QString &path)
                            " SELECT m.n, date('%3', '+' || d.n || ' days'), '06:00:00', l.x, 500000 + l.k * 100000,"
                            " 400000 - d.n * 150 - (m.n * 37 + d.n * 11) % 500 FROM d, m, l ORDER BY d.n, m.n, l.k")
                 .arg(days - 1).arg(machines).arg(firstDay.toString(Qt::ISODate)));
+    run(db, schema);
     run(db, QStringLiteral("ANALYZE"));
     sqlite3_close(db);
 }

@@ -1,4 +1,3 @@
-#include "connectionstring.h"
 #include "database.h"
 #include "plattwarterror.h"
 #include "queryresult.h"
@@ -142,10 +141,9 @@ void TestQueryResult::forwardOnlyOutlivesClose()
 
 void TestQueryResult::serverSettingsLeaveValuesAlone_data()
 {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("value");
-    QTest::newRow("German DateStyle") << "Options" << "-c datestyle=German";
-    QTest::newRow("Latin-1 client encoding") << "Client Encoding" << "LATIN1";
+    QTest::addColumn<QString>("setting");     // appended to the fixture's connection string
+    QTest::newRow("German DateStyle") << "Options=-c datestyle=German";
+    QTest::newRow("Latin-1 client encoding") << "Client Encoding=LATIN1";
 }
 
 // Dates, times and texts read the same whatever the connection string sets for the session: the session
@@ -153,14 +151,11 @@ void TestQueryResult::serverSettingsLeaveValuesAlone_data()
 // converted, so the encoding shows in the session's setting alone).
 void TestQueryResult::serverSettingsLeaveValuesAlone()
 {
-    QFETCH(QString, key);
-    QFETCH(QString, value);
+    QFETCH(QString, setting);
     TestDatabase fixture(Database::Engine::PostgreSQL);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
-    settings.setValue(key, value);
     Database database;
-    database.setConnectionString(settings.toString());
+    database.setConnectionString(fixture.connectionString() + QLatin1Char(';') + setting);
     PLATTWART_NO_ERROR(database.open());
     QueryResult session;
     PLATTWART_NO_ERROR(session = database.exec(
