@@ -114,8 +114,11 @@ std::shared_ptr<SqliteConnection> SqliteConnection::open(const QString &path, co
     // mode=rw: opening never creates a database file, even if the file vanished since it was looked at.
     const QByteArray uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8() + "?mode=rw";
     const QByteArray vfs = sqlitevfs::name().toUtf8();
+    // NOMUTEX: a connection serves one thread, so SQLite need not lock it around every call, each value
+    // read included.
     sqlite3 *handle = nullptr;
-    const int opened = sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
+    const int opened = sqlite3_open_v2(uri.constData(), &handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                                        vfs.isEmpty() ? nullptr : vfs.constData());
     // Owned from here on, so that a failure below closes it.
     const std::shared_ptr<SqliteConnection> connection(new SqliteConnection(handle, settings));
