@@ -22,9 +22,6 @@ public:
     void readRows(const QByteArray &sql, const QVariantList &values, const RowHandler &onRow,
                   const QString &failureLead) override;
 
-    // Throws the failure of the last call on this connection.
-    [[noreturn]] void fail(const QString &lead) const;
-
 private:
     struct Finalizer
     {
@@ -36,6 +33,8 @@ private:
     SqliteConnection(sqlite3 *handle, const ConnectionString &settings);
     // The one statement of sql with values bound; empty for a text without a statement.
     Statement prepare(const QByteArray &sql, const QVariantList &values, const QString &failureLead) const;
+    // Throws the failure of the last call on this connection.
+    [[noreturn]] void fail(const QString &lead) const;
 
     sqlite3 *m_handle;
 };
