@@ -5,9 +5,10 @@
 // Viewer: from the date change until the model holds every row of the day and the cells of the grid's
 // first screen (20 rows × 7 columns) are formatted as shown. Raw: the SQLite C API or libpq running the
 // same text and reading every value of every row. The two alternate run by run over days spread across
-// the fleet. For scale, a bare forward-only QSqlQuery on the viewer's connection reads the same values:
-// what Qt's driver costs before any of the viewer's code runs. A second figure formats every cell of the
-// day, as scrolling through it does. The databases come from generate.
+// the fleet. For scale, a forward-only Database::exec on the viewer's connection reads the same values, each
+// as a QVariant: what the general statement path costs against readRows, which the day query takes. A
+// second figure formats every cell of the day, as scrolling through it does. The databases come from
+// generate.
 
 #include "benchfleet.h"
 #include "database.h"
@@ -15,7 +16,6 @@
 #include "dayquery.h"
 
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <libpq-fe.h>
@@ -113,18 +113,15 @@ private:
     PGconn *m_conn;
 };
 
-// Qt's driver alone: the same text, every value of every row read once as a QVariant.
-int bareQtSql(const Database &database, const QString &sql)
+// Database::exec alone: the same text, every value of every row read once as a QVariant.
+int readByExec(Database &database, const QString &sql)
 {
-    QSqlQuery query(database.handle());
-    query.setForwardOnly(true);
-    if (!query.exec(sql))
-        throw std::runtime_error("bare QSqlQuery failed");
+    QueryResult result = database.exec(sql, {}, {}, Database::Rows::ForwardOnly);
     int rows = 0;
     std::size_t types = 0;
-    while (query.next()) {
+    while (result.next()) {
         for (int column = 0; column < 6; ++column)
-            types += std::size_t(query.value(column).typeId());
+            types += std::size_t(result.value(column).typeId());
         ++rows;
     }
     sink = sink + types;
@@ -151,7 +148,7 @@ struct Figures
     int rowsPerDay = 0;
     double viewer = 0;      // ms, median
     double raw = 0;
-    double qtSql = 0;
+    double exec = 0;
     double allCells = 0;
 };
 
@@ -166,7 +163,7 @@ Figures measure(Database::Engine engine, const QString &connectionString, RawEng
     const std::vector<QDate> days = fleet.sampleDays(runs);
     std::vector<double> viewerTimes;
     std::vector<double> rawTimes;
-    std::vector<double> qtSqlTimes;
+    std::vector<double> execTimes;
     std::vector<double> allCellsTimes;
     Figures figures;
     // The first pair warms caches and is not counted.
@@ -176,9 +173,9 @@ Figures measure(Database::Engine engine, const QString &connectionString, RawEng
         const QByteArray sqlText = sql.toUtf8();
         double viewerMs = 0;
         double rawMs = 0;
-        double qtSqlMs = 0;
+        double execMs = 0;
         int rawRows = 0;
-        int qtSqlRows = 0;
+        int execRowCount = 0;
         const auto viewerRun = [&] {
             QElapsedTimer timer;
             timer.start();
@@ -192,23 +189,23 @@ Figures measure(Database::Engine engine, const QString &connectionString, RawEng
             rawRows = raw.run(sqlText);
             rawMs = elapsedMs(timer);
         };
-        const auto qtSqlRun = [&] {
+        const auto execRun = [&] {
             QElapsedTimer timer;
             timer.start();
-            qtSqlRows = bareQtSql(database, sql);
-            qtSqlMs = elapsedMs(timer);
+            execRowCount = readByExec(database, sql);
+            execMs = elapsedMs(timer);
         };
         // Alternating the order spreads any advantage of going second over both.
         if (run % 2 == 0) {
             viewerRun();
             rawRun();
-            qtSqlRun();
+            execRun();
         } else {
-            qtSqlRun();
+            execRun();
             rawRun();
             viewerRun();
         }
-        if (rawRows != model.rowCount() || qtSqlRows != rawRows)
+        if (rawRows != model.rowCount() || execRowCount != rawRows)
             throw std::runtime_error("viewer and raw engine read different rows");
         QElapsedTimer timer;
         timer.start();
@@ -219,12 +216,12 @@ Figures measure(Database::Engine engine, const QString &connectionString, RawEng
         figures.rowsPerDay = model.rowCount();
         viewerTimes.push_back(viewerMs);
         rawTimes.push_back(rawMs);
-        qtSqlTimes.push_back(qtSqlMs);
+        execTimes.push_back(execMs);
         allCellsTimes.push_back(allCellsMs);
     }
     figures.viewer = bench::median(viewerTimes);
     figures.raw = bench::median(rawTimes);
-    figures.qtSql = bench::median(qtSqlTimes);
+    figures.exec = bench::median(execTimes);
     figures.allCells = bench::median(allCellsTimes);
     return figures;
 }
@@ -233,11 +230,11 @@ void report(const char *engine, const std::vector<Fleet> &fleets, const std::vec
 {
     std::printf("\n%s: day query, median ms of the runs\n", engine);
     std::printf("  %-12s %9s %6s %8s %8s %7s %8s %7s %11s\n", "fleet", "rows", "a day", "viewer", "raw", "ratio",
-                "bare Qt", "ratio", "every cell");
+                "exec", "ratio", "every cell");
     for (std::size_t i = 0; i < fleets.size(); ++i) {
         const Figures &f = figures[i];
         std::printf("  %-12s %9lld %6d %8.2f %8.2f %6.2fx %8.2f %6.2fx %8.2f ms\n", qPrintable(fleets[i].size()),
-                    fleets[i].rows(), f.rowsPerDay, f.viewer, f.raw, f.viewer / f.raw, f.qtSql, f.qtSql / f.raw,
+                    fleets[i].rows(), f.rowsPerDay, f.viewer, f.raw, f.viewer / f.raw, f.exec, f.exec / f.raw,
                     f.allCells);
     }
     // The cost should follow the rows of the day, not the size of the database.

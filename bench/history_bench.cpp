@@ -15,10 +15,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTextStream>
+
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -29,10 +29,11 @@ constexpr int days = 2000;
 const QDate firstDay(2019, 1, 1);
 const QDate lastDay = firstDay.addDays(days - 1);
 
-void check(bool ok, const QSqlQuery &query)
+void run(sqlite3 *db, const QString &sql)
 {
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(query.lastError().text()));
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", error ? error : sqlite3_errmsg(db));
         std::exit(1);
     }
 }
@@ -42,35 +43,28 @@ void generate(const QString &path)
     QFile schemaFile(QStringLiteral(PLATTWART_SOURCE_DIR "/schema/sqlite.sql"));
     if (!schemaFile.open(QIODevice::ReadOnly))
         std::exit(1);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("generate"));
-    db.setDatabaseName(path);
-    db.open();
-    QSqlQuery query(db);
-    for (const QString &statement : QString::fromUtf8(schemaFile.readAll()).split(QLatin1Char(';'))) {
-        QString text;
-        for (const QString &line : statement.split(QLatin1Char('\n'))) {
-            if (!line.trimmed().startsWith(QLatin1String("--")))
-                text += line + QLatin1Char('\n');
-        }
-        if (!text.trimmed().isEmpty())
-            check(query.exec(text), query);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        std::exit(1);
     }
-    check(query.exec(QStringLiteral(
-              "WITH RECURSIVE m(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM m WHERE n < %1)"
-              " INSERT INTO Server (ID, Server) SELECT n, 'rechner' || n FROM m").arg(machines)),
-          query);
-    check(query.exec(QStringLiteral(
-              "WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < %1),"
-              " m(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM m WHERE n < %2),"
-              " l(x, k) AS (VALUES ('C', 0), ('D', 1), ('E', 2), ('F', 3), ('G', 4))"
-              " INSERT INTO Laufwerke (ServerID, Datum, Zeit, Laufwerk, Kapazitaet, Frei)"
-              " SELECT m.n, date('%3', '+' || d.n || ' days'), '06:00:00', l.x, 500000 + l.k * 100000,"
-              " 400000 - d.n * 150 - (m.n * 37 + d.n * 11) % 500 FROM d, m, l ORDER BY d.n, m.n, l.k")
-              .arg(days - 1).arg(machines).arg(firstDay.toString(Qt::ISODate))),
-          query);
-    check(query.exec(QStringLiteral("ANALYZE")), query);
-    query.finish();
-    db.close();
+    // The drive table's trigger is off during the load; the schema script then runs once more, as an
+    // upgrade does, and rebuilds the drive table in one statement.
+    const QString schema = QString::fromUtf8(schemaFile.readAll());
+    run(db, schema);
+    run(db, QStringLiteral("DROP TRIGGER Laufwerksstand_Einfuegen"));
+    run(db, QStringLiteral("WITH RECURSIVE m(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM m WHERE n < %1)"
+                           " INSERT INTO Server (ID, Server) SELECT n, 'rechner' || n FROM m").arg(machines));
+    run(db, QStringLiteral("WITH RECURSIVE d(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM d WHERE n < %1),"
+                           " m(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM m WHERE n < %2),"
+                           " l(x, k) AS (VALUES ('C', 0), ('D', 1), ('E', 2), ('F', 3), ('G', 4))"
+                           " INSERT INTO Laufwerke (ServerID, Datum, Zeit, Laufwerk, Kapazitaet, Frei)"
+                           " SELECT m.n, date('%3', '+' || d.n || ' days'), '06:00:00', l.x, 500000 + l.k * 100000,"
+                           " 400000 - d.n * 150 - (m.n * 37 + d.n * 11) % 500 FROM d, m, l ORDER BY d.n, m.n, l.k")
+                .arg(days - 1).arg(machines).arg(firstDay.toString(Qt::ISODate)));
+    run(db, schema);
+    run(db, QStringLiteral("ANALYZE"));
+    sqlite3_close(db);
 }
 
 QString machine(int run)
@@ -96,10 +90,9 @@ int main(int argc, char *argv[])
     Database database;
     database.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + QFileInfo(path).absoluteFilePath());
     database.open();
-    QSqlQuery count = database.exec(QStringLiteral("SELECT COUNT(*) FROM Laufwerke"));
+    QueryResult count = database.exec(QStringLiteral("SELECT COUNT(*) FROM Laufwerke"));
     count.next();
     std::printf("%lld rows in Laufwerke\n", count.value(0).toLongLong());
-    count.finish();
 
     std::size_t points = 0;
     const double query = bench::medianMs(runs, [&](int run) {

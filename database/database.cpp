@@ -1,53 +1,22 @@
 #include "database.h"
 
-#include "enginehandle.h"
-#include "failurecause.h"
+#include "openfailure.h"
 #include "plattwarterror.h"
-#include "sqlitevfs.h"
+#include "postgresconnection.h"
 #include "postgreshosts.h"
-#include "postgresresult.h"
+#include "sqliteconnection.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlError>
-#include <QUrl>
 
 #include <algorithm>
 
 namespace {
 
-const QString openFailedLead = QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden");
 const QString supportedProviders =
     QStringLiteral("Unterstützt werden die Provider SQLite (Provider=SQLite;Data Source=<Datei>) und "
                    "PostgreSQL (Provider=PostgreSQL;Host=…;Port=…;Database=…;User ID=…;Password=…).");
-
-// A busy SQLite database is waited for this long before a statement fails.
-constexpr int sqliteBusyTimeoutMs = 30000;
-// A PostgreSQL server that does not answer fails the connection after this many seconds.
-constexpr int defaultConnectTimeoutSeconds = 10;
-
-// Bounds that let no statement, lock wait or half-done transaction keep a run waiting for more than
-// about half a minute. They are set for each transaction (SET LOCAL), not for the session, since a
-// transaction pooler hands the next transaction another server session and rejects startup options.
-// A setting that the connection string's Options name ("-c lock_timeout=1s") is left as given.
-struct ServerLimit
-{
-    const char *name;
-    std::chrono::seconds value;
-};
-constexpr ServerLimit statementLimit{"statement_timeout", std::chrono::seconds(30)};
-constexpr ServerLimit serverLimits[] = {
-    statementLimit,
-    {"lock_timeout", std::chrono::seconds(15)},
-    {"idle_in_transaction_session_timeout", std::chrono::seconds(30)},
-};
-// How long past its statement_timeout a server that does not answer is waited for.
-constexpr std::chrono::seconds answerGrace(5);
-const std::pair<const char *, const char *> keepAliveDefaults[] = {
-    {"keepalives", "1"}, {"keepalives_idle", "10"}, {"keepalives_interval", "5"}, {"keepalives_count", "3"},
-    {"tcp_user_timeout", "30000"},
-};
 
 // Connection string keys for PostgreSQL, in ConnectionString::normalizedKey form, with the libpq keyword
 // each one stands for.
@@ -73,20 +42,10 @@ const QHash<QString, QString> &postgresKeywords()
     return keywords;
 }
 
-// A value for libpq's conninfo text, which Qt appends as it stands: quoted, with '\' and '\'' escaped,
-// so that no value can start another setting. Host and port go this way as well: QPSQL's port is one
-// number, and libpq reads a list of either from its own conninfo.
-QString conninfoValue(QString value)
-{
-    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    value.replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QLatin1Char('\'') + value + QLatin1Char('\'');
-}
-
 // An error of the connection step that no engine reported.
 DatabaseError openError(const QString &detail)
 {
-    return DatabaseError(openFailedLead + QStringLiteral(": ") + detail);
+    return DatabaseError(openfailure::lead() + QStringLiteral(": ") + detail);
 }
 
 const QString sessionAttrsKey = QStringLiteral("target_session_attrs");
@@ -109,9 +68,9 @@ void chooseServers(QHash<QString, QString> &values, Database::Access access)
 QString openLead(const QString &sessionAttrs)
 {
     if (sessionAttrs.isEmpty() || sessionAttrs == QLatin1String("any"))
-        return openFailedLead;
-    return openFailedLead + QStringLiteral(" (gesucht wurde ein Server mit einer Sitzung der Art „%1“, Target "
-                                           "Session Attrs)").arg(sessionAttrs);
+        return openfailure::lead();
+    return openfailure::lead() + QStringLiteral(" (gesucht wurde ein Server mit einer Sitzung der Art „%1“, "
+                                                "Target Session Attrs)").arg(sessionAttrs);
 }
 
 // "Provider=SQLite;…" written as the line of "plattwart.ini" leaves the string starting with the bare name.
@@ -179,32 +138,21 @@ QString whoMayOpen(const QFileInfo &closed, const QString &what)
         .arg(what, closed.owner(), closed.group());
 }
 
-bool isUniqueViolation(const QSqlError &error)
+// A ';' in a libpq setting is refused: the ADO form ends a value there unless it is quoted, so a value
+// that holds one most likely holds a second setting too.
+void rejectSemicolons(const QHash<QString, QString> &values)
 {
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("23505")                         // PostgreSQL unique_violation
-        || code == QLatin1String("2067") || code == QLatin1String("1555")  // SQLite extended codes
-        || error.databaseText().contains(QLatin1String("UNIQUE constraint failed"));
-}
-
-QString engineMessage(const QSqlError &error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.driverText().trimmed() : text;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.value().contains(QLatin1Char(';')))
+            throw openError(QStringLiteral("Der Wert der Einstellung %1 darf kein „;“ enthalten.").arg(it.key()));
+    }
 }
 
 } // namespace
 
-Database::Database()
-    : m_connectionName(QStringLiteral("plattwart-%1").arg(quintptr(this), 0, 16))
-{
-}
+Database::Database() = default;
 
-Database::~Database()
-{
-    close();
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
+Database::~Database() = default;
 
 void Database::setConnectionString(const QString &text)
 {
@@ -242,15 +190,6 @@ QString Database::libpqKeyword(const QString &key)
     return postgresKeywords().value(ConnectionString::normalizedKey(key));
 }
 
-QSqlDatabase Database::addConnection(const QString &driver)
-{
-    if (!QSqlDatabase::isDriverAvailable(driver)) {
-        throw openError(QStringLiteral("Der Qt-Datenbanktreiber %1 ist nicht installiert.").arg(driver));
-    }
-    QSqlDatabase::removeDatabase(m_connectionName);
-    return QSqlDatabase::addDatabase(driver, m_connectionName);
-}
-
 void Database::openSqlite(const ConnectionString &settings)
 {
     rejectUnknownKeys(settings, {QStringLiteral("Provider"), QStringLiteral("Data Source")}, QStringLiteral("SQLite"));
@@ -259,7 +198,7 @@ void Database::openSqlite(const ConnectionString &settings)
         throw openError(QStringLiteral("Die Verbindungszeichenfolge nennt keine Datenbankdatei (Data Source=<Datei>)."));
     }
     const QDir base(m_baseDirectory.isEmpty() ? QDir::currentPath() : m_baseDirectory);
-    // Qt would take a name that starts with ':' for one of its resources.
+    // QDir would take a name that starts with ':' for one of Qt's resources.
     const QString fileName = dataSource.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + dataSource : dataSource;
     const QString path = QDir::cleanPath(base.absoluteFilePath(fileName));
     const QFileInfo file(path);
@@ -275,29 +214,8 @@ void Database::openSqlite(const ConnectionString &settings)
     if (!file.isReadable())
         throw openError(QStringLiteral("Die Datenbankdatei „%1“ kann nicht gelesen werden, der Zugriff wird verweigert: %2")
                             .arg(path, whoMayOpen(file, QStringLiteral("sie"))));
-
-    QSqlDatabase db = addConnection(QStringLiteral("QSQLITE"));
-    // mode=rw: opening never creates a database file, even if the file vanishes after the check above.
-    const QString vfs = sqlitevfs::name();
-    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw")
-                       + (vfs.isEmpty() ? QString() : QStringLiteral("&vfs=") + vfs));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs));
-    if (!db.open())
-        fail(QStringLiteral("%1: „%2“").arg(openFailedLead, path), db.lastError());
+    m_connection = SqliteConnection::open(path, settings);
     m_engine = Engine::SQLite;
-    // SQLite reads the file lazily; this probe makes a file that is no database fail here.
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QSqlError error = probe.lastError();
-        probe = QSqlQuery();
-        // The cause is read from the connection, which is closed afterwards.
-        try {
-            fail(QStringLiteral("%1: „%2“ ist keine lesbare SQLite-Datenbank").arg(openFailedLead, path), error);
-        } catch (const DatabaseError &) {
-            close();
-            throw;
-        }
-    }
 }
 
 void Database::openPostgres(const ConnectionString &settings)
@@ -313,91 +231,20 @@ void Database::openPostgres(const ConnectionString &settings)
         }
         values.insert(keyword, value);
     }
-
     chooseServers(values, m_access);
-    const QString lead = openLead(values.value(sessionAttrsKey));
-
-    QSqlDatabase db = addConnection(QStringLiteral("QPSQL"));
-    db.setDatabaseName(values.take(QStringLiteral("dbname")));
-    db.setUserName(values.take(QStringLiteral("user")));
-    db.setPassword(values.take(QStringLiteral("password")));
-    if (!values.contains(QStringLiteral("connect_timeout")))
-        values.insert(QStringLiteral("connect_timeout"), QString::number(defaultConnectTimeoutSeconds));
-    for (const auto &[keyword, value] : keepAliveDefaults) {
-        if (!values.contains(QLatin1String(keyword)))
-            values.insert(QLatin1String(keyword), QLatin1String(value));
-    }
-    const QString givenOptions = values.value(QStringLiteral("options"));
-
-    QStringList options;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        // Qt turns every ';' of the options into a blank, so such a value would arrive changed.
-        if (it.value().contains(QLatin1Char(';'))) {
-            throw openError(QStringLiteral("Der Wert der Einstellung %1 darf kein „;“ enthalten.").arg(it.key()));
-        }
-        options.append(it.key() + QLatin1Char('=') + conninfoValue(it.value()));
-    }
-    options.sort();
-    db.setConnectOptions(options.join(QLatin1Char(';')));
-    if (!db.open())
-        fail(lead, db.lastError());
+    rejectSemicolons(values);
+    m_connection = PostgresConnection::open(values, openLead(values.value(sessionAttrsKey)), settings);
     m_engine = Engine::PostgreSQL;
-    m_watchdog = std::make_unique<ServerWatchdog>();
-    setServerLimits(givenOptions);
-}
-
-void Database::setServerLimits(const QString &givenOptions)
-{
-    QStringList calls;
-    for (const ServerLimit &limit : serverLimits) {
-        if (!givenOptions.contains(QLatin1String(limit.name))) {
-            calls.append(QStringLiteral("set_config('%1', '%2s', true)")
-                             .arg(QLatin1String(limit.name)).arg(limit.value.count()));
-        }
-    }
-    m_transactionLimits = calls.isEmpty() ? QString() : QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
-    if (givenOptions.contains(QLatin1String(statementLimit.name)))
-        readAnswerLimit();
-    else
-        m_answerLimit = statementLimit.value + answerGrace;
-}
-
-// The statement_timeout that the connection string's Options set decides how long an answer is waited for.
-void Database::readAnswerLimit()
-{
-    m_answerLimit = std::chrono::seconds(defaultConnectTimeoutSeconds);
-    qlonglong statementTimeoutMs = -1;
-    QSqlError error;
-    {
-        const ServerWatchdog::Scope answer = boundedWait();
-        QSqlQuery query(handle());
-        if (query.exec(QStringLiteral("SELECT setting::bigint FROM pg_settings WHERE name = 'statement_timeout'"))
-            && query.next()) {
-            statementTimeoutMs = query.value(0).toLongLong();
-        } else {
-            error = query.lastError();
-        }
-    }
-    if (statementTimeoutMs < 0) {
-        close();
-        fail(openFailedLead, error);
-    }
-    m_answerLimit = statementTimeoutMs > 0 ? std::chrono::milliseconds(statementTimeoutMs) + answerGrace
-                                           : std::chrono::milliseconds(0);
 }
 
 void Database::close()
 {
-    if (QSqlDatabase::contains(m_connectionName)) {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        db.close();
-    }
-    m_watchdog.reset();
+    m_connection.reset();
 }
 
 bool Database::isOpen() const
 {
-    return QSqlDatabase::contains(m_connectionName) && handle().isOpen();
+    return m_connection != nullptr;
 }
 
 QString Database::engineSql(const QString &text) const
@@ -405,23 +252,17 @@ QString Database::engineSql(const QString &text) const
     return SqlDialect::engineSql(text, m_engine);
 }
 
-QSqlQuery Database::exec(const QString &text, const QVariantList &values, const QString &failureLead, Rows rows)
+QueryResult Database::exec(const QString &text, const QVariantList &values, const QString &failureLead, Rows rows)
 {
-    requireOpen();
-    const QString lead = failureLead.isEmpty() ? generalFailureLead() : failureLead;
-    if (m_engine == Engine::PostgreSQL) {
-        return PostgresResult::query(*this, engineSql(text).toUtf8(), bindableValues(values), lead,
-                                     rows == Rows::ForwardOnly ? postgres::Rows::Streamed : postgres::Rows::Whole);
-    }
-    QSqlQuery query(handle());
-    query.setForwardOnly(rows == Rows::ForwardOnly);
-    if (!query.prepare(engineSql(text)))
-        fail(lead, query.lastError());
-    for (const QVariant &value : values)
-        query.addBindValue(bindable(value));
-    if (!query.exec())
-        fail(lead, query.lastError());
-    return query;
+    EngineConnection &connection = openConnection();
+    return connection.exec(engineSql(text).toUtf8(), bindableValues(values), leadOrGeneral(failureLead), rows);
+}
+
+void Database::readRows(const QString &text, const QVariantList &values, const RowHandler &onRow,
+                        const QString &failureLead)
+{
+    EngineConnection &connection = openConnection();
+    connection.readRows(engineSql(text).toUtf8(), bindableValues(values), onRow, leadOrGeneral(failureLead));
 }
 
 QVariant Database::bindable(const QVariant &value) const
@@ -438,38 +279,19 @@ QVariantList Database::bindableValues(const QVariantList &values) const
     return bound;
 }
 
-void Database::fail(const QString &lead, const QSqlError &error) const
+QString Database::transactionLimits() const
 {
-    const QString cause = m_watchdog && m_watchdog->hasFired()
-        ? QStringLiteral("Der Datenbankserver hat %1 Sekunden lang nicht geantwortet; die Verbindung wurde "
-                         "aufgegeben.").arg(std::chrono::duration_cast<std::chrono::seconds>(m_answerLimit).count())
-        : failurecause::describe(error, handle());
-    const QString detail = cause.isEmpty() ? engineMessage(error)
-                                           : cause + QStringLiteral(" Die Datenbank meldet: ") + engineMessage(error);
-    const QString message = m_settings.hideSecrets(lead + QStringLiteral(": ") + detail);
-    if (isUniqueViolation(error))
-        throw DuplicateKeyError(message);
-    throw DatabaseError(message);
+    return m_connection ? m_connection->transactionLimits() : QString();
 }
 
-void Database::requireOpen() const
+EngineConnection &Database::openConnection() const
 {
-    if (!isOpen())
+    if (!m_connection)
         throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    return *m_connection;
 }
 
-QString Database::generalFailureLead()
+QString Database::leadOrGeneral(const QString &failureLead)
 {
-    return QStringLiteral("Die Datenbankabfrage ist fehlgeschlagen");
-}
-
-QSqlDatabase Database::handle() const
-{
-    return QSqlDatabase::database(m_connectionName, false);
-}
-
-ServerWatchdog::Scope Database::boundedWait() const
-{
-    ServerWatchdog *watchdog = m_answerLimit.count() > 0 ? m_watchdog.get() : nullptr;
-    return ServerWatchdog::Scope(watchdog, watchdog ? enginehandle::postgresSocket(handle()) : -1, m_answerLimit);
+    return failureLead.isEmpty() ? QStringLiteral("Die Datenbankabfrage ist fehlgeschlagen") : failureLead;
 }

@@ -1,24 +1,22 @@
 #pragma once
 
 #include "connectionstring.h"
-#include "serverwatchdog.h"
+#include "queryresult.h"
 #include "sqldialect.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
-class QSqlError;
+class EngineConnection;
 class ResultRow;
 
 // The connection component: a connection string in the ADO form of "plattwart.ini", opened on
-// SQLite (Provider=SQLite) or PostgreSQL (Provider=PostgreSQL) through Qt SQL.
+// SQLite (Provider=SQLite) or PostgreSQL (Provider=PostgreSQL) through the engine's own C library
+// (SQLite's C API, libpq), whose handle it keeps to itself.
 // Every failure throws DatabaseError with a German message that never shows a password.
 // Queries and tables made on a Database must be closed or destroyed before it.
 class Database
@@ -43,6 +41,7 @@ public:
 
     // Opens the connection (closing it first when open). An SQLite file must exist: nothing is created.
     void open();
+    // Closes the connection; a forward-only result that is still being read keeps it until it ends.
     void close();
     bool isOpen() const;
     Engine engine() const { return m_engine; }
@@ -50,22 +49,23 @@ public:
     // The query text for this connection's engine (SqlDialect::engineSql).
     QString engineSql(const QString &text) const;
 
-    // How a query's rows are read: all kept, so that it can go back and tell its size, or one at a time
-    // from first to last, holding only the current one.
-    enum class Rows { Scrollable, ForwardOnly };
+    // How a result's rows are read: all at once, so that it can go back and tell its size, or one at a
+    // time from first to last, holding only the current one.
+    using Rows = QueryResult::Rows;
 
     // Runs text (after engineSql) with values bound to its '?' placeholders; throws on failure with
     // failureLead (or a general text) before the engine's message. A unique-key collision throws
     // DuplicateKeyError. On PostgreSQL the statement is libpq's unnamed one: nothing outlives it on the
-    // server, as a connection pooler needs. Finish the returned query as soon as it is read: an SQLite
-    // statement that is left open keeps its snapshot, a forward-only one on PostgreSQL its connection.
-    QSqlQuery exec(const QString &text, const QVariantList &values = {}, const QString &failureLead = {},
-                   Rows rows = Rows::Scrollable);
+    // server, as a connection pooler needs. A scrollable result has read its rows and holds nothing of the
+    // engine. Finish a forward-only one as soon as it is read: on SQLite its statement keeps its snapshot
+    // of the file, on PostgreSQL it keeps the connection.
+    QueryResult exec(const QString &text, const QVariantList &values = {}, const QString &failureLead = {},
+                     Rows rows = Rows::Scrollable);
 
     // Runs text (after engineSql) with values bound to its '?' placeholders and hands every result row to
-    // onRow, in order. The rows are read through the engine's own library on this connection, without a
-    // QVariant per value: the path for large results. Failures throw as exec does. On PostgreSQL no other
-    // query may be reading rows on this connection at the same time (that throws DatabaseError).
+    // onRow, in order. The rows are read through the engine's own library without a QVariant per value:
+    // the path for large results. Failures throw as exec does. On PostgreSQL no other query may be reading
+    // rows on this connection at the same time (that throws DatabaseError).
     using RowHandler = std::function<void(const ResultRow &)>;
     void readRows(const QString &text, const QVariantList &values, const RowHandler &onRow,
                   const QString &failureLead = {});
@@ -77,38 +77,21 @@ public:
     // password, User ID means user, ...); empty for a key that libpq does not know.
     static QString libpqKeyword(const QString &key);
 
-    // Throws the DatabaseError (DuplicateKeyError for a unique-key collision) for a failed engine call:
-    // lead, a colon, the engine's message; passwords of the connection string are hidden.
-    [[noreturn]] void fail(const QString &lead, const QSqlError &error) const;
-
-    QSqlDatabase handle() const;
-
-    // Held around every call that waits for the server's answer: on PostgreSQL a server that has not
-    // answered within its statement_timeout and a few seconds more is given up, and the call fails
-    // as with a lost connection. Nothing happens on SQLite.
-    ServerWatchdog::Scope boundedWait() const;
-
     // The statement that bounds statements and lock waits for the rest of the open transaction on
     // PostgreSQL; empty where nothing is to be set.
-    QString transactionLimits() const { return m_transactionLimits; }
+    QString transactionLimits() const;
 
 private:
     void openSqlite(const ConnectionString &settings);
     void openPostgres(const ConnectionString &settings);
-    QSqlDatabase addConnection(const QString &driver);
-    void setServerLimits(const QString &givenOptions);
-    void readAnswerLimit();
-    void requireOpen() const;
+    EngineConnection &openConnection() const;
     QVariantList bindableValues(const QVariantList &values) const;
-    static QString generalFailureLead();
+    static QString leadOrGeneral(const QString &failureLead);
 
-    QString m_connectionName;
     QString m_connectionString;
     QString m_baseDirectory;
     ConnectionString m_settings;    // parsed at open; its passwords are hidden from every message
     Engine m_engine = Engine::None;
     Access m_access = Access::Read;
-    std::unique_ptr<ServerWatchdog> m_watchdog;     // PostgreSQL only
-    std::chrono::milliseconds m_answerLimit{0};      // 0: wait as long as the server takes
-    QString m_transactionLimits;
+    std::shared_ptr<EngineConnection> m_connection;
 };

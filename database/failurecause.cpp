@@ -1,12 +1,9 @@
 #include "failurecause.h"
 
-#include "enginehandle.h"
 #include "systemerror.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -34,12 +31,25 @@ QString readOnlyFolder(sqlite3 *connection)
                           "„%2-wal“ und „%2-shm“ an.").arg(QDir::toNativeSeparators(folder.filePath()), database.fileName());
 }
 
-QString describeSqlite(const QSqlError &error, sqlite3 *connection)
+// A write into a read-only session: on a hot standby, which the server reports as in_hot_standby, or in a
+// session or transaction that is read-only by its settings.
+QString readOnly(pg_conn *connection)
 {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    if (!ok)
-        return {};
+    const char *standby = connection ? PQparameterStatus(connection, "in_hot_standby") : nullptr;
+    if (standby && qstrcmp(standby, "on") == 0) {
+        return QStringLiteral("Der Datenbankserver ist ein Standby und nimmt nur lesende Anweisungen an; geschrieben "
+                              "wird auf dem Primärserver. Zum Aufzeichnen die Verbindungszeichenfolge auf den "
+                              "Primärserver richten oder alle Server nennen (Host=…,…) und Target Session "
+                              "Attrs=read-write.");
+    }
+    return QStringLiteral("Die Datenbank nimmt nur lesende Anweisungen an.");
+}
+
+} // namespace
+
+QString sqlite(int extendedCode, sqlite3 *connection)
+{
+    const int code = extendedCode & 0xff;
     const int systemError = connection ? sqlite3_system_errno(connection) : 0;
     switch (code) {
     case SQLITE_FULL:
@@ -63,53 +73,27 @@ QString describeSqlite(const QSqlError &error, sqlite3 *connection)
     }
 }
 
-// A write into a read-only session: on a hot standby, which the server reports as in_hot_standby, or in a
-// session or transaction that is read-only by its settings.
-QString readOnly(pg_conn *connection)
+QString postgres(const QByteArray &state, pg_conn *connection)
 {
-    const char *standby = connection ? PQparameterStatus(connection, "in_hot_standby") : nullptr;
-    if (standby && qstrcmp(standby, "on") == 0) {
-        return QStringLiteral("Der Datenbankserver ist ein Standby und nimmt nur lesende Anweisungen an; geschrieben "
-                              "wird auf dem Primärserver. Zum Aufzeichnen die Verbindungszeichenfolge auf den "
-                              "Primärserver richten oder alle Server nennen (Host=…,…) und Target Session "
-                              "Attrs=read-write.");
-    }
-    return QStringLiteral("Die Datenbank nimmt nur lesende Anweisungen an.");
-}
-
-QString describePostgres(const QSqlError &error, pg_conn *connection)
-{
-    const QString state = error.nativeErrorCode();
-    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P0"))
+    if (state.startsWith("08") || state.startsWith("57P0")
         || (connection && PQstatus(connection) == CONNECTION_BAD)) {
         return lostConnection;
     }
-    if (state == QLatin1String("42501"))
+    if (state == "42501")
         return missingRight;
-    if (state == QLatin1String("53100"))
+    if (state == "53100")
         return QStringLiteral("Auf dem Datenträger des Datenbankservers ist kein Platz mehr.");
-    if (state == QLatin1String("25006"))
+    if (state == "25006")
         return readOnly(connection);
-    if (state == QLatin1String("55P03")) {
+    if (state == "55P03") {
         return QStringLiteral("Eine andere Sitzung hält eine Sperre länger, als gewartet wird (lock_timeout).");
     }
-    if (state == QLatin1String("57014"))
+    if (state == "57014")
         return QStringLiteral("Die Anweisung dauerte länger, als sie darf (statement_timeout).");
-    if (state == QLatin1String("25P03")) {
+    if (state == "25P03") {
         return QStringLiteral("Die Transaktion blieb länger untätig, als sie darf "
                               "(idle_in_transaction_session_timeout).");
     }
-    return {};
-}
-
-} // namespace
-
-QString describe(const QSqlError &error, const QSqlDatabase &connection)
-{
-    if (connection.driverName() == QLatin1String("QSQLITE"))
-        return describeSqlite(error, enginehandle::sqlite(connection));
-    if (connection.driverName() == QLatin1String("QPSQL"))
-        return describePostgres(error, enginehandle::postgres(connection));
     return {};
 }
 

@@ -4,24 +4,7 @@
 #include "plattwarterror.h"
 #include "sqldialect.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlRecord>
-
 namespace {
-
-// The exact row count of a query that can go back; it then stands before its first row again.
-int countRows(QSqlQuery &query)
-{
-    int count = 0;
-    if (query.isSelect() && query.driver()->hasFeature(QSqlDriver::QuerySize))
-        count = query.size();
-    else if (query.isSelect())
-        // SQLite cannot tell the size: walk to the end, which also ends SQLite's read of the file.
-        count = query.last() ? query.at() + 1 : 0;
-    query.seek(QSql::BeforeFirstRow);
-    return count;
-}
 
 bool isNameStart(QChar c)
 {
@@ -98,21 +81,17 @@ void Query::setForwardOnly(bool forwardOnly)
 void Query::open()
 {
     close();
-    if (!m_database.isOpen())
-        throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
     QVariantList values;
     const QString positional = positionalText(text(), m_values, values);
-    QSqlQuery query = m_database.exec(positional, values, failureLead(),
-                                      m_forwardOnly ? Database::Rows::ForwardOnly : Database::Rows::Scrollable);
-    m_rowCount = m_forwardOnly ? -1 : countRows(query);
-    m_query = std::move(query);
+    m_result = m_database.exec(positional, values, failureLead(),
+                               m_forwardOnly ? Database::Rows::ForwardOnly : Database::Rows::Scrollable);
+    m_rowCount = m_result.size();
     m_open = true;
 }
 
 void Query::close()
 {
-    m_query.finish();
-    m_query = QSqlQuery();
+    m_result = QueryResult();
     m_open = false;
     m_rowCount = 0;
 }
@@ -124,19 +103,13 @@ int Query::recordCount() const
 
 bool Query::first()
 {
-    return m_open && m_query.first();
+    return m_open && m_result.first();
 }
 
 bool Query::next()
 {
-    if (!m_open)
-        return false;
-    if (m_query.next())
-        return true;
-    // A forward-only query on PostgreSQL reads its rows as it goes: a failure shows at the end.
-    if (m_query.lastError().isValid())
-        m_database.fail(failureLead(), m_query.lastError());
-    return false;
+    // A forward-only query reads its rows as it goes: a failure after the first rows throws here.
+    return m_open && m_result.next();
 }
 
 QString Query::failureLead()
@@ -146,12 +119,12 @@ QString Query::failureLead()
 
 QVariant Query::value(const QString &column) const
 {
-    if (!m_open || !m_query.isValid())
+    if (!m_open || !m_result.isValid())
         throw DatabaseError(QStringLiteral("Die Abfrage steht auf keiner Zeile (Spalte „%1“).").arg(column));
-    const int index = m_query.record().indexOf(column);
+    const int index = m_result.indexOf(column);
     if (index < 0)
         throw DatabaseError(QStringLiteral("Die Spalte „%1“ gibt es im Ergebnis der Abfrage nicht.").arg(column));
-    return m_query.value(index);
+    return m_result.value(index);
 }
 
 int Query::intValue(const QString &column) const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSqlQuery>
+#include "queryresult.h"
+
 #include <QStringList>
 #include <QVariant>
 
@@ -36,15 +37,13 @@ public:
     QVariant value(const QString &column) const;
     int intValue(const QString &column) const;    // throws when the value is no integer
 
-    QSqlQuery &sqlQuery() { return m_query; }
-
 private:
     static QString failureLead();
 
     Database &m_database;
     QStringList m_lines;
     QVariantMap m_values;
-    QSqlQuery m_query;
+    QueryResult m_result;
     bool m_open = false;
     bool m_forwardOnly = false;
     int m_rowCount = 0;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The SQLite VFS that the programs' connections name in their URI: the system's default VFS, except
+// The SQLite VFS that the programs' connections open their files through: the system's default VFS, except
 // that every region of the WAL index (the "-shm" file, which SQLite maps into memory) has all its
 // blocks allocated on the disk before SQLite writes into it. SQLite extends that file by one byte per
 // 4 KB page; on a file system with smaller blocks (ext4 below 512 MB uses 1 KB) the rest of each page

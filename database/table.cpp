@@ -3,8 +3,6 @@
 #include "database.h"
 #include "plattwarterror.h"
 
-#include <QSqlQuery>
-
 Table::Table(Database &database, const QString &name, const QStringList &columns)
     : m_database(database)
     , m_name(name)
@@ -32,7 +30,7 @@ void Table::open()
 QStringList Table::catalogueColumns(const QString &lead) const
 {
     const bool sqlite = m_database.engine() == Database::Engine::SQLite;
-    QSqlQuery query = m_database.exec(
+    QueryResult query = m_database.exec(
         sqlite ? QStringLiteral("SELECT name FROM pragma_table_info(?)")
                : QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
                                 "AND attnum > 0 AND NOT attisdropped"),
@@ -40,7 +38,6 @@ QStringList Table::catalogueColumns(const QString &lead) const
     QStringList columns;
     while (query.next())
         columns.append(query.value(0).toString());
-    query.finish();
     return columns;
 }
 
@@ -49,7 +46,7 @@ QStringList Table::catalogueColumns(const QString &lead) const
 QString Table::absenceReason(const QString &lead) const
 {
     if (m_database.engine() == Database::Engine::PostgreSQL) {
-        QSqlQuery query = m_database.exec(
+        QueryResult query = m_database.exec(
             QStringLiteral("SELECT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                            "WHERE c.relname = lower(?) AND NOT has_schema_privilege(n.oid, 'USAGE') "
                            "AND quote_ident(n.nspname) = ANY (string_to_array(replace(current_setting('search_path'), "
@@ -70,17 +67,15 @@ void Table::close()
 
 void Table::append(const QVariantList &values)
 {
-    m_database.exec(insertText(values), values, insertFailedLead()).finish();
+    m_database.exec(insertText(values), values, insertFailedLead());
 }
 
 int Table::appendReturningId(const QVariantList &values, const QString &idColumn)
 {
-    QSqlQuery query = m_database.exec(insertText(values) + QStringLiteral(" RETURNING ") + idColumn, values,
-                                      insertFailedLead());
+    QueryResult inserted = m_database.exec(insertText(values) + QStringLiteral(" RETURNING ") + idColumn, values,
+                                           insertFailedLead());
     bool ok = false;
-    const int id = query.next() ? query.value(0).toInt(&ok) : 0;
-    // Until the statement is finished, SQLite keeps the insertion's write transaction open.
-    query.finish();
+    const int id = inserted.next() ? inserted.value(0).toInt(&ok) : 0;
     if (!ok) {
         throw DatabaseError(QStringLiteral("%1: Die Datenbank hat keinen Wert für %2 geliefert.")
                                 .arg(insertFailedLead(), idColumn));

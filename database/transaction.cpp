@@ -3,9 +3,6 @@
 #include "database.h"
 #include "plattwarterror.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 namespace {
 
 const QString beginFailedLead = QStringLiteral("Die Transaktion konnte nicht begonnen werden");
@@ -39,9 +36,11 @@ Transaction::~Transaction()
 
 void Transaction::rollback()
 {
-    // The connection may be lost, which has undone the transaction anyway.
-    const ServerWatchdog::Scope answer = m_database.boundedWait();
-    QSqlQuery(m_database.handle()).exec(QStringLiteral("ROLLBACK"));
+    try {
+        m_database.exec(QStringLiteral("ROLLBACK"));
+    } catch (const DatabaseError &) {
+        // The connection is lost or closed, which has undone the transaction anyway.
+    }
 }
 
 void Transaction::commit()
@@ -65,13 +64,7 @@ void Transaction::releaseSavepoint(const QString &name)
     run(QStringLiteral("RELEASE SAVEPOINT ") + name, savepointFailedLead);
 }
 
-// Control statements run unprepared: PostgreSQL cannot prepare them.
 void Transaction::run(const QString &statement, const QString &failureLead)
 {
-    if (!m_database.isOpen())
-        throw DatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
-    QSqlQuery query(m_database.handle());
-    const ServerWatchdog::Scope answer = m_database.boundedWait();
-    if (!query.exec(statement))
-        m_database.fail(failureLead, query.lastError());
+    m_database.exec(statement, {}, failureLead);
 }

@@ -1,13 +1,11 @@
 // The recorder plattwart: records the machine's fixed disks and ends, or with "/gui" shows them.
 #include "commandline.h"
-#include "console.h"
 #include "display.h"
 #include "unattendedrun.h"
 #include "windowmodule.h"
 
 int main(int argc, char **argv)
 {
-    console::hideDriverWarnings();
     if (commandline::selectsWindow(commandline::firstArgument(argc, argv))) {
         display::exitIfUnavailable(QStringLiteral("plattwart"));
         return windowmodule::run(argc, argv);

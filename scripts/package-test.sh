@@ -60,7 +60,10 @@ run_service() {
 "$top/scripts/build.sh" -DBUILD_TESTING=OFF
 (cd "$BUILD_DIR" && rm -f plattwart_*.deb && cpack -G DEB >/dev/null)
 deb=$(ls "$BUILD_DIR"/plattwart_*.deb)
-dpkg-deb -f "$deb" Depends | grep -q 'libqt6core6' || fail "package lacks the Qt library dependencies"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libqt6core6 libsqlite3-0 libpq5; do
+    grep -q "$library" <<<"$depends" || fail "package lacks the dependency on $library"
+done
 apt_get install "$deb" >/dev/null
 ok "installed $(basename "$deb")"
 

@@ -1,14 +1,12 @@
 #include "tfanzeige.h"
 
 #include "configuration.h"
-#include "console.h"
 #include "display.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    console::hideDriverWarnings();
     // Creating the application without a display would abort inside Qt.
     display::exitIfUnavailable(QStringLiteral("plattwartViewer"));
     QApplication application(argc, argv);

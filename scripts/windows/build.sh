@@ -48,7 +48,7 @@ gather_dlls() {
     done
 }
 
-rm -rf "$dist" && mkdir -p "$dist/platforms" "$dist/sqldrivers" "$dist/styles" "$dist/schema"
+rm -rf "$dist" && mkdir -p "$dist/platforms" "$dist/styles" "$dist/schema"
 cp "$out/build/recorder/plattwart.exe" "$out/build/recorder/libplattwart_window.dll" \
     "$out/build/report/plattwart-report.exe" "$prefix/bin/sqlite3.exe" "$dist/"
 viewer=$out/build/viewer/plattwartViewer.exe
@@ -58,7 +58,6 @@ else
     echo "build.sh: plattwartViewer.exe not built: $(sed 's/^charts=missing: //' "$toolchain/status")"
 fi
 cp "$prefix/plugins/platforms/qwindows.dll" "$prefix/plugins/platforms/qoffscreen.dll" "$dist/platforms/"
-cp "$prefix/plugins/sqldrivers/qsqlite.dll" "$prefix/plugins/sqldrivers/qsqlpsql.dll" "$dist/sqldrivers/"
 cp "$prefix"/plugins/styles/*.dll "$dist/styles/" 2>/dev/null || rmdir "$dist/styles"
 cp "$top/schema/sqlite.sql" "$top/schema/postgresql.sql" "$top/schema/postgresql-roles.sql" "$dist/schema/"
 sed 's/$/\r/' "$top/scripts/windows/plattwart.ini" > "$dist/plattwart.ini"

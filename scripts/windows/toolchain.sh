@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the mingw-w64 prefix that the Windows programs build against, from Debian's source packages alone:
-# sqlite3, libpq, qtbase (Core, Gui, Widgets, Sql with the SQLite and PostgreSQL drivers, Test) and qtcharts.
+# sqlite3, libpq, qtbase (Core, Gui, Widgets, Test) and qtcharts.
 #   toolchain.sh [FOLDER]            (default build-windows/toolchain)
 # FOLDER gets prefix/ (the libraries, headers and DLLs), mingw-w64.cmake (the CMake toolchain file) and
 # status (whether qtcharts is in it). A finished prefix is kept in /var/cache/plattwart-mingw
@@ -122,7 +122,7 @@ qtbase() {
     fi
 }
 
-# SQLite as a DLL, so that Qt's driver and the programs share one library and its state.
+# SQLite as a DLL, which the programs and sqlite3.exe load.
 sqlite() {
     local src
     src=$(fetch_source sqlite3)
@@ -162,19 +162,6 @@ libpq() {
     say "libpq $(basename "$src") built"
 }
 
-# Qt's SQLite and PostgreSQL drivers from qtbase's own source, against the two libraries above.
-sqldrivers() {
-    local src
-    src=$(fetch_source qt6-base)
-    cmake "${cmake_cross[@]}" -S "$src/src/plugins/sqldrivers" -B "$work/sqldrivers-build" \
-        -DFEATURE_system_sqlite=ON -DFEATURE_sql_sqlite=ON -DFEATURE_sql_psql=ON -DFEATURE_sql_odbc=OFF \
-        -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF \
-        -DFEATURE_sql_mimer=OFF >"$work/sqldrivers-configure.log"
-    cmake --build "$work/sqldrivers-build" -j"$jobs" >"$work/sqldrivers-build.log"
-    cmake --install "$work/sqldrivers-build" >"$work/sqldrivers-install.log"
-    say "Qt's SQL drivers built: $(cd "$prefix/plugins/sqldrivers" && echo *.dll)"
-}
-
 # qtcharts from Debian's qt6-charts; without its source the Windows viewer cannot be built.
 charts() {
     local src
@@ -195,7 +182,6 @@ ensure_deb_src
 qtbase
 sqlite
 libpq
-sqldrivers
 status=$(charts)
 echo "$status" > "$dest/status"
 case $status in

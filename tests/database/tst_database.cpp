@@ -348,7 +348,7 @@ void TestDatabaseConnection::postgresSettingsCannotInject()
     Database database;
     database.setConnectionString(settings.toString());
     PLATTWART_NO_ERROR(database.open());
-    QSqlQuery query;
+    QueryResult query;
     PLATTWART_NO_ERROR(query = database.exec(
                            QStringLiteral("SELECT current_database(), current_setting('application_name')")));
     QVERIFY(query.next());
@@ -394,7 +394,7 @@ void TestDatabaseConnection::postgresHostLists()
     const QString message = TestDatabase::thrownMessage([&] { database.open(); });
     if (connects) {
         QVERIFY2(message.isNull(), qPrintable(message));
-        QSqlQuery query;
+        QueryResult query;
         PLATTWART_NO_ERROR(query = database.exec(QStringLiteral("SELECT current_setting('port')")));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toString(), serverPort);

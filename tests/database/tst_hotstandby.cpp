@@ -91,7 +91,7 @@ QString driveRowsOn(const TestDatabase &fixture, int port)
     QString count;
     const QString error = TestDatabase::thrownMessage([&] {
         database.open();
-        QSqlQuery query = database.exec(QStringLiteral("SELECT count(*) FROM Laufwerke"));
+        QueryResult query = database.exec(QStringLiteral("SELECT count(*) FROM Laufwerke"));
         query.next();
         count = query.value(0).toString();
     });
@@ -206,10 +206,9 @@ void TestHotStandby::readersUseTheStandbyAndTheRecorderTheNewPrimary()
         CountingNotice notice;
         Database viewer;
         PLATTWART_NO_ERROR(configuration::OpenConfiguredConnection(viewer, notice, viewerIni));
-        QSqlQuery recovery = viewer.exec(QStringLiteral("SELECT pg_is_in_recovery()"));
+        QueryResult recovery = viewer.exec(QStringLiteral("SELECT pg_is_in_recovery()"));
         QVERIFY(recovery.next());
         QVERIFY2(recovery.value(0).toBool(), "the viewer reads from the primary");
-        recovery = QSqlQuery();
         std::vector<DayRow> rows;
         PLATTWART_NO_ERROR(rows = DayQuery(viewer).run(recordedDay));
         QCOMPARE(int(rows.size()), onPrimary.toInt());

@@ -5,20 +5,19 @@
 #include "table.h"
 #include "testdatabase.h"
 
-#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
 
-// Database::readRows reads the rows through the engine's own library: the same rows and values as Qt's
-// driver on both engines, and the same failures.
+// Database::readRows reads the rows through the engine's own library without a QVariant per value: the same
+// rows and values as Database::exec on both engines, and the same failures.
 class TestReadRows : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void sameValuesAsQtDriver_data() { TestDatabase::addEngineRows(); }
-    void sameValuesAsQtDriver();
+    void sameValuesAsExec_data() { TestDatabase::addEngineRows(); }
+    void sameValuesAsExec();
     void failuresThrowDatabaseError_data();
     void failuresThrowDatabaseError();
     void rowsOfAnotherQueryAreNotDropped();
@@ -79,7 +78,7 @@ QString integerText(const std::optional<qint64> &number)
     std::unique_ptr<Recordings> recordings;                                        \
     PLATTWART_NO_ERROR(recordings = std::make_unique<Recordings>(fixture))
 
-void TestReadRows::sameValuesAsQtDriver()
+void TestReadRows::sameValuesAsExec()
 {
     QFETCH(Database::Engine, engine);
     OPEN_RECORDINGS(fixture, r);
@@ -91,16 +90,16 @@ void TestReadRows::sameValuesAsQtDriver()
         "ORDER BY Laufwerke.Datum, Laufwerke.Zeit");
     const QVariantList values = {QDate(2008, 3, 7)};
 
-    QStringList fromQt;
+    QStringList fromExec;
     PLATTWART_NO_ERROR({
-        QSqlQuery query = r->database.exec(sql, values);
+        QueryResult query = r->database.exec(sql, values);
         while (query.next()) {
             const auto integer = [&](int column) {
                 bool ok = false;
                 const qint64 number = query.value(column).toLongLong(&ok);
                 return query.isNull(column) || !ok ? std::nullopt : std::optional<qint64>(number);
             };
-            fromQt.append(rowText({
+            fromExec.append(rowText({
                 nullOr(query.isNull(0), query.value(0).toString()),
                 SqlDialect::dateFromValue(query.value(1)).toString(Qt::ISODate),
                 SqlDialect::timeFromValue(query.value(2)).toString(Qt::ISODate),
@@ -128,7 +127,7 @@ void TestReadRows::sameValuesAsQtDriver()
         QStringLiteral("Büro-Rechner „Süd“|2008-03-07|08:15:31|NULL|NULL|NULL"),
         QStringLiteral("Büro-Rechner „Süd“|2008-03-08|23:59:59|D|-5|120443"),
     };
-    QCOMPARE(fromQt, expected);
+    QCOMPARE(fromExec, expected);
     QCOMPARE(fromEngine, expected);
 }
 
@@ -151,6 +150,12 @@ void TestReadRows::failuresThrowDatabaseError_data()
         QTest::addRow("%s column beyond the result", name)
             << engine << select << QVariantList{0} << 1 << QStringLiteral("Spalte 1");
     }
+    // Neither engine runs the first statement alone and drops the rest.
+    const QString twoStatements = QStringLiteral("SELECT Server FROM Server; DELETE FROM Server");
+    QTest::newRow("sqlite two statements") << Database::Engine::SQLite << twoStatements << QVariantList() << 0
+                                           << QStringLiteral("mehr als eine Anweisung");
+    QTest::newRow("postgresql two statements") << Database::Engine::PostgreSQL << twoStatements << QVariantList() << 0
+                                               << QStringLiteral("multiple commands");
 }
 
 void TestReadRows::failuresThrowDatabaseError()

@@ -7,8 +7,6 @@
 #include "testdatabase.h"
 #include "thresholds.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -18,8 +16,9 @@ const QDate picked(2024, 6, 30);
 // Qt's PostgreSQL driver numbers its named statements qpsqlpstmt_1, _2, … (hexadecimal) in every process.
 constexpr int plantedStatements = 0x100;
 
-// Leaves statements named as Qt's driver names its own on the pooler's server connection, as the other
-// programs of a site do whose transactions it served before.
+// Leaves statements named as Qt's driver names its own on the pooler's server connection, as other programs
+// of a site that use that driver do whose transactions it served before: the reads, which name none, must
+// not meet them.
 bool plantStatements(const QString &connectionString, QString &problem)
 {
     Database other;
@@ -27,14 +26,11 @@ bool plantStatements(const QString &connectionString, QString &problem)
     problem = TestDatabase::thrownMessage([&] { other.open(); });
     if (!problem.isNull())
         return false;
-    QSqlQuery query(other.handle());
-    for (int i = 1; i <= plantedStatements; ++i) {
-        if (!query.exec(QStringLiteral("PREPARE qpsqlpstmt_%1 AS SELECT 1").arg(i, 0, 16))) {
-            problem = query.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    problem = TestDatabase::thrownMessage([&] {
+        for (int i = 1; i <= plantedStatements; ++i)
+            other.exec(QStringLiteral("PREPARE qpsqlpstmt_%1 AS SELECT 1").arg(i, 0, 16));
+    });
+    return problem.isNull();
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "recordings.h"
 
 #include "database.h"
-
-#include <QSqlQuery>
+#include "transaction.h"
 
 Recordings::Recordings(Database &database)
     : m_database(database)
@@ -12,7 +11,7 @@ Recordings::Recordings(Database &database)
 int Recordings::machine(const QString &name)
 {
     const QString find = QStringLiteral("SELECT ID FROM Server WHERE Server = ?");
-    QSqlQuery query = m_database.exec(find, {name});
+    QueryResult query = m_database.exec(find, {name});
     if (!query.next()) {
         m_database.exec(QStringLiteral("INSERT INTO Server (Server) VALUES (?)"), {name});
         query = m_database.exec(find, {name});
@@ -33,9 +32,8 @@ void Recordings::add(const QString &machine, const QString &letter, const QDate 
 void Recordings::addDaily(const QString &machine, const QString &letter, const QDate &from, const QDate &to,
                           qint64 capacityMb, qint64 freeOnFrom, int perDay)
 {
-    QSqlDatabase handle = m_database.handle();
-    handle.transaction();
+    Transaction days(m_database);
     for (QDate day = from; day <= to; day = day.addDays(1))
         add(machine, letter, day, QTime(6, 0), capacityMb, freeOnFrom + perDay * from.daysTo(day));
-    handle.commit();
+    days.commit();
 }

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlQuery>
 
 #include <sys/statvfs.h>
 
@@ -149,8 +148,10 @@ LockingSession::LockingSession(const TestDatabase &fixture)
 {
     database.setConnectionString(fixture.connectionString());
     database.open();
-    QSqlQuery lock(database.handle());
-    locked = lock.exec(QStringLiteral("BEGIN")) && lock.exec(QStringLiteral("LOCK TABLE Laufwerke IN ACCESS EXCLUSIVE MODE"));
+    locked = TestDatabase::thrownMessage([this] {
+                 database.exec(QStringLiteral("BEGIN"));
+                 database.exec(QStringLiteral("LOCK TABLE Laufwerke IN ACCESS EXCLUSIVE MODE"));
+             }).isNull();
 }
 
 qint64 LockingSession::waitingBackend()
@@ -158,14 +159,17 @@ qint64 LockingSession::waitingBackend()
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 10000) {
-        QSqlQuery query(database.handle());
+        qint64 backend = 0;
         // Inside this session's transaction the server's view of its sessions stays as first read.
-        if (query.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"))
-            && query.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
-                                      "AND wait_event_type = 'Lock'"))
-            && query.next()) {
-            return query.value(0).toLongLong();
-        }
+        TestDatabase::thrownMessage([&] {
+            database.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+            QueryResult query = database.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = "
+                                                             "current_database() AND wait_event_type = 'Lock'"));
+            if (query.next())
+                backend = query.value(0).toLongLong();
+        });
+        if (backend > 0)
+            return backend;
         QTest::qWait(20);
     }
     return 0;
