@@ -216,7 +216,8 @@ void TestHotStandby::readersUseTheStandbyAndTheRecorderTheNewPrimary()
     }
 
     // plattwart-report on a server that must be a standby.
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni("[DB]\nProvider=" + changed(*m_fixture, {{QStringLiteral("Target Session Attrs"),
                                                               QStringLiteral("standby")}}).toUtf8() + '\n');
     const ReportResult day = report.run({QStringLiteral("tag"), recordedDay.toString(Qt::ISODate)});

@@ -118,7 +118,8 @@ void TestOneJudgement::sameStatusEverywhere()
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     // As of today, the only day the check judges.
     PLATTWART_NO_ERROR(overviewfleet::add(database, today));
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
 
     report.writeIni(fixture, schwellen);
     QCOMPARE(windowStatuses(QDir(report.folder()).filePath(QStringLiteral("plattwart.ini"))), expected);

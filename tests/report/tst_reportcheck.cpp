@@ -171,7 +171,8 @@ void TestReportCheck::fleets()
     QFETCH(QByteArray, performance);
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     record(database, fleet);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture, schwellen);
 
     const ReportResult result = report.run(QStringList{QStringLiteral("pruefen")} + options);
@@ -209,7 +210,8 @@ void TestReportCheck::refusedCommandLines()
     QFETCH(QString, named);
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture);
 
     const ReportResult result = report.run(arguments);
@@ -222,7 +224,8 @@ void TestReportCheck::refusedCommandLines()
 
 void TestReportCheck::unreadableDatabaseIsUnknown()
 {
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni("[DB]\nProvider=Provider=SQLite;Data Source=fehlt.db\n");
     const ReportResult missing = report.run({QStringLiteral("pruefen")});
     QCOMPARE(missing.exitCode, 3);

@@ -103,7 +103,8 @@ void TestReportMail::messageParses()
     database.setConnectionString(fixture.connectionString());
     PLATTWART_NO_ERROR(database.open());
     recordFleet(database);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture);
     const ReportResult result = report.run(QStringList{QStringLiteral("bericht"), QStringLiteral("--stichtag=30.11.2026"),
                                                        QStringLiteral("--von"), QStringLiteral("Plattwart Prüfer <pw@example.org>")}

@@ -122,7 +122,8 @@ void TestReportMetrics::servedByNodeExporter()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     recordFleet(database);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture);
 
     const ReportResult printed = report.run({QStringLiteral("metriken")});
@@ -158,7 +159,8 @@ void TestReportMetrics::failedWriteKeepsTheOldFile()
 {
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture);
     const QTemporaryDir folder;
     const QString missingFolder = QDir(folder.path()).filePath(QStringLiteral("fehlt/plattwart.prom"));
@@ -198,7 +200,8 @@ void TestReportMetrics::refusesWhatIsNoFile()
     QFETCH(QString, kind);
     if (node == Node::Device && geteuid() != 0)
         QSKIP("only root may make a device node");
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     // No database: the target is refused before the database is asked.
     report.writeIni("[DB]\nProvider=Provider=SQLite;Data Source=fehlt.db\n");
     const QTemporaryDir folder;
@@ -240,7 +243,8 @@ void TestReportMetrics::writesWhereLinksLead()
     QFETCH(bool, targetExists);
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     recordFleet(database);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture);
     const QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("ziel")));
@@ -281,7 +285,8 @@ void TestReportMetrics::alikeNamesAreKeptApart()
                                            "UPDATE Server SET Server = CAST(X'7063FE' AS TEXT) WHERE Server = 'pc-b';"),
                             cli),
              qPrintable(cli));
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture);
     const QTemporaryDir textfiles;
     const QString path = QDir(textfiles.path()).filePath(QStringLiteral("plattwart.prom"));

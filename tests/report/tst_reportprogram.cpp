@@ -98,7 +98,8 @@ void TestReportProgram::helpGoesToStandardOutput()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, usage);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     // No configuration is needed to read the help.
     const ReportResult result = report.run(arguments);
     QCOMPARE(result.errorOutput, QString());
@@ -137,7 +138,8 @@ void TestReportProgram::refusedCommandLines()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, named);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     TestDatabase fixture(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     report.writeIni(fixture);
@@ -152,7 +154,8 @@ void TestReportProgram::refusedCommandLines()
 
 void TestReportProgram::unreadableDatabase()
 {
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni("[DB]\nProvider=Provider=SQLite;Data Source=fehlt.db\n");
     const ReportResult missingFile = report.run({QStringLiteral("tag")});
     QCOMPARE(missingFile.exitCode, 1);
@@ -169,7 +172,8 @@ void TestReportProgram::dayAsText()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     recordDay(database);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture);
 
     // A line break in a name shows as a blank, so that each drive stays on one line.
@@ -194,7 +198,8 @@ void TestReportProgram::dayAsCsv()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     recordDay(database);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture);
 
     const ReportResult result = report.run({QStringLiteral("tag"), QStringLiteral("2008-03-07"), QStringLiteral("--csv")});
@@ -220,7 +225,8 @@ void TestReportProgram::dayBeyond32Bits()
     PLATTWART_NO_ERROR(database.open());
     PLATTWART_NO_ERROR(Recordings(database).add(QStringLiteral("archiv"), QStringLiteral("P"), QDate(2008, 3, 7),
                                                  QTime(9, 0), Q_INT64_C(3000000000), Q_INT64_C(2400000000)));
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture);
 
     const ReportResult csv = report.run({QStringLiteral("tag"), QStringLiteral("2008-03-07"), QStringLiteral("--csv")});
@@ -247,7 +253,8 @@ void TestReportProgram::earlierSchemaSaysHowToUpgrade()
         PLATTWART_NO_ERROR(database.open());
         PLATTWART_NO_ERROR(overviewfleet::add(database, QDate::currentDate()));
     }
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     const QString script = engine == Database::Engine::SQLite ? QStringLiteral("schema/sqlite.sql")
                                                               : QStringLiteral("schema/postgresql.sql");
     for (const QString &command : {QStringLiteral("uebersicht"), QStringLiteral("pruefen"), QStringLiteral("metriken")}) {
@@ -267,7 +274,8 @@ void TestReportProgram::overviewAsText()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     overviewfleet::add(database);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture);
 
     const QStringList arguments = {QStringLiteral("uebersicht"), QStringLiteral("--stichtag"), QStringLiteral("30.06.2024")};
@@ -295,7 +303,8 @@ void TestReportProgram::overviewAsCsv()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     overviewfleet::add(database);
-    REPORT_RUN(report);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
     report.writeIni(fixture);
 
     const ReportResult result = report.run({QStringLiteral("uebersicht"), QStringLiteral("--csv"), QStringLiteral("--nur-probleme"),
@@ -332,9 +341,11 @@ void TestReportProgram::everyCommandThroughPooler()
     });
     PgBouncer pooler(mode, 1);
     PLATTWART_REQUIRE_TEST_DATABASE(pooler);
-    REPORT_RUN(direct);
+    ReportRun direct;
+    QVERIFY2(direct.isReady(), qPrintable(direct.problem()));
     direct.writeIni(fixture);
-    REPORT_RUN(pooled);
+    ReportRun pooled;
+    QVERIFY2(pooled.isReady(), qPrintable(pooled.problem()));
     pooled.writeIni("[DB]\nProvider=" + pooler.route(fixture.connectionString()).toUtf8() + '\n');
 
     const QList<QStringList> commands = {

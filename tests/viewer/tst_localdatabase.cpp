@@ -77,19 +77,14 @@ private:
     bool m_ready = false;
 };
 
-#define PREPARED_BUILD(build)                                                                      \
-    PreparedBuild build;                                                                           \
-    QVERIFY(build.isReady());                                                                      \
-    {                                                                                              \
-        const Run prepared = build.prepare();                                                      \
-        QVERIFY2(prepared.exitCode == 0, qPrintable(prepared.errorOutput));                        \
-    }
-
 } // namespace
 
 void TestLocalDatabase::viewerShowsTheRecordedDay()
 {
-    PREPARED_BUILD(build);
+    PreparedBuild build;
+    QVERIFY(build.isReady());
+    const Run prepared = build.prepare();
+    QVERIFY2(prepared.exitCode == 0, qPrintable(prepared.errorOutput));
     const Run recorded = build.record();
     QVERIFY2(recorded.exitCode == 0, qPrintable(recorded.errorOutput));
     const int rows = build.sqlite(QStringLiteral("SELECT count(*) FROM Laufwerke")).toInt();
@@ -107,7 +102,10 @@ void TestLocalDatabase::viewerShowsTheRecordedDay()
 
 void TestLocalDatabase::preparingAgainKeepsTheFiles()
 {
-    PREPARED_BUILD(build);
+    PreparedBuild build;
+    QVERIFY(build.isReady());
+    const Run prepared = build.prepare();
+    QVERIFY2(prepared.exitCode == 0, qPrintable(prepared.errorOutput));
     QVERIFY2(build.record().exitCode == 0, "the recorder failed");
     const QByteArray viewerIni = "[DB]\nProvider=Provider=SQLite;Data Source=/srv/andere.db\n";
     QFile edited(build.path(QStringLiteral("viewer/plattwart.ini")));

@@ -112,13 +112,14 @@ QStringList shownColumn(const Tfanzeige &window, DayModel::Column column)
     return cells;
 }
 
-// Opens the viewer on database and expects no box.
-#define OPEN_VIEWER(window, database)                                                              \
-    QList<Box> openBoxes_;                                                                         \
-    std::unique_ptr<Tfanzeige> window;                                                             \
-    openBoxes_ = closeBoxesDuring([&] { window = std::make_unique<Tfanzeige>((database).iniPath); }); \
-    QVERIFY2(openBoxes_.isEmpty(), qPrintable(openBoxes_.value(0).text))
+// Opens the viewer on database into window; the boxes it showed meanwhile.
+QList<Box> openViewer(std::unique_ptr<Tfanzeige> &window, const ViewerDatabase &database)
+{
+    return closeBoxesDuring([&] { window = std::make_unique<Tfanzeige>(database.iniPath); });
+}
 
+// In a test over the rows of addEngineRows(): a fresh database of the row's engine.
+// A macro, as it declares the engine and the database in the test and must end the test when it cannot be made.
 #define VIEWER_DATABASE(name)                                                                      \
     QFETCH(Database::Engine, engine);                                                              \
     ViewerDatabase name(engine);                                                                   \
@@ -196,7 +197,9 @@ void TestTfanzeige::todaysRowsAtStart()
     // Machine 3 has no Server row.
     database.addDrive(3, today, QTime(9, 0, 0), QStringLiteral("C"));
 
-    OPEN_VIEWER(window, database);
+    std::unique_ptr<Tfanzeige> window;
+    const QList<Box> openBoxes = openViewer(window, database);
+    QVERIFY2(openBoxes.isEmpty(), qPrintable(openBoxes.value(0).text));
 
     QCOMPARE(window->datum()->date(), today);
     QStringList times = shownColumn(*window, DayModel::Zeit);
@@ -211,7 +214,9 @@ void TestTfanzeige::dayWithoutRowsShowsTitles()
     VIEWER_DATABASE(database);
     database.addServer(1, QStringLiteral("alpha"));
     database.addDrive(1, QDate(2008, 3, 7), QTime(8, 0, 0), QStringLiteral("C"));
-    OPEN_VIEWER(window, database);
+    std::unique_ptr<Tfanzeige> window;
+    const QList<Box> openBoxes = openViewer(window, database);
+    QVERIFY2(openBoxes.isEmpty(), qPrintable(openBoxes.value(0).text));
 
     window->datum()->setDate(QDate(2008, 3, 8));
 
@@ -234,7 +239,9 @@ void TestTfanzeige::rowsSortedByMachineDateDrive()
     database.addDrive(2, day, QTime(7, 0, 0), QStringLiteral("E"));
     database.addDrive(1, day, QTime(7, 0, 0), QStringLiteral("C"));
     database.addDrive(2, day, QTime(7, 0, 0), QStringLiteral("C"));
-    OPEN_VIEWER(window, database);
+    std::unique_ptr<Tfanzeige> window;
+    const QList<Box> openBoxes = openViewer(window, database);
+    QVERIFY2(openBoxes.isEmpty(), qPrintable(openBoxes.value(0).text));
 
     window->datum()->setDate(day);
 
@@ -263,7 +270,9 @@ void TestTfanzeige::storedValuesAsShown()
         database.addServer(i + 1, QStringLiteral("pc%1").arg(i));
         database.addDrive(i + 1, day, QTime(14, 30, 59), QStringLiteral("C"), values[i].first, values[i].second);
     }
-    OPEN_VIEWER(window, database);
+    std::unique_ptr<Tfanzeige> window;
+    const QList<Box> openBoxes = openViewer(window, database);
+    QVERIFY2(openBoxes.isEmpty(), qPrintable(openBoxes.value(0).text));
 
     window->datum()->setDate(day);
 
@@ -283,7 +292,9 @@ void TestTfanzeige::rowsAddedWhileOpenAppearOnDateChange()
     const QDate today = QDate::currentDate();
     database.addServer(1, QStringLiteral("alpha"));
     database.addDrive(1, today, QTime(8, 0, 0), QStringLiteral("C"));
-    OPEN_VIEWER(window, database);
+    std::unique_ptr<Tfanzeige> window;
+    const QList<Box> openBoxes = openViewer(window, database);
+    QVERIFY2(openBoxes.isEmpty(), qPrintable(openBoxes.value(0).text));
     QCOMPARE(window->grid()->model()->rowCount(), 1);
 
     database.addDrive(1, today, QTime(9, 0, 0), QStringLiteral("D"));
@@ -300,7 +311,9 @@ void TestTfanzeige::errorOnDateChangeIsShownAndViewerGoesOn()
     const QDate day(2008, 3, 7);
     database.addServer(1, QStringLiteral("alpha"));
     database.addDrive(1, day, QTime(8, 0, 0), QStringLiteral("C"));
-    OPEN_VIEWER(window, database);
+    std::unique_ptr<Tfanzeige> window;
+    const QList<Box> openBoxes = openViewer(window, database);
+    QVERIFY2(openBoxes.isEmpty(), qPrintable(openBoxes.value(0).text));
     window->show();
     window->datum()->setDate(day);
     QCOMPARE(window->grid()->model()->rowCount(), 1);
@@ -329,7 +342,9 @@ void TestTfanzeige::gridDoesNotEdit()
     const QDate today = QDate::currentDate();
     database.addServer(1, QStringLiteral("alpha"));
     database.addDrive(1, today, QTime(8, 0, 0), QStringLiteral("C"), 500, 100);
-    OPEN_VIEWER(window, database);
+    std::unique_ptr<Tfanzeige> window;
+    const QList<Box> openBoxes = openViewer(window, database);
+    QVERIFY2(openBoxes.isEmpty(), qPrintable(openBoxes.value(0).text));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 

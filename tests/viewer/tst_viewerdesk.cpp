@@ -62,12 +62,6 @@ namespace {
 const QString settingsOrganisation = QStringLiteral("Plattwart");
 const QString settingsApplication = QStringLiteral("plattwartViewer");
 
-#define OPEN_VIEWER_ON(window, data, engine)                                                        \
-    ViewerFixture data(engine);                                                                     \
-    PLATTWART_REQUIRE_TEST_DATABASE(data.fixture);                                                  \
-    Tfanzeige window(data.iniPath);                                                                 \
-    window.datum()->setDate(overviewfleet::referenceDay)
-
 OverviewWindow *openOverview(const Tfanzeige &window)
 {
     window.overviewAction()->trigger();

@@ -40,22 +40,15 @@ namespace {
 
 constexpr int activationTimeoutMs = 30000;
 
-// The shortcuts go by the application's active window, which may follow the window system's a little later;
-// under the sanitizers on a loaded machine an X server without window manager took longer than the
-// default five seconds.
-#define ACTIVATE(window)                                                                            \
-    (window)->activateWindow();                                                                     \
-    QVERIFY(QTest::qWaitForWindowActive(window, activationTimeoutMs));                              \
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(window))
-
-// The viewer on the fixture fleet at its reference day, shown and active.
-#define OPEN_ACTIVE_VIEWER(window, data)                                                            \
-    ViewerFixture data(Database::Engine::SQLite);                                                   \
-    QVERIFY2(data.isReady(), qPrintable(data.fixture.problem()));                                   \
-    Tfanzeige window(data.iniPath);                                                                 \
-    window.datum()->setDate(overviewfleet::referenceDay);                                           \
-    window.show();                                                                                  \
-    ACTIVATE(&window)
+// Makes window the application's active window. The shortcuts go by it, and it may follow the window
+// system's a little later; under the sanitizers on a loaded machine an X server without window manager took
+// longer than the default five seconds.
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window, activationTimeoutMs)
+        && QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
 
 QWidget *focusOn(QWidget *widget)
 {
@@ -89,7 +82,9 @@ void TestViewerKeys::overviewWhereverTheFocusIs_data()
 void TestViewerKeys::overviewWhereverTheFocusIs()
 {
     QFETCH(QString, focus);
-    OPEN_ACTIVE_VIEWER(window, data);
+    OPEN_VIEWER_ON(window, data, Database::Engine::SQLite);
+    window.show();
+    QVERIFY(activate(&window));
     QTest::keyClicks(window.filterLine(), QStringLiteral("a"));
     auto *target = window.findChild<QWidget *>(focus);
     QVERIFY(target);
@@ -117,7 +112,9 @@ void TestViewerKeys::findFocusesTheFilter_data()
 void TestViewerKeys::findFocusesTheFilter()
 {
     QFETCH(QString, focus);
-    OPEN_ACTIVE_VIEWER(window, data);
+    OPEN_VIEWER_ON(window, data, Database::Engine::SQLite);
+    window.show();
+    QVERIFY(activate(&window));
     QWidget *target = focusOn(window.findChild<QWidget *>(focus));
     QTRY_COMPARE(QApplication::focusWidget(), target);
     press(QKeySequence::Find);
@@ -128,7 +125,9 @@ void TestViewerKeys::findFocusesTheFilter()
 
 void TestViewerKeys::refreshFromTheDatePicker()
 {
-    OPEN_ACTIVE_VIEWER(window, data);
+    OPEN_VIEWER_ON(window, data, Database::Engine::SQLite);
+    window.show();
+    QVERIFY(activate(&window));
     QCOMPARE(window.grid()->model()->rowCount(), 7);
     PLATTWART_NO_ERROR(Recordings(data.connection).add("zeta", "C", overviewfleet::referenceDay, QTime(7, 0), 100, 10));
     focusOn(window.datum());
@@ -140,19 +139,21 @@ void TestViewerKeys::refreshFromTheDatePicker()
 
 void TestViewerKeys::escapeClosesOverviewAndHistory()
 {
-    OPEN_ACTIVE_VIEWER(window, data);
+    OPEN_VIEWER_ON(window, data, Database::Engine::SQLite);
+    window.show();
+    QVERIFY(activate(&window));
     window.overviewAction()->trigger();
     QPointer<OverviewWindow> overview = openedOverview(window);
     QVERIFY(overview);
-    ACTIVATE(overview);
+    QVERIFY(activate(overview));
     QTest::keyClick(overview->table(), Qt::Key_Return);
     QPointer<HistoryWindow> history = window.findChild<HistoryWindow *>();
     QVERIFY(history);
-    ACTIVATE(history);
+    QVERIFY(activate(history));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!history);
-    ACTIVATE(overview);
+    QVERIFY(activate(overview));
     QTest::keyClick(overview->table(), Qt::Key_Escape);
     QTRY_VERIFY(!overview);
     QVERIFY(window.isVisible());
@@ -160,11 +161,13 @@ void TestViewerKeys::escapeClosesOverviewAndHistory()
 
 void TestViewerKeys::escapeInTheFilterClearsItFirst()
 {
-    OPEN_ACTIVE_VIEWER(window, data);
+    OPEN_VIEWER_ON(window, data, Database::Engine::SQLite);
+    window.show();
+    QVERIFY(activate(&window));
     window.overviewAction()->trigger();
     QPointer<OverviewWindow> overview = openedOverview(window);
     QVERIFY(overview);
-    ACTIVATE(overview);
+    QVERIFY(activate(overview));
     press(QKeySequence::Find);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(overview->filterLine()));
     QTest::keyClicks(overview->filterLine(), QStringLiteral("d"));
@@ -181,7 +184,9 @@ void TestViewerKeys::escapeInTheFilterClearsItFirst()
 // In the grid the copy keys take rows; in the filter line they stay the line's own.
 void TestViewerKeys::copyTakesTheFocusedWidgetsText()
 {
-    OPEN_ACTIVE_VIEWER(window, data);
+    OPEN_VIEWER_ON(window, data, Database::Engine::SQLite);
+    window.show();
+    QVERIFY(activate(&window));
     QTableView *grid = window.grid();
     focusOn(grid);
     grid->setCurrentIndex(grid->model()->index(3, DayModel::Frei));

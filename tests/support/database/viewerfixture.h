@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database.h"
+#include "overviewfleet.h"
 #include "temporarysettings.h"
 #include "testdatabase.h"
 
@@ -20,3 +21,11 @@ struct ViewerFixture
     QString iniPath;
     Database connection;
 };
+
+// The viewer (tfanzeige.h) on the fixture fleet at its reference day, not yet shown: window on data of engine.
+// A macro, as it declares both in the test and must end the test when the fixture fails.
+#define OPEN_VIEWER_ON(window, data, engine)                                       \
+    ViewerFixture data(engine);                                                    \
+    PLATTWART_REQUIRE_TEST_DATABASE(data.fixture);                                 \
+    Tfanzeige window(data.iniPath);                                                \
+    window.datum()->setDate(overviewfleet::referenceDay)

@@ -11,6 +11,11 @@ ReportRun::ReportRun()
     m_ready = m_folder.isValid() && QFile::copy(QStringLiteral(PLATTWART_REPORT_PROGRAM), m_program);
 }
 
+QString ReportRun::problem() const
+{
+    return m_ready ? QString() : QStringLiteral("cannot copy plattwart-report into a temporary folder");
+}
+
 void ReportRun::writeIni(const QByteArray &contents) const
 {
     QFile file(m_folder.filePath(QStringLiteral("plattwart.ini")));

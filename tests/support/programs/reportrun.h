@@ -26,6 +26,8 @@ public:
     ReportRun();
 
     bool isReady() const { return m_ready; }
+    // Why the program is not in its folder; empty when it is ready.
+    QString problem() const;
     QString folder() const { return m_folder.path(); }
 
     void writeIni(const QByteArray &contents) const;
@@ -39,7 +41,3 @@ private:
     QString m_program;
     bool m_ready = false;
 };
-
-#define REPORT_RUN(run)                                                            \
-    ReportRun run;                                                                 \
-    QVERIFY2(run.isReady(), "cannot copy plattwart-report into a temporary folder")
