@@ -31,12 +31,12 @@ std::vector<DayRow> dayRows(int count)
     for (int row = 0; row < count; ++row) {
         DayRow day;
         day.server = QStringLiteral("SRV-%1").arg(row / letters.size(), 5, 10, QLatin1Char('0'));
-        day.datum = QDate(2024, 6, 30);
-        day.zeit = QTime(6, 0);
-        day.laufwerk = letters.at(row % letters.size());
-        day.kapazitaet = 500000;
-        day.frei = 1000 + row % 400000;
-        day.prozent = double(*day.frei) * 100 / double(*day.kapazitaet);
+        day.day = QDate(2024, 6, 30);
+        day.time = QTime(6, 0);
+        day.letter = letters.at(row % letters.size());
+        day.capacityMb = 500000;
+        day.freeMb = 1000 + row % 400000;
+        day.freePercent = double(*day.freeMb) * 100 / double(*day.capacityMb);
         rows.push_back(day);
     }
     return rows;

@@ -31,8 +31,8 @@ namespace {
 // One recording of a disk: whole MB, free space falling slowly from a start share of the capacity.
 struct Recording
 {
-    int kapazitaet;
-    int frei;
+    int capacityMb;
+    int freeMb;
 };
 
 quint32 mix(quint32 x)
@@ -148,8 +148,8 @@ void generateSqlite(const Fleet &fleet, const QString &path)
                     sqlite3_bind_text(row, 2, datum.constData(), int(datum.size()), SQLITE_STATIC);
                     sqlite3_bind_text(row, 3, zeiten[std::size_t(m - 1)].constData(), 8, SQLITE_STATIC);
                     sqlite3_bind_text(row, 4, &drive, 1, SQLITE_TRANSIENT);
-                    sqlite3_bind_int(row, 5, r.kapazitaet);
-                    sqlite3_bind_int(row, 6, r.frei);
+                    sqlite3_bind_int(row, 5, r.capacityMb);
+                    sqlite3_bind_int(row, 6, r.freeMb);
                     sqliteCheck(db, sqlite3_step(row), "insert Laufwerke");
                     sqlite3_reset(row);
                 }
@@ -272,8 +272,8 @@ void generatePostgres(const Fleet &fleet)
                         for (int k = 0; k < fleet.disks; ++k) {
                             const Recording r = recording(m, k, d);
                             buffer += std::to_string(m) + '\t' + datum + '\t' + zeiten[std::size_t(m - 1)] + '\t'
-                                + char('C' + k) + '\t' + std::to_string(r.kapazitaet) + '\t'
-                                + std::to_string(r.frei) + '\n';
+                                + char('C' + k) + '\t' + std::to_string(r.capacityMb) + '\t'
+                                + std::to_string(r.freeMb) + '\n';
                         }
                     }
                     if (buffer.size() > (1 << 20))

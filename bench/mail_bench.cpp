@@ -33,7 +33,7 @@ QByteArray thresholdsFor(const QString &connectionString, const Fleet &fleet)
     database.open();
     std::vector<double> shares;
     for (const DriveFacts &facts : OverviewQuery(database).run(fleet.lastDay))
-        shares.push_back(facts.latest.prozent.value_or(0.0));
+        shares.push_back(facts.latest.freePercent.value_or(0.0));
     std::sort(shares.begin(), shares.end());
     if (shares.size() <= size_t(problemDrives))
         throw std::runtime_error("the fleet has too few drives");

@@ -14,7 +14,7 @@ using DriveKey = std::pair<QString, QString>;   // machine, letter
 
 DriveKey keyOf(const DayRow &row)
 {
-    return {row.server, row.laufwerk};
+    return {row.server, row.letter};
 }
 
 } // namespace

@@ -24,9 +24,9 @@ void DayQuery::queryCalcFields(DayRow &row)
 {
     // The product is formed in floating point: Frei × 100 leaves the 32-bit range above 21474836 MB.
     // Without a capacity there is no share to show.
-    if (!row.kapazitaet || *row.kapazitaet == 0) {
-        row.prozent.reset();
+    if (!row.capacityMb || *row.capacityMb == 0) {
+        row.freePercent.reset();
         return;
     }
-    row.prozent = double(row.frei.value_or(0)) * 100.0 / double(*row.kapazitaet);
+    row.freePercent = double(row.freeMb.value_or(0)) * 100.0 / double(*row.capacityMb);
 }

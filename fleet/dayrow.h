@@ -11,10 +11,10 @@
 struct DayRow
 {
     QString server;
-    QDate datum;
-    QTime zeit;
-    QString laufwerk;
-    Megabytes kapazitaet;
-    Megabytes frei;
-    std::optional<double> prozent;   // calculated, not stored
+    QDate day;
+    QTime time;
+    QString letter;
+    Megabytes capacityMb;
+    Megabytes freeMb;
+    std::optional<double> freePercent;   // calculated, not stored
 };

@@ -8,9 +8,9 @@
 EarlierRecordings::EarlierRecordings(Database &database, const std::vector<QDate> &days)
 {
     RecordingReader(database).recordingsOn(days, [this](const DayRow &recording) {
-        const QString at = key(recording.server, recording.laufwerk, recording.datum);
+        const QString at = key(recording.server, recording.letter, recording.day);
         const auto found = m_rows.constFind(at);
-        if (found == m_rows.cend() || LastOfDay::replaces(recording.zeit, found->zeit))
+        if (found == m_rows.cend() || LastOfDay::replaces(recording.time, found->time))
             m_rows.insert(at, recording);
     });
 }

@@ -44,8 +44,8 @@ QByteArray day(const std::vector<DayRow> &rows)
     CsvWriter csv({QStringLiteral("Server"), QStringLiteral("Datum"), QStringLiteral("Zeit"), QStringLiteral("Laufwerk"),
                    QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent")});
     for (const DayRow &row : rows) {
-        csv.addRow({row.server, row.datum.toString(Qt::ISODate), row.zeit.toString(Qt::ISODate), row.laufwerk,
-                    plainNumber(row.kapazitaet), plainNumber(row.frei), decimal(row.prozent, 2)});
+        csv.addRow({row.server, row.day.toString(Qt::ISODate), row.time.toString(Qt::ISODate), row.letter,
+                    plainNumber(row.capacityMb), plainNumber(row.freeMb), decimal(row.freePercent, 2)});
     }
     return csv.bytes();
 }
@@ -60,8 +60,8 @@ QByteArray overview(const std::vector<OverviewRow> &rows)
     for (const OverviewRow &row : rows) {
         const DayRow &latest = row.latest;
         const bool fullOn = row.forecast.outcome() == Forecast::Outcome::FullOn;
-        csv.addRow({latest.server, latest.laufwerk, latest.datum.toString(Qt::ISODate), plainNumber(latest.kapazitaet),
-                    plainNumber(latest.frei), decimal(latest.prozent, 2), decimal(row.trendMbPerDay(), 1),
+        csv.addRow({latest.server, latest.letter, latest.day.toString(Qt::ISODate), plainNumber(latest.capacityMb),
+                    plainNumber(latest.freeMb), decimal(latest.freePercent, 2), decimal(row.trendMbPerDay(), 1),
                     fullOn ? row.forecast.fullDay().toString(Qt::ISODate) : QString(), plainNumber(row.daysLeft()),
                     Thresholds::statusText(row.status), isoDate(row.earlyDay()),
                     isoDate(row.lateDay()), outcomeWord(row.forecast)});

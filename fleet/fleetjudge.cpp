@@ -14,7 +14,7 @@ std::vector<OverviewRow> FleetJudge::judge(std::vector<DriveFacts> facts, const 
     std::vector<OverviewRow> rows;
     rows.reserve(facts.size());
     for (DriveFacts &drive : facts) {
-        Thresholds::Limits limits = m_thresholds.limits(drive.latest.server, drive.latest.laufwerk);
+        Thresholds::Limits limits = m_thresholds.limits(drive.latest.server, drive.latest.letter);
         m_overrides.applyTo(limits);
         const Thresholds::Status status = limits.status(drive.latest, drive.forecast, referenceDay);
         rows.push_back(OverviewRow{std::move(drive), limits, status});

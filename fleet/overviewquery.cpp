@@ -63,7 +63,7 @@ Forecast forecastOfRow(const RecordingReader::DriveRow &row, const QDate &refere
 void keepLatest(DriveIndex &index, const RecordingReader::DriveRow &row)
 {
     Drive *drive = index.find(row.serverId, row.letter);
-    if (drive && !LastOfDay::replaces(row.latest.zeit, drive->latest.zeit))
+    if (drive && !LastOfDay::replaces(row.latest.time, drive->latest.time))
         return;
     if (!drive)
         drive = &index.add(row.serverId, row.letter);
@@ -150,7 +150,7 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
         readWindows(reader, referenceDay, index, facts);
     // One order whatever the path and the engine's plan: what lists them unsorted (the metrics) stays alike.
     std::sort(facts.begin(), facts.end(), [](const DriveFacts &a, const DriveFacts &b) {
-        return a.serverId != b.serverId ? a.serverId < b.serverId : a.latest.laufwerk < b.latest.laufwerk;
+        return a.serverId != b.serverId ? a.serverId < b.serverId : a.latest.letter < b.latest.letter;
     });
     return facts;
 }

@@ -122,7 +122,7 @@ bool isTrue(QByteArrayView value)
 
 void RecordingReader::DriveRow::days(const QDate &firstDay, DriveDays &days) const
 {
-    drivetabledays::parse(m_days, latest.datum, firstDay, days);
+    drivetabledays::parse(m_days, latest.day, firstDay, days);
 }
 
 RecordingReader::RecordingReader(Database &database)

@@ -109,12 +109,12 @@ bool Thresholds::SpaceLimit::isReachedBy(qint64 freeMb, double sharePercent) con
 
 Thresholds::SpaceLevel Thresholds::Limits::spaceLevel(const DayRow &recording) const
 {
-    if (!recording.prozent)
+    if (!recording.freePercent)
         return SpaceLevel::Normal;
-    const qint64 freeMb = recording.frei.value_or(0);
-    if (critical.isReachedBy(freeMb, *recording.prozent))
+    const qint64 freeMb = recording.freeMb.value_or(0);
+    if (critical.isReachedBy(freeMb, *recording.freePercent))
         return SpaceLevel::Critical;
-    if (warning.isReachedBy(freeMb, *recording.prozent))
+    if (warning.isReachedBy(freeMb, *recording.freePercent))
         return SpaceLevel::Warning;
     return SpaceLevel::Normal;
 }
@@ -130,7 +130,7 @@ Thresholds::Status Thresholds::Limits::status(const DayRow &latest, const Foreca
         return Status::Critical;
     if (level == SpaceLevel::Warning || (fullOn && daysLeft <= forecastDays))
         return Status::Warning;
-    if (latest.datum.daysTo(referenceDay) > staleDays)
+    if (latest.day.daysTo(referenceDay) > staleDays)
         return Status::Stale;
     return Status::Ok;
 }

@@ -18,9 +18,9 @@ QString DayReport::text(const QLocale &locale) const
                      {QStringLiteral("Kapazitaet"), Align::Right}, {QStringLiteral("Frei"), Align::Right},
                      {QStringLiteral("Prozent"), Align::Right}});
     for (const DayRow &row : m_rows) {
-        table.addRow({row.server, daytext::date(row.datum), daytext::time(row.zeit), row.laufwerk,
-                      daytext::megabytes(row.kapazitaet, locale), daytext::megabytes(row.frei, locale),
-                      daytext::percent(row.prozent, locale)});
+        table.addRow({row.server, daytext::date(row.day), daytext::time(row.time), row.letter,
+                      daytext::megabytes(row.capacityMb, locale), daytext::megabytes(row.freeMb, locale),
+                      daytext::percent(row.freePercent, locale)});
     }
     return table.text();
 }

@@ -74,19 +74,19 @@ QString othersTitle()
 
 QString driveName(const DayRow &row)
 {
-    return row.server % QStringLiteral(", Laufwerk ") % row.laufwerk;
+    return row.server % QStringLiteral(", Laufwerk ") % row.letter;
 }
 
 QString freeText(const DayRow &row, const QLocale &locale)
 {
-    if (!row.frei)
+    if (!row.freeMb)
         return QStringLiteral("freier Platz nicht aufgezeichnet");
-    QString text = daytext::megabytes(row.frei, locale);
-    if (row.kapazitaet)
-        text += QStringLiteral(" von ") % daytext::megabytes(row.kapazitaet, locale);
+    QString text = daytext::megabytes(row.freeMb, locale);
+    if (row.capacityMb)
+        text += QStringLiteral(" von ") % daytext::megabytes(row.capacityMb, locale);
     text += QStringLiteral(" frei");
-    if (row.prozent)
-        text += QStringLiteral(" (") % daytext::percent(row.prozent, locale) % QLatin1Char(')');
+    if (row.freePercent)
+        text += QStringLiteral(" (") % daytext::percent(row.freePercent, locale) % QLatin1Char(')');
     return text;
 }
 
@@ -110,7 +110,7 @@ QString lastRecordingText(const QDate &day, const QDate &referenceDay, const QLo
 QString fallText(const FleetDigest::Fall &fall, const QLocale &locale)
 {
     return locale.negativeSign() % daytext::megabytes(fall.fallMb, locale) % QStringLiteral(" seit gestern, jetzt ")
-           % daytext::megabytes(fall.row.latest.frei, locale) % QStringLiteral(" frei");
+           % daytext::megabytes(fall.row.latest.freeMb, locale) % QStringLiteral(" frei");
 }
 
 QString totalsText(const FleetDigest::Totals &totals, const QLocale &locale)

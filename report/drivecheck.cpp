@@ -104,7 +104,7 @@ QString DriveCheck::output(const QLocale &locale) const
     for (const OverviewRow &drive : m_drives)
         serverIds.push_back(drive.serverId);
     const QStringList marks = servermarks::marks(serverIds, [this](size_t item, const QString &mark) -> QString {
-        return performanceLabel(m_drives[item].latest.server + mark, m_drives[item].latest.laufwerk);
+        return performanceLabel(m_drives[item].latest.server + mark, m_drives[item].latest.letter);
     });
     QStringList performance;
     for (size_t item = 0; item < m_drives.size(); ++item)
@@ -140,15 +140,15 @@ QString DriveCheck::problem(const OverviewRow &drive, const QDate &referenceDay,
 {
     const DayRow &latest = drive.latest;
     QStringList details;
-    if (latest.prozent)
-        details << daytext::percent(latest.prozent, locale) % QStringLiteral(" frei (")
-                       % daytext::megabytes(latest.frei.value_or(0), locale) % QLatin1Char(')');
+    if (latest.freePercent)
+        details << daytext::percent(latest.freePercent, locale) % QStringLiteral(" frei (")
+                       % daytext::megabytes(latest.freeMb.value_or(0), locale) % QLatin1Char(')');
     const Forecast::Outcome outcome = drive.forecast.outcome();
     if (outcome == Forecast::Outcome::FullOn || outcome == Forecast::Outcome::AlreadyFull)
         details << drive.forecast.text(locale);
-    if (latest.datum.daysTo(referenceDay) > drive.limits.staleDays)
-        details << QStringLiteral("letzte Aufzeichnung am ") % daytext::date(latest.datum);
-    const QString name = lineText(latest.server) % QLatin1Char(' ') % lineText(latest.laufwerk) % QLatin1Char(' ')
+    if (latest.day.daysTo(referenceDay) > drive.limits.staleDays)
+        details << QStringLiteral("letzte Aufzeichnung am ") % daytext::date(latest.day);
+    const QString name = lineText(latest.server) % QLatin1Char(' ') % lineText(latest.letter) % QLatin1Char(' ')
                          % Thresholds::statusText(drive.status);
     return details.isEmpty() ? name : name % QStringLiteral(" (") % details.join(QStringLiteral(", ")) % QLatin1Char(')');
 }
@@ -156,9 +156,9 @@ QString DriveCheck::problem(const OverviewRow &drive, const QDate &referenceDay,
 QString DriveCheck::performanceData(const OverviewRow &drive, const QString &serverMark)
 {
     const DayRow &latest = drive.latest;
-    const QString value = latest.frei ? QString::number(*latest.frei) % QStringLiteral("MB") : QStringLiteral("U");
-    const QString capacity = latest.kapazitaet ? QString::number(*latest.kapazitaet) : QString();
-    return performanceLabel(latest.server + serverMark, latest.laufwerk) % QLatin1Char('=') % value % QLatin1Char(';')
-           % limitRange(drive.limits.warning, latest.kapazitaet) % QLatin1Char(';')
-           % limitRange(drive.limits.critical, latest.kapazitaet) % QStringLiteral(";0;") % capacity;
+    const QString value = latest.freeMb ? QString::number(*latest.freeMb) % QStringLiteral("MB") : QStringLiteral("U");
+    const QString capacity = latest.capacityMb ? QString::number(*latest.capacityMb) : QString();
+    return performanceLabel(latest.server + serverMark, latest.letter) % QLatin1Char('=') % value % QLatin1Char(';')
+           % limitRange(drive.limits.warning, latest.capacityMb) % QLatin1Char(';')
+           % limitRange(drive.limits.critical, latest.capacityMb) % QStringLiteral(";0;") % capacity;
 }

@@ -75,10 +75,10 @@ void FleetDigest::findStoppedMachines(const std::vector<OverviewRow> &today)
         }
         auto it = candidates.find(server);
         if (it == candidates.end()) {
-            candidates.insert(server, StoppedMachine{server, row.latest.datum});
+            candidates.insert(server, StoppedMachine{server, row.latest.day});
             order << server;
         } else {
-            it->lastDay = std::max(it->lastDay, row.latest.datum);
+            it->lastDay = std::max(it->lastDay, row.latest.day);
         }
     }
     for (const QString &server : std::as_const(order)) {
@@ -93,15 +93,15 @@ void FleetDigest::compareWithEarlierDays(const std::vector<OverviewRow> &today, 
 {
     for (const OverviewRow &row : today) {
         const DayRow &now = row.latest;
-        if (now.datum != m_referenceDay)
+        if (now.day != m_referenceDay)
             continue;
-        const std::optional<DayRow> dayBefore = earlier.find(now.server, now.laufwerk, m_referenceDay.addDays(-1));
-        if (dayBefore && dayBefore->frei && now.frei && *dayBefore->frei > *now.frei)
-            m_falls.push_back(Fall{row, *dayBefore->frei - *now.frei});
-        if (const std::optional<DayRow> weekBefore = earlier.find(now.server, now.laufwerk, m_referenceDay.addDays(-weekDays))) {
+        const std::optional<DayRow> dayBefore = earlier.find(now.server, now.letter, m_referenceDay.addDays(-1));
+        if (dayBefore && dayBefore->freeMb && now.freeMb && *dayBefore->freeMb > *now.freeMb)
+            m_falls.push_back(Fall{row, *dayBefore->freeMb - *now.freeMb});
+        if (const std::optional<DayRow> weekBefore = earlier.find(now.server, now.letter, m_referenceDay.addDays(-weekDays))) {
             ++m_weekChange.drives;
-            m_weekChange.capacityMb += now.kapazitaet.value_or(0) - weekBefore->kapazitaet.value_or(0);
-            m_weekChange.freeMb += now.frei.value_or(0) - weekBefore->frei.value_or(0);
+            m_weekChange.capacityMb += now.capacityMb.value_or(0) - weekBefore->capacityMb.value_or(0);
+            m_weekChange.freeMb += now.freeMb.value_or(0) - weekBefore->freeMb.value_or(0);
         }
     }
     std::stable_sort(m_falls.begin(), m_falls.end(), [](const Fall &a, const Fall &b) { return a.fallMb > b.fallMb; });
@@ -116,8 +116,8 @@ FleetDigest::Totals FleetDigest::totalsOf(const std::vector<OverviewRow> &rows)
     for (const OverviewRow &row : rows) {
         machines.insert(row.latest.server);
         ++totals.drives;
-        totals.capacityMb += row.latest.kapazitaet.value_or(0);
-        totals.freeMb += row.latest.frei.value_or(0);
+        totals.capacityMb += row.latest.capacityMb.value_or(0);
+        totals.freeMb += row.latest.freeMb.value_or(0);
     }
     totals.machines = int(machines.size());
     return totals;

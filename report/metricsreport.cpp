@@ -34,7 +34,7 @@ std::optional<double> asDouble(const std::optional<int> &days)
 std::optional<double> latestRecording(const DriveFacts &row)
 {
     // Datum and Zeit are the recording machine's local time; this machine's time zone stands in for it.
-    const QDateTime recorded(row.latest.datum, row.latest.zeit.isValid() ? row.latest.zeit : QTime(0, 0));
+    const QDateTime recorded(row.latest.day, row.latest.time.isValid() ? row.latest.time : QTime(0, 0));
     return recorded.isValid() ? std::optional<double>(double(recorded.toSecsSinceEpoch())) : std::nullopt;
 }
 
@@ -42,12 +42,12 @@ const std::vector<Metric> &metrics()
 {
     static const std::vector<Metric> list = {
         {"plattwart_kapazitaet_bytes", "Kapazität des Laufwerks bei der letzten Aufzeichnung",
-         [](const DriveFacts &row) { return inBytes(row.latest.kapazitaet); }},
+         [](const DriveFacts &row) { return inBytes(row.latest.capacityMb); }},
         {"plattwart_frei_bytes", "Freier Platz des Laufwerks bei der letzten Aufzeichnung",
-         [](const DriveFacts &row) { return inBytes(row.latest.frei); }},
+         [](const DriveFacts &row) { return inBytes(row.latest.freeMb); }},
         {"plattwart_frei_ratio", "Freier Anteil des Laufwerks (0 bis 1) bei der letzten Aufzeichnung",
          [](const DriveFacts &row) {
-             return row.latest.prozent ? std::optional<double>(*row.latest.prozent / 100.0) : std::nullopt;
+             return row.latest.freePercent ? std::optional<double>(*row.latest.freePercent / 100.0) : std::nullopt;
          }},
         {"plattwart_trend_bytes_pro_tag", "Änderung des freien Platzes je Tag nach der Vorhersage (negativ: er nimmt ab)",
          [](const DriveFacts &row) { return inBytes(row.trendMbPerDay()); }},
@@ -79,7 +79,7 @@ QByteArray MetricsReport::text() const
             const DriveFacts &row = m_drives[item];
             if (const std::optional<double> value = metric.value(row))
                 text.sample({{QStringLiteral("server"), row.latest.server + marks[qsizetype(item)]},
-                             {QStringLiteral("laufwerk"), row.latest.laufwerk}},
+                             {QStringLiteral("laufwerk"), row.latest.letter}},
                             *value);
         }
     }
@@ -95,6 +95,6 @@ QStringList MetricsReport::serverMarks() const
         const DayRow &latest = m_drives[item].latest;
         // An escaped label value holds no bare double quote, so one between the two keeps the pair apart.
         return PrometheusText::labelValue(latest.server + mark) + QLatin1Char('"')
-               + PrometheusText::labelValue(latest.laufwerk);
+               + PrometheusText::labelValue(latest.letter);
     });
 }

@@ -78,9 +78,9 @@ QString driveRow(const OverviewRow &drive, const Chart &chart, const FleetDigest
     if (const QString trend = digesttext::trendText(drive, locale); !trend.isEmpty())
         details += QStringLiteral("<br>") % escaped(trend);
     details += QStringLiteral("<br>") % escaped(digesttext::forecastText(drive, locale));
-    if (drive.latest.datum != digest.referenceDay())
+    if (drive.latest.day != digest.referenceDay())
         details += QStringLiteral("<br>")
-                   % escaped(digesttext::lastRecordingText(drive.latest.datum, digest.referenceDay(), locale));
+                   % escaped(digesttext::lastRecordingText(drive.latest.day, digest.referenceDay(), locale));
     return row(QStringLiteral("<table role=\"presentation\" width=\"100%\" cellpadding=\"0\" cellspacing=\"0\" "
                               "border=\"0\"><tr><td valign=\"top\" style=\"padding-right:8px;\">")
                    % details % QStringLiteral("</td>") % chartCell(drive, chart, digest, locale)

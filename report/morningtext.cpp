@@ -39,8 +39,8 @@ void addDrive(QStringList &lines, const OverviewRow &row, const FleetDigest &dig
     if (const QString trend = digesttext::trendText(row, locale); !trend.isEmpty())
         lines << QStringLiteral("  ") % trend;
     lines << QStringLiteral("  ") % digesttext::forecastText(row, locale);
-    if (row.latest.datum != digest.referenceDay())
-        lines << QStringLiteral("  ") % digesttext::lastRecordingText(row.latest.datum, digest.referenceDay(), locale);
+    if (row.latest.day != digest.referenceDay())
+        lines << QStringLiteral("  ") % digesttext::lastRecordingText(row.latest.day, digest.referenceDay(), locale);
 }
 
 void addProblems(QStringList &lines, const FleetDigest &digest, const QLocale &locale)

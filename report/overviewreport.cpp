@@ -33,9 +33,9 @@ QString OverviewReport::text(const QLocale &locale) const
     for (const OverviewRow &row : m_rows) {
         const DayRow &latest = row.latest;
         const bool open = row.forecast.outcome() == Forecast::Outcome::FullOn && !row.lateDaysLeft();
-        table.addRow({latest.server, latest.laufwerk, daytext::date(latest.datum),
-                      daytext::megabytes(latest.kapazitaet, locale), daytext::megabytes(latest.frei, locale),
-                      daytext::percent(latest.prozent, locale), row.trendText(locale), row.fullOnText(),
+        table.addRow({latest.server, latest.letter, daytext::date(latest.day),
+                      daytext::megabytes(latest.capacityMb, locale), daytext::megabytes(latest.freeMb, locale),
+                      daytext::percent(latest.freePercent, locale), row.trendText(locale), row.fullOnText(),
                       daytext::days(row.daysLeft(), locale), Thresholds::statusText(row.status),
                       shownDate(row.earlyDay()),
                       open ? QStringLiteral("offen") : shownDate(row.lateDay())});

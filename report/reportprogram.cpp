@@ -213,7 +213,7 @@ MorningReport ReportProgram::morningReport(const ReportCommandLine &commandLine)
     for (const OverviewRow &row : digest.problems()) {
         if (histories.size() == size_t(MorningReport::chartsShown))
             break;
-        histories.push_back(DriveHistory(database, row.latest.server, row.latest.laufwerk)
+        histories.push_back(DriveHistory(database, row.latest.server, row.latest.letter)
                                 .days(day.addDays(1 - DriveChart::pastDays), day));
     }
     return MorningReport(digest, histories, m_locale, QDateTime::currentDateTime());

@@ -58,8 +58,8 @@ QVariant DayAlertModel::shareColour(const QModelIndex &index) const
         return {};
     const QVariant free = field(index, DayModel::Frei);
     DayRow recording;
-    recording.frei = free.isNull() ? Megabytes() : Megabytes(free.toLongLong());
-    recording.prozent = share.toDouble();
+    recording.freeMb = free.isNull() ? Megabytes() : Megabytes(free.toLongLong());
+    recording.freePercent = share.toDouble();
     const Thresholds::Limits limits = m_thresholds.limits(field(index, DayModel::Server).toString(),
                                                           field(index, DayModel::Laufwerk).toString());
     return alertcolours::ofSpaceLevel(limits.spaceLevel(recording));

@@ -110,17 +110,17 @@ QString DayModel::displayText(const DayRow &row, Column column, const QLocale &l
     case Server:
         return row.server;
     case Datum:
-        return daytext::date(row.datum);
+        return daytext::date(row.day);
     case Zeit:
-        return daytext::time(row.zeit);
+        return daytext::time(row.time);
     case Laufwerk:
-        return row.laufwerk;
+        return row.letter;
     case Kapazitaet:
-        return daytext::megabytes(row.kapazitaet, locale);
+        return daytext::megabytes(row.capacityMb, locale);
     case Frei:
-        return daytext::megabytes(row.frei, locale);
+        return daytext::megabytes(row.freeMb, locale);
     case Prozent:
-        return daytext::percent(row.prozent, locale);
+        return daytext::percent(row.freePercent, locale);
     case ColumnCount:
         break;
     }
@@ -133,17 +133,17 @@ QVariant DayModel::rawValue(const DayRow &row, Column column)
     case Server:
         return row.server;
     case Datum:
-        return row.datum;
+        return row.day;
     case Zeit:
-        return row.zeit;
+        return row.time;
     case Laufwerk:
-        return row.laufwerk;
+        return row.letter;
     case Kapazitaet:
-        return optionalVariant(row.kapazitaet);
+        return optionalVariant(row.capacityMb);
     case Frei:
-        return optionalVariant(row.frei);
+        return optionalVariant(row.freeMb);
     case Prozent:
-        return optionalVariant(row.prozent);
+        return optionalVariant(row.freePercent);
     case ColumnCount:
         break;
     }

@@ -93,15 +93,15 @@ QString OverviewModel::displayText(const OverviewRow &row, Column column) const
     case Server:
         return row.latest.server;
     case Laufwerk:
-        return row.latest.laufwerk;
+        return row.latest.letter;
     case Datum:
-        return daytext::date(row.latest.datum);
+        return daytext::date(row.latest.day);
     case Kapazitaet:
-        return daytext::megabytes(row.latest.kapazitaet, m_locale);
+        return daytext::megabytes(row.latest.capacityMb, m_locale);
     case Frei:
-        return daytext::megabytes(row.latest.frei, m_locale);
+        return daytext::megabytes(row.latest.freeMb, m_locale);
     case Prozent:
-        return daytext::percent(row.latest.prozent, m_locale);
+        return daytext::percent(row.latest.freePercent, m_locale);
     case Trend:
         return row.trendText(m_locale);
     case VollAm:
@@ -122,15 +122,15 @@ QVariant OverviewModel::rawValue(const OverviewRow &row, Column column)
     case Server:
         return row.latest.server;
     case Laufwerk:
-        return row.latest.laufwerk;
+        return row.latest.letter;
     case Datum:
-        return row.latest.datum;
+        return row.latest.day;
     case Kapazitaet:
-        return optionalVariant(row.latest.kapazitaet);
+        return optionalVariant(row.latest.capacityMb);
     case Frei:
-        return optionalVariant(row.latest.frei);
+        return optionalVariant(row.latest.freeMb);
     case Prozent:
-        return optionalVariant(row.latest.prozent);
+        return optionalVariant(row.latest.freePercent);
     case Trend:
         return optionalVariant(row.trendMbPerDay());
     case VollAm:
@@ -149,11 +149,11 @@ QVariant OverviewModel::sortValue(const OverviewRow &row, Column column)
 {
     switch (column) {
     case Kapazitaet:
-        return sortable(row.latest.kapazitaet);
+        return sortable(row.latest.capacityMb);
     case Frei:
-        return sortable(row.latest.frei);
+        return sortable(row.latest.freeMb);
     case Prozent:
-        return sortable(row.latest.prozent);
+        return sortable(row.latest.freePercent);
     case Trend:
         return sortable(row.trendMbPerDay());
     case VollAm:

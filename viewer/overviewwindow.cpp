@@ -199,5 +199,5 @@ void OverviewWindow::showCounts()
 void OverviewWindow::openHistory(const QModelIndex &index)
 {
     const OverviewRow &row = m_model->row(m_filter->mapToSource(index).row());
-    m_histories.open(row.latest.server, row.latest.laufwerk, m_referenceDay);
+    m_histories.open(row.latest.server, row.latest.letter, m_referenceDay);
 }

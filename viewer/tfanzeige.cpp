@@ -266,7 +266,7 @@ const DayRow &Tfanzeige::dayRowAt(const QModelIndex &shown) const
 void Tfanzeige::openHistory(const QModelIndex &index)
 {
     const DayRow &dayRow = dayRowAt(index);
-    m_histories.open(dayRow.server, dayRow.laufwerk, m_datum->date());
+    m_histories.open(dayRow.server, dayRow.letter, m_datum->date());
 }
 
 void Tfanzeige::openOverview()

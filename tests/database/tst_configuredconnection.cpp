@@ -141,11 +141,11 @@ void TestConfiguredConnection::configuredConnectionOpens()
 
     Database database;
     CountingNotice notice;
-    PLATTWART_NO_ERROR(configuration::OpenConfiguredConnection(database, notice, path));
+    QVERIFY_THROWS_NO_EXCEPTION(configuration::OpenConfiguredConnection(database, notice, path));
     QCOMPARE(notice.count, 0);
     QVERIFY(database.isOpen());
     QCOMPARE(database.engine(), engine);
-    PLATTWART_NO_ERROR(database.exec(QStringLiteral("INSERT INTO Server (Server) VALUES (?)"),
+    QVERIFY_THROWS_NO_EXCEPTION(database.exec(QStringLiteral("INSERT INTO Server (Server) VALUES (?)"),
                                      {QStringLiteral("PRUEFLING")}));
     QString rows;
     QVERIFY(fixture.runCli(QStringLiteral("SELECT Server FROM Server"), rows));
@@ -173,7 +173,7 @@ void TestConfiguredConnection::relativeSqlitePathFromIniFolder()
     QVERIFY2(message.isNull(), qPrintable(message));
     QVERIFY(database.isOpen());
     QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-    PLATTWART_NO_ERROR(database.exec(QStringLiteral("SELECT COUNT(*) FROM Laufwerke")));
+    QVERIFY_THROWS_NO_EXCEPTION(database.exec(QStringLiteral("SELECT COUNT(*) FROM Laufwerke")));
 }
 
 void TestConfiguredConnection::openConnectionIsReplaced()
@@ -184,12 +184,12 @@ void TestConfiguredConnection::openConnectionIsReplaced()
     PLATTWART_REQUIRE_TEST_DATABASE(second);
     Database database;
     database.setConnectionString(first.connectionString());
-    PLATTWART_NO_ERROR(database.open());
+    QVERIFY_THROWS_NO_EXCEPTION(database.open());
 
     CountingNotice notice;
-    PLATTWART_NO_ERROR(configuration::OpenConfiguredConnection(database, notice,
+    QVERIFY_THROWS_NO_EXCEPTION(configuration::OpenConfiguredConnection(database, notice,
                                                                second.writeIni(m_iniFolder->path())));
-    PLATTWART_NO_ERROR(database.exec(QStringLiteral("INSERT INTO Server (Server) VALUES ('ZWEITE')")));
+    QVERIFY_THROWS_NO_EXCEPTION(database.exec(QStringLiteral("INSERT INTO Server (Server) VALUES ('ZWEITE')")));
     QString firstRows;
     QString secondRows;
     QVERIFY(first.runCli(QStringLiteral("SELECT COUNT(*) FROM Server"), firstRows));
@@ -222,7 +222,7 @@ void TestConfiguredConnection::longValueIsCut()
 
     Database database;
     CountingNotice notice;
-    PLATTWART_NO_ERROR(configuration::OpenConfiguredConnection(database, notice, iniPath()));
+    QVERIFY_THROWS_NO_EXCEPTION(configuration::OpenConfiguredConnection(database, notice, iniPath()));
     QVERIFY(database.isOpen());
     QCOMPARE(configuration::readProvider(iniPath()).size(), IniFile::maxValueLength);
 }

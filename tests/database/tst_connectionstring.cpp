@@ -53,7 +53,7 @@ void TestConnectionString::value()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     ConnectionString settings;
-    PLATTWART_NO_ERROR(settings = ConnectionString::parse(text));
+    QVERIFY_THROWS_NO_EXCEPTION(settings = ConnectionString::parse(text));
     QCOMPARE(settings.value(key), expected);
 }
 

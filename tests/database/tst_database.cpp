@@ -279,9 +279,9 @@ void TestDatabaseConnection::sqlitePathRelativeAndUnusual()
     Database database;
     database.setBaseDirectory(folder.path());
     database.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dataSource);
-    PLATTWART_NO_ERROR(database.open());
+    QVERIFY_THROWS_NO_EXCEPTION(database.open());
     QCOMPARE(database.engine(), Database::Engine::SQLite);
-    PLATTWART_NO_ERROR(database.exec(QStringLiteral("INSERT INTO Server (Server) VALUES (?)"), {QStringLiteral("x")}));
+    QVERIFY_THROWS_NO_EXCEPTION(database.exec(QStringLiteral("INSERT INTO Server (Server) VALUES (?)"), {QStringLiteral("x")}));
     database.close();
 
     QProcess sqlite;
@@ -347,9 +347,9 @@ void TestDatabaseConnection::postgresSettingsCannotInject()
 
     Database database;
     database.setConnectionString(settings.toString());
-    PLATTWART_NO_ERROR(database.open());
+    QVERIFY_THROWS_NO_EXCEPTION(database.open());
     QueryResult query;
-    PLATTWART_NO_ERROR(query = database.exec(
+    QVERIFY_THROWS_NO_EXCEPTION(query = database.exec(
                            QStringLiteral("SELECT current_database(), current_setting('application_name')")));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), settings.value(QStringLiteral("Database")));
@@ -395,7 +395,7 @@ void TestDatabaseConnection::postgresHostLists()
     if (connects) {
         QVERIFY2(message.isNull(), qPrintable(message));
         QueryResult query;
-        PLATTWART_NO_ERROR(query = database.exec(QStringLiteral("SELECT current_setting('port')")));
+        QVERIFY_THROWS_NO_EXCEPTION(query = database.exec(QStringLiteral("SELECT current_setting('port')")));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toString(), serverPort);
     } else {

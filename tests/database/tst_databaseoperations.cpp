@@ -69,7 +69,7 @@ struct Connection
     TestDatabase fixture(engine);                                                  \
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);                                      \
     std::unique_ptr<Connection> connection;                                        \
-    PLATTWART_NO_ERROR(connection = std::make_unique<Connection>(fixture))
+    QVERIFY_THROWS_NO_EXCEPTION(connection = std::make_unique<Connection>(fixture))
 
 void TestDatabaseOperations::connectOpenClose()
 {
@@ -79,11 +79,11 @@ void TestDatabaseOperations::connectOpenClose()
     Database database;
     database.setConnectionString(fixture.connectionString());
     QVERIFY(!database.isOpen());
-    PLATTWART_NO_ERROR(database.open());
+    QVERIFY_THROWS_NO_EXCEPTION(database.open());
     QVERIFY(database.isOpen());
     QCOMPARE(database.engine(), engine);
     // Opening again closes first, as the connection step does.
-    PLATTWART_NO_ERROR(database.open());
+    QVERIFY_THROWS_NO_EXCEPTION(database.open());
     QVERIFY(database.isOpen());
     database.close();
     QVERIFY(!database.isOpen());
@@ -118,8 +118,8 @@ void TestDatabaseOperations::insertServerReadsNewId()
     OPEN_CONNECTION(fixture, c);
     int first = 0;
     int second = 0;
-    PLATTWART_NO_ERROR(first = c->server.appendReturningId({QStringLiteral("rechner-1")}, QStringLiteral("ID")));
-    PLATTWART_NO_ERROR(second = c->server.appendReturningId({QString(50, QLatin1Char('x'))}, QStringLiteral("ID")));
+    QVERIFY_THROWS_NO_EXCEPTION(first = c->server.appendReturningId({QStringLiteral("rechner-1")}, QStringLiteral("ID")));
+    QVERIFY_THROWS_NO_EXCEPTION(second = c->server.appendReturningId({QString(50, QLatin1Char('x'))}, QStringLiteral("ID")));
     QVERIFY(first > 0);
     QVERIFY(second > first);
 
@@ -132,7 +132,7 @@ void TestDatabaseOperations::insertServerReadsNewId()
     QVERIFY(duplicate);
     // The collision leaves the connection usable.
     int third = 0;
-    PLATTWART_NO_ERROR(third = c->server.appendReturningId({QStringLiteral("rechner-3")}, QStringLiteral("ID")));
+    QVERIFY_THROWS_NO_EXCEPTION(third = c->server.appendReturningId({QStringLiteral("rechner-3")}, QStringLiteral("ID")));
     QVERIFY(third > second);
 
     QString rows;
@@ -146,7 +146,7 @@ void TestDatabaseOperations::queryCountsRowsExactly()
     OPEN_CONNECTION(fixture, c);
     QList<int> ids;
     for (const char *name : {"alpha", "beta", "gamma"}) {
-        PLATTWART_NO_ERROR(ids.append(c->server.appendReturningId({QString::fromLatin1(name)}, QStringLiteral("ID"))));
+        QVERIFY_THROWS_NO_EXCEPTION(ids.append(c->server.appendReturningId({QString::fromLatin1(name)}, QStringLiteral("ID"))));
     }
 
     Query query(c->database);
@@ -154,7 +154,7 @@ void TestDatabaseOperations::queryCountsRowsExactly()
     for (int i = 0; i < 4; ++i) {
         const QString name = i < 3 ? QStringList{"alpha", "beta", "gamma"}.at(i) : QStringLiteral("delta");
         query.bindValue(QStringLiteral(":name"), name);
-        PLATTWART_NO_ERROR(query.open());
+        QVERIFY_THROWS_NO_EXCEPTION(query.open());
         QCOMPARE(query.recordCount(), i < 3 ? 1 : 0);
         if (i < 3) {
             QVERIFY(query.first());
@@ -169,7 +169,7 @@ void TestDatabaseOperations::queryCountsRowsExactly()
     query.clear();
     QVERIFY(query.lines().isEmpty());
     query.setLines({QStringLiteral("SELECT ID"), QStringLiteral("FROM Server"), QStringLiteral("ORDER BY ID")});
-    PLATTWART_NO_ERROR(query.open());
+    QVERIFY_THROWS_NO_EXCEPTION(query.open());
     QCOMPARE(query.recordCount(), 3);
     QList<int> walked;
     while (query.next())
@@ -183,7 +183,7 @@ void TestDatabaseOperations::forwardOnlyQueryReadsEveryRowOnce()
     OPEN_CONNECTION(fixture, c);
     QList<int> ids;
     for (const char *name : {"alpha", "beta"}) {
-        PLATTWART_NO_ERROR(ids.append(c->server.appendReturningId({QString::fromLatin1(name)}, QStringLiteral("ID"))));
+        QVERIFY_THROWS_NO_EXCEPTION(ids.append(c->server.appendReturningId({QString::fromLatin1(name)}, QStringLiteral("ID"))));
     }
 
     Query query(c->database);
@@ -199,14 +199,14 @@ void TestDatabaseOperations::forwardOnlyQueryReadsEveryRowOnce()
         return walked;
     };
     QList<int> walked;
-    PLATTWART_NO_ERROR(walked = walk());
+    QVERIFY_THROWS_NO_EXCEPTION(walked = walk());
     QCOMPARE(walked, ids);
 
     // Each opening reads afresh: a row added in between shows, and the count stays unknown.
-    PLATTWART_NO_ERROR(ids.append(c->server.appendReturningId({QStringLiteral("gamma")}, QStringLiteral("ID"))));
-    PLATTWART_NO_ERROR(walked = walk());
+    QVERIFY_THROWS_NO_EXCEPTION(ids.append(c->server.appendReturningId({QStringLiteral("gamma")}, QStringLiteral("ID"))));
+    QVERIFY_THROWS_NO_EXCEPTION(walked = walk());
     QCOMPARE(walked, ids);
-    PLATTWART_NO_ERROR(query.open());
+    QVERIFY_THROWS_NO_EXCEPTION(query.open());
     QCOMPARE(query.recordCount(), -1);
 }
 
@@ -214,17 +214,17 @@ void TestDatabaseOperations::driveRowIsStoredAtOnce()
 {
     OPEN_CONNECTION(fixture, c);
     int id = 0;
-    PLATTWART_NO_ERROR(id = c->server.appendReturningId({QStringLiteral("rechner")}, QStringLiteral("ID")));
-    PLATTWART_NO_ERROR(c->drives.append({id, QDate(2008, 3, 7), QTime(8, 0, 1), QStringLiteral("C"), 476940, 120443}));
-    PLATTWART_NO_ERROR(c->drives.append({id, QDate(2008, 3, 7), QTime(8, 0, 1), QStringLiteral("E"), QVariant(), QVariant()}));
+    QVERIFY_THROWS_NO_EXCEPTION(id = c->server.appendReturningId({QStringLiteral("rechner")}, QStringLiteral("ID")));
+    QVERIFY_THROWS_NO_EXCEPTION(c->drives.append({id, QDate(2008, 3, 7), QTime(8, 0, 1), QStringLiteral("C"), 476940, 120443}));
+    QVERIFY_THROWS_NO_EXCEPTION(c->drives.append({id, QDate(2008, 3, 7), QTime(8, 0, 1), QStringLiteral("E"), QVariant(), QVariant()}));
 
     // A second connection sees both rows while the first one stays open: no transaction holds them.
     Database other;
     other.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(other.open());
+    QVERIFY_THROWS_NO_EXCEPTION(other.open());
     Query query(other);
     query.setLines({QStringLiteral("SELECT ServerID, Laufwerk, Kapazitaet, Frei FROM Laufwerke ORDER BY Laufwerk")});
-    PLATTWART_NO_ERROR(query.open());
+    QVERIFY_THROWS_NO_EXCEPTION(query.open());
     QCOMPARE(query.recordCount(), 2);
     QVERIFY(query.next());
     QCOMPARE(query.intValue(QStringLiteral("ServerID")), id);
@@ -243,7 +243,7 @@ void TestDatabaseOperations::driveRowIsStoredAtOnce()
 void TestDatabaseOperations::dateAndTimeInNativeTypes()
 {
     OPEN_CONNECTION(fixture, c);
-    PLATTWART_NO_ERROR(c->drives.append({1, QDate(2008, 3, 7), QTime(13, 5, 9, 756), QStringLiteral("C"), 1, 1}));
+    QVERIFY_THROWS_NO_EXCEPTION(c->drives.append({1, QDate(2008, 3, 7), QTime(13, 5, 9, 756), QStringLiteral("C"), 1, 1}));
 
     QString stored;
     if (engine == Database::Engine::SQLite) {
@@ -258,7 +258,7 @@ void TestDatabaseOperations::dateAndTimeInNativeTypes()
 
     Query query(c->database);
     query.setLines({QStringLiteral("SELECT Datum, Zeit FROM Laufwerke")});
-    PLATTWART_NO_ERROR(query.open());
+    QVERIFY_THROWS_NO_EXCEPTION(query.open());
     QVERIFY(query.first());
     QCOMPARE(SqlDialect::dateFromValue(query.value(QStringLiteral("Datum"))), QDate(2008, 3, 7));
     QCOMPARE(SqlDialect::timeFromValue(query.value(QStringLiteral("Zeit"))), QTime(13, 5, 9));
@@ -270,8 +270,8 @@ void TestDatabaseOperations::dayQueryWalksRowsInOrder()
     const QDate day(2008, 3, 7);
     int zeta = 0;
     int alpha = 0;
-    PLATTWART_NO_ERROR(zeta = c->server.appendReturningId({QStringLiteral("zeta")}, QStringLiteral("ID")));
-    PLATTWART_NO_ERROR(alpha = c->server.appendReturningId({QStringLiteral("alpha")}, QStringLiteral("ID")));
+    QVERIFY_THROWS_NO_EXCEPTION(zeta = c->server.appendReturningId({QStringLiteral("zeta")}, QStringLiteral("ID")));
+    QVERIFY_THROWS_NO_EXCEPTION(alpha = c->server.appendReturningId({QStringLiteral("alpha")}, QStringLiteral("ID")));
     const QList<QVariantList> rows = {
         {zeta, day, QTime(9, 0), QStringLiteral("D"), 300, 30},
         {alpha, day.addDays(-1), QTime(9, 0), QStringLiteral("C"), 100, 10},   // the day before
@@ -282,7 +282,7 @@ void TestDatabaseOperations::dayQueryWalksRowsInOrder()
         {4711, day, QTime(9, 0), QStringLiteral("C"), 600, 60},               // no Server row
     };
     for (const QVariantList &row : rows)
-        PLATTWART_NO_ERROR(c->drives.append(row));
+        QVERIFY_THROWS_NO_EXCEPTION(c->drives.append(row));
 
     Query query(c->database);
     query.addLine(QStringLiteral("SELECT Server.Server, Laufwerke.Datum, Laufwerke.Zeit, Laufwerke.Laufwerk, "
@@ -290,7 +290,7 @@ void TestDatabaseOperations::dayQueryWalksRowsInOrder()
     query.addLine(QStringLiteral("FROM Server INNER JOIN Laufwerke ON Server.ID = Laufwerke.ServerID"));
     query.addLine(QStringLiteral("WHERE (((Laufwerke.Datum)=%1))").arg(tools::SqlDateLiteral(day)));
     query.addLine(QStringLiteral("order by server,datum,laufwerk"));
-    PLATTWART_NO_ERROR(query.open());
+    QVERIFY_THROWS_NO_EXCEPTION(query.open());
     QCOMPARE(query.recordCount(), 4);
     QStringList walked;
     while (query.next()) {
@@ -303,7 +303,7 @@ void TestDatabaseOperations::dayQueryWalksRowsInOrder()
 
     // A date literal inside a quoted string reaches the engine as written.
     query.setLines({QStringLiteral("SELECT '#03/07/2008#' AS Text")});
-    PLATTWART_NO_ERROR(query.open());
+    QVERIFY_THROWS_NO_EXCEPTION(query.open());
     QVERIFY(query.first());
     QCOMPARE(query.value(QStringLiteral("text")).toString(), QStringLiteral("#03/07/2008#"));
 }
@@ -319,13 +319,13 @@ void TestDatabaseOperations::failuresCarryTheEnginesMessage()
     QVERIFY(!query.isOpen());
 
     query.setLines({QStringLiteral("SELECT Server FROM Server")});
-    PLATTWART_NO_ERROR(query.open());
+    QVERIFY_THROWS_NO_EXCEPTION(query.open());
     QCOMPARE(query.recordCount(), 0);
     message = TestDatabase::thrownMessage([&] { query.value(QStringLiteral("Server")); });
     QVERIFY2(message.contains(QStringLiteral("keiner Zeile")), qPrintable(message));
 
-    PLATTWART_NO_ERROR(c->server.append({QStringLiteral("rechner")}));
-    PLATTWART_NO_ERROR(query.open());
+    QVERIFY_THROWS_NO_EXCEPTION(c->server.append({QStringLiteral("rechner")}));
+    QVERIFY_THROWS_NO_EXCEPTION(query.open());
     QVERIFY(query.first());
     message = TestDatabase::thrownMessage([&] { query.value(QStringLiteral("ID")); });
     QVERIFY2(message.contains(QStringLiteral("„ID“")), qPrintable(message));
@@ -341,14 +341,14 @@ void TestDatabaseOperations::forwardOnlyFailureAfterRowsThrows()
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     Database db;
     db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
-    PLATTWART_NO_ERROR(db.exec(QStringLiteral(
+    QVERIFY_THROWS_NO_EXCEPTION(db.open());
+    QVERIFY_THROWS_NO_EXCEPTION(db.exec(QStringLiteral(
         "CREATE FUNCTION pg_temp.dritte(x integer) RETURNS integer LANGUAGE plpgsql AS $$ BEGIN "
         "IF x = 3 THEN RAISE EXCEPTION 'Zeile drei'; END IF; RETURN x; END $$")));
     Query query(db);
     query.setForwardOnly(true);
     query.setLines({QStringLiteral("SELECT pg_temp.dritte(x) AS q FROM generate_series(1, 5) AS x")});
-    PLATTWART_NO_ERROR(query.open());
+    QVERIFY_THROWS_NO_EXCEPTION(query.open());
     QVERIFY(query.next());
     QCOMPARE(query.intValue(QStringLiteral("q")), 1);
     QVERIFY(query.next());
@@ -359,7 +359,7 @@ void TestDatabaseOperations::forwardOnlyFailureAfterRowsThrows()
     query.close();
 
     query.setLines({QStringLiteral("SELECT count(*) AS n FROM generate_series(1, 5)")});
-    PLATTWART_NO_ERROR(query.open());
+    QVERIFY_THROWS_NO_EXCEPTION(query.open());
     QVERIFY(query.next());
     QCOMPARE(query.intValue(QStringLiteral("n")), 5);
 }
@@ -383,9 +383,9 @@ void TestDatabaseOperations::appendOnlyTableOpens()
         Database database;
         database.setConnectionString(settings.toString());
         Table drives(database, QStringLiteral("Laufwerke"), driveColumns);
-        PLATTWART_NO_ERROR(database.open());
-        PLATTWART_NO_ERROR(drives.open());
-        PLATTWART_NO_ERROR(drives.append({1, QDate(2008, 3, 7), QTime(8, 15), QStringLiteral("C"), 1000, 400}));
+        QVERIFY_THROWS_NO_EXCEPTION(database.open());
+        QVERIFY_THROWS_NO_EXCEPTION(drives.open());
+        QVERIFY_THROWS_NO_EXCEPTION(drives.append({1, QDate(2008, 3, 7), QTime(8, 15), QStringLiteral("C"), 1000, 400}));
     }
     QVERIFY2(fixture.runCli(QStringLiteral("SELECT count(*) FROM Laufwerke"), output), qPrintable(output));
     QVERIFY2(output.contains(QLatin1Char('1')), qPrintable(output));
@@ -426,7 +426,7 @@ void TestDatabaseOperations::tableLookupTellsTheCause()
         Database database;
         database.setConnectionString(settings.toString());
         Table drives(database, QStringLiteral("Laufwerke"), driveColumns);
-        PLATTWART_NO_ERROR(database.open());
+        QVERIFY_THROWS_NO_EXCEPTION(database.open());
         QVERIFY2(fixture.runCli(setup.contains(QLatin1String("%1")) ? setup.arg(role) : setup, output), qPrintable(output));
         message = TestDatabase::thrownMessage([&] { drives.open(); });
         QVERIFY(!drives.isOpen());

@@ -101,7 +101,7 @@ QString driveRowsOn(const TestDatabase &fixture, int port)
 bool recordedAt(const std::vector<DayRow> &rows, const QTime &time)
 {
     return std::any_of(rows.cbegin(), rows.cend(), [&](const DayRow &row) {
-        return row.server == machine && row.zeit == time;
+        return row.server == machine && row.time == time;
     });
 }
 
@@ -205,12 +205,12 @@ void TestHotStandby::readersUseTheStandbyAndTheRecorderTheNewPrimary()
     {
         CountingNotice notice;
         Database viewer;
-        PLATTWART_NO_ERROR(configuration::OpenConfiguredConnection(viewer, notice, viewerIni));
+        QVERIFY_THROWS_NO_EXCEPTION(configuration::OpenConfiguredConnection(viewer, notice, viewerIni));
         QueryResult recovery = viewer.exec(QStringLiteral("SELECT pg_is_in_recovery()"));
         QVERIFY(recovery.next());
         QVERIFY2(recovery.value(0).toBool(), "the viewer reads from the primary");
         std::vector<DayRow> rows;
-        PLATTWART_NO_ERROR(rows = DayQuery(viewer).run(recordedDay));
+        QVERIFY_THROWS_NO_EXCEPTION(rows = DayQuery(viewer).run(recordedDay));
         QCOMPARE(int(rows.size()), onPrimary.toInt());
         QVERIFY(recordedAt(rows, QTime(10, 0)));
     }
@@ -243,9 +243,9 @@ void TestHotStandby::readersUseTheStandbyAndTheRecorderTheNewPrimary()
     // The readers' string reaches the new primary too, once no standby is left.
     CountingNotice notice;
     Database viewer;
-    PLATTWART_NO_ERROR(configuration::OpenConfiguredConnection(viewer, notice, viewerIni));
+    QVERIFY_THROWS_NO_EXCEPTION(configuration::OpenConfiguredConnection(viewer, notice, viewerIni));
     std::vector<DayRow> rows;
-    PLATTWART_NO_ERROR(rows = DayQuery(viewer).run(recordedDay));
+    QVERIFY_THROWS_NO_EXCEPTION(rows = DayQuery(viewer).run(recordedDay));
     QVERIFY(recordedAt(rows, QTime(12, 0)));
 }
 

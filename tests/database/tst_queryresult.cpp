@@ -82,7 +82,7 @@ void TestQueryResult::valueTypes()
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     for (const Database::Rows rows : {Database::Rows::Scrollable, Database::Rows::ForwardOnly}) {
         QueryResult result;
-        PLATTWART_NO_ERROR(result = database.exec(sql, {}, {}, rows));
+        QVERIFY_THROWS_NO_EXCEPTION(result = database.exec(sql, {}, {}, rows));
         QVERIFY(result.next());
         const QVariant value = result.value(0);
         QCOMPARE(value.typeId(), type);
@@ -99,26 +99,26 @@ void TestQueryResult::forwardOnlyLeftHalfwayFreesTheConnection()
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     {
         QueryResult result;
-        PLATTWART_NO_ERROR(result = database.exec(fiveRows, {}, {}, Database::Rows::ForwardOnly));
+        QVERIFY_THROWS_NO_EXCEPTION(result = database.exec(fiveRows, {}, {}, Database::Rows::ForwardOnly));
         QCOMPARE(result.size(), -1);
         QVERIFY(result.next());
         QVERIFY(result.next());
         QCOMPARE(result.value(0).toInt(), 2);
     }
     QueryResult again;
-    PLATTWART_NO_ERROR(again = database.exec(fiveRows));
+    QVERIFY_THROWS_NO_EXCEPTION(again = database.exec(fiveRows));
     QCOMPARE(again.size(), 5);
     QCOMPARE(walked(again), (QList<int>{1, 2, 3, 4, 5}));
     QVERIFY(again.first());
     QCOMPARE(again.value(0).toInt(), 1);
 
     // Finished halfway, too.
-    PLATTWART_NO_ERROR(again = database.exec(fiveRows, {}, {}, Database::Rows::ForwardOnly));
+    QVERIFY_THROWS_NO_EXCEPTION(again = database.exec(fiveRows, {}, {}, Database::Rows::ForwardOnly));
     QVERIFY(again.next());
     again.finish();
     QVERIFY(!again.next());
     int rows = 0;
-    PLATTWART_NO_ERROR(database.readRows(fiveRows, {}, [&rows](const ResultRow &) { ++rows; }));
+    QVERIFY_THROWS_NO_EXCEPTION(database.readRows(fiveRows, {}, [&rows](const ResultRow &) { ++rows; }));
     QCOMPARE(rows, 5);
 }
 
@@ -128,12 +128,12 @@ void TestQueryResult::forwardOnlyOutlivesClose()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     QueryResult result;
-    PLATTWART_NO_ERROR(result = database.exec(fiveRows, {}, {}, Database::Rows::ForwardOnly));
+    QVERIFY_THROWS_NO_EXCEPTION(result = database.exec(fiveRows, {}, {}, Database::Rows::ForwardOnly));
     QVERIFY(result.next());
     database.close();
     QVERIFY(!database.isOpen());
     QList<int> rest;
-    PLATTWART_NO_ERROR(rest = walked(result));
+    QVERIFY_THROWS_NO_EXCEPTION(rest = walked(result));
     QCOMPARE(rest, (QList<int>{2, 3, 4, 5}));
     const QString message = TestDatabase::thrownMessage([&] { database.exec(fiveRows); });
     QVERIFY2(message.contains(QStringLiteral("nicht geöffnet")), qPrintable(message));
@@ -156,9 +156,9 @@ void TestQueryResult::serverSettingsLeaveValuesAlone()
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     Database database;
     database.setConnectionString(fixture.connectionString() + QLatin1Char(';') + setting);
-    PLATTWART_NO_ERROR(database.open());
+    QVERIFY_THROWS_NO_EXCEPTION(database.open());
     QueryResult session;
-    PLATTWART_NO_ERROR(session = database.exec(
+    QVERIFY_THROWS_NO_EXCEPTION(session = database.exec(
                            QStringLiteral("SELECT current_setting('DateStyle'), current_setting('client_encoding')")));
     QVERIFY(session.next());
     QVERIFY2(session.value(0).toString().startsWith(QLatin1String("ISO")), qPrintable(session.value(0).toString()));
@@ -166,13 +166,13 @@ void TestQueryResult::serverSettingsLeaveValuesAlone()
     const QString sql = QStringLiteral("SELECT #03/07/2008#, TIME '23:59:58', CAST(? AS text)");
     const QString text = QStringLiteral("Büro „Süd“ €");
     QueryResult result;
-    PLATTWART_NO_ERROR(result = database.exec(sql, {text}));
+    QVERIFY_THROWS_NO_EXCEPTION(result = database.exec(sql, {text}));
     QVERIFY(result.next());
     QCOMPARE(result.value(0), QVariant(QDate(2008, 3, 7)));
     QCOMPARE(result.value(1), QVariant(QTime(23, 59, 58)));
     QCOMPARE(result.value(2).toString(), text);
     QStringList read;
-    PLATTWART_NO_ERROR(database.readRows(sql, {text}, [&read](const ResultRow &row) {
+    QVERIFY_THROWS_NO_EXCEPTION(database.readRows(sql, {text}, [&read](const ResultRow &row) {
         read = {row.date(0).toString(Qt::ISODate), row.time(1).toString(Qt::ISODate), row.text(2)};
     }));
     QCOMPARE(read, (QStringList{QStringLiteral("2008-03-07"), QStringLiteral("23:59:58"), text}));

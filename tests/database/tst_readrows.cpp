@@ -76,7 +76,7 @@ QString integerText(const std::optional<qint64> &number)
     TestDatabase fixture(engine);                                                  \
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);                                      \
     std::unique_ptr<Recordings> recordings;                                        \
-    PLATTWART_NO_ERROR(recordings = std::make_unique<Recordings>(fixture))
+    QVERIFY_THROWS_NO_EXCEPTION(recordings = std::make_unique<Recordings>(fixture))
 
 void TestReadRows::sameValuesAsExec()
 {
@@ -91,7 +91,7 @@ void TestReadRows::sameValuesAsExec()
     const QVariantList values = {QDate(2008, 3, 7)};
 
     QStringList fromExec;
-    PLATTWART_NO_ERROR({
+    QVERIFY_THROWS_NO_EXCEPTION({
         QueryResult query = r->database.exec(sql, values);
         while (query.next()) {
             const auto integer = [&](int column) {
@@ -111,7 +111,7 @@ void TestReadRows::sameValuesAsExec()
     });
 
     QStringList fromEngine;
-    PLATTWART_NO_ERROR(r->database.readRows(sql, values, [&](const ResultRow &row) {
+    QVERIFY_THROWS_NO_EXCEPTION(r->database.readRows(sql, values, [&](const ResultRow &row) {
         fromEngine.append(rowText({
             nullOr(row.isNull(0), row.text(0)),
             row.date(1).toString(Qt::ISODate),
@@ -186,7 +186,7 @@ void TestReadRows::failuresThrowDatabaseError()
 
     // The connection goes on working.
     rows = 0;
-    PLATTWART_NO_ERROR(r->database.readRows(QStringLiteral("SELECT Server FROM Server"), {}, [&](const ResultRow &) {
+    QVERIFY_THROWS_NO_EXCEPTION(r->database.readRows(QStringLiteral("SELECT Server FROM Server"), {}, [&](const ResultRow &) {
         ++rows;
     }));
     QCOMPARE(rows, 1);
@@ -200,7 +200,7 @@ void TestReadRows::rowsOfAnotherQueryAreNotDropped()
     Query reading(r->database);
     reading.setForwardOnly(true);
     reading.setLines({QStringLiteral("SELECT Laufwerk FROM Laufwerke ORDER BY Zeit")});
-    PLATTWART_NO_ERROR(reading.open());
+    QVERIFY_THROWS_NO_EXCEPTION(reading.open());
     QVERIFY(reading.next());
     const auto countRows = [&] {
         int rows = 0;
@@ -216,7 +216,7 @@ void TestReadRows::rowsOfAnotherQueryAreNotDropped()
 
     reading.close();
     int rows = 0;
-    PLATTWART_NO_ERROR(rows = countRows());
+    QVERIFY_THROWS_NO_EXCEPTION(rows = countRows());
     QCOMPARE(rows, 1);
 }
 

@@ -35,7 +35,7 @@ void TestSqliteConcurrency::twoWritersAndAReader()
 
     Database viewer;
     viewer.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(viewer.open());
+    QVERIFY_THROWS_NO_EXCEPTION(viewer.open());
     Query query(viewer);
     query.setLines({QStringLiteral("SELECT ServerID, Laufwerk FROM Laufwerke")});
     int reads = 0;
@@ -44,7 +44,7 @@ void TestSqliteConcurrency::twoWritersAndAReader()
                            [](const auto &w) { return w->state() != QProcess::NotRunning; });
     };
     while (running()) {
-        PLATTWART_NO_ERROR(query.open());
+        QVERIFY_THROWS_NO_EXCEPTION(query.open());
         query.close();
         ++reads;
         writers.front()->waitForFinished(5);

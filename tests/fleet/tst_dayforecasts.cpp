@@ -40,13 +40,13 @@ void TestDayForecasts::asTheHistoryForecasts()
     Database &db = data.connection;
     const QDate day = overviewfleet::referenceDay;
     std::vector<DayRow> rows;
-    PLATTWART_NO_ERROR(rows = DayQuery(db).run(day));
+    QVERIFY_THROWS_NO_EXCEPTION(rows = DayQuery(db).run(day));
     // alpha:D has two recordings on the day.
     QCOMPARE(rows.size(), std::size_t(7));
     QStringList histories;
     for (const DayRow &row : rows) {
         Forecast history = Forecast::compute({}, day);
-        PLATTWART_NO_ERROR(history = DriveHistory(db, row.server, row.laufwerk).forecast(day));
+        QVERIFY_THROWS_NO_EXCEPTION(history = DriveHistory(db, row.server, row.letter).forecast(day));
         histories << history.toolTip(german);
     }
 
@@ -66,7 +66,7 @@ void TestDayForecasts::asTheHistoryForecasts()
 void TestDayForecasts::drivesTheReadDoesNotKnow()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
+    QVERIFY_THROWS_NO_EXCEPTION(overviewfleet::add(db));
     const std::vector<DayRow> rows = {recorded("zeta", "Q"), recorded("beta", "C"), recorded("beta", QString())};
     const DayForecasts forecasts = DayForecasts::read(db, rows, overviewfleet::referenceDay);
     QCOMPARE(forecasts.toolTip(0, german), QStringLiteral("Prognose: zu wenige Messungen"));

@@ -26,7 +26,7 @@ void TestDriveHistory::daysOfOneDrive()
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
 
     Recordings recordings(db);
-    PLATTWART_NO_ERROR({
+    QVERIFY_THROWS_NO_EXCEPTION({
         // Two runs on the 29th, the later one stored first: the day's last by time counts.
         recordings.add("alpha", "C", picked.addDays(-1), QTime(18, 30), 1000, 300);
         recordings.add("alpha", "C", picked.addDays(-1), QTime(6, 0), 1000, 310);
@@ -41,7 +41,7 @@ void TestDriveHistory::daysOfOneDrive()
     });
 
     DriveDays days;
-    PLATTWART_NO_ERROR(days = DriveHistory(db, "alpha", "C").days(picked.addDays(-3), picked));
+    QVERIFY_THROWS_NO_EXCEPTION(days = DriveHistory(db, "alpha", "C").days(picked.addDays(-3), picked));
     QCOMPARE(days.size(), 3);
     QCOMPARE(days[0].day, picked.addDays(-3));
     QCOMPARE(days[0].freeMb, std::optional<qint64>(330));
@@ -53,15 +53,15 @@ void TestDriveHistory::daysOfOneDrive()
     QVERIFY(!days[2].freeMb);
 
     // Without a first day: every recorded day up to the last one asked for.
-    PLATTWART_NO_ERROR(days = DriveHistory(db, "alpha", "C").days(QDate(), picked.addDays(1)));
+    QVERIFY_THROWS_NO_EXCEPTION(days = DriveHistory(db, "alpha", "C").days(QDate(), picked.addDays(1)));
     QCOMPARE(days.size(), 5);
     QCOMPARE(days.first().day, picked.addDays(-10));
     QCOMPARE(days.last().day, picked.addDays(1));
 
-    PLATTWART_NO_ERROR(days = DriveHistory(db, "gamma", "C").days(QDate(), picked));
+    QVERIFY_THROWS_NO_EXCEPTION(days = DriveHistory(db, "gamma", "C").days(QDate(), picked));
     QVERIFY(days.isEmpty());
     // A name is a bound value, never SQL text.
-    PLATTWART_NO_ERROR(days = DriveHistory(db, "x' OR '1'='1", "C").days(QDate(), picked));
+    QVERIFY_THROWS_NO_EXCEPTION(days = DriveHistory(db, "x' OR '1'='1", "C").days(QDate(), picked));
     QVERIFY(days.isEmpty());
 }
 
@@ -71,12 +71,12 @@ void TestDriveHistory::forecastOfTheLastThirtyDays()
 
     // Rising long ago, falling by 100 MB a day for the last 20 days: only the fall counts.
     Recordings recordings(db);
-    PLATTWART_NO_ERROR(recordings.addDaily("alpha", "C", picked.addDays(-60), picked.addDays(-31),
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("alpha", "C", picked.addDays(-60), picked.addDays(-31),
                                            100000, 10000, 100));
-    PLATTWART_NO_ERROR(recordings.addDaily("alpha", "C", picked.addDays(-19), picked, 100000, 50000, -100));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("alpha", "C", picked.addDays(-19), picked, 100000, 50000, -100));
 
     Forecast forecast = Forecast::compute({}, picked);
-    PLATTWART_NO_ERROR(forecast = DriveHistory(db, "alpha", "C").forecast(picked));
+    QVERIFY_THROWS_NO_EXCEPTION(forecast = DriveHistory(db, "alpha", "C").forecast(picked));
     QCOMPARE(forecast.firstDay(), picked.addDays(-19));
     QCOMPARE(forecast.text(QLocale(QLocale::German, QLocale::Germany)),
              QStringLiteral("voraussichtlich voll am 24.10.2025 (in 481 Tagen)"));

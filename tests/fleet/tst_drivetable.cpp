@@ -79,9 +79,9 @@ QStringList overviewText(Database &database, const QDate &day, OverviewQuery::Pa
     QStringList lines;
     for (const OverviewRow &row : FleetJudge(Thresholds()).judge(OverviewQuery(database, path).run(day), day)) {
         const DayRow &l = row.latest;
-        lines.append(QStringList{l.server, l.laufwerk, l.datum.toString(Qt::ISODate), l.zeit.toString(Qt::ISODate),
-                                 QString::number(l.kapazitaet.value_or(-1)), QString::number(l.frei.value_or(-1)),
-                                 QString::number(l.prozent.value_or(-1)), row.trendText(german), row.fullOnText(),
+        lines.append(QStringList{l.server, l.letter, l.day.toString(Qt::ISODate), l.time.toString(Qt::ISODate),
+                                 QString::number(l.capacityMb.value_or(-1)), QString::number(l.freeMb.value_or(-1)),
+                                 QString::number(l.freePercent.value_or(-1)), row.trendText(german), row.fullOnText(),
                                  row.forecast.text(german), row.forecast.basisText(german),
                                  Thresholds::statusText(row.status)}
                          .join(QLatin1Char('|')));
@@ -100,9 +100,9 @@ void TestDriveTable::agreesAfterConcurrentRecordings()
     {
         Database database;
         database.setConnectionString(fixture.connectionString());
-        PLATTWART_NO_ERROR(database.open());
+        QVERIFY_THROWS_NO_EXCEPTION(database.open());
         Recordings recordings(database);
-        PLATTWART_NO_ERROR({
+        QVERIFY_THROWS_NO_EXCEPTION({
             recordings.machine(QStringLiteral("pc0"));
             recordings.machine(QStringLiteral("pc1"));
         });
@@ -133,7 +133,7 @@ void TestDriveTable::agreesAfterConcurrentRecordings()
 void TestDriveTable::agreesAfterAKilledRun()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
-    PLATTWART_NO_ERROR(recordRun(db, QStringLiteral("pc1"), QDate(2024, 6, 1), QTime(6, 0), 0));
+    QVERIFY_THROWS_NO_EXCEPTION(recordRun(db, QStringLiteral("pc1"), QDate(2024, 6, 1), QTime(6, 0), 0));
     const QString before = stored(fixture);
 
     QProcess run;
@@ -157,7 +157,7 @@ void TestDriveTable::agreesAfterAKilledRun()
     run.kill();
     QVERIFY(run.waitForFinished());
 
-    PLATTWART_NO_ERROR(recordRun(db, QStringLiteral("pc1"), QDate(2024, 6, 3), QTime(6, 0), 5));
+    QVERIFY_THROWS_NO_EXCEPTION(recordRun(db, QStringLiteral("pc1"), QDate(2024, 6, 3), QTime(6, 0), 5));
     QVERIFY(stored(fixture) != before);
     QVERIFY2(!stored(fixture).contains(QLatin1String("|F|")), qPrintable(stored(fixture)));
     QCOMPARE(stored(fixture), rebuilt(fixture));
@@ -168,7 +168,7 @@ void TestDriveTable::agreesAfterTheAdministratorsChanges()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     Recordings recordings(db);
-    PLATTWART_NO_ERROR({
+    QVERIFY_THROWS_NO_EXCEPTION({
         recordings.addDaily("pc1", "C", QDate(2024, 1, 1), QDate(2024, 6, 30), 100000, 90000, -100);
         recordings.addDaily("pc1", "D", QDate(2024, 6, 1), QDate(2024, 6, 30), 1000, 900, -1);
         recordings.addDaily("pc2", "C", QDate(2024, 6, 1), QDate(2024, 6, 30), 1000, 900, -2);
@@ -220,7 +220,7 @@ void TestDriveTable::overviewAsWithoutIt()
     QFETCH(int, daysAfter);
     const QDate r = overviewfleet::referenceDay;
     Recordings recordings(db);
-    PLATTWART_NO_ERROR({
+    QVERIFY_THROWS_NO_EXCEPTION({
         overviewfleet::add(db);
         // Purged every 30 days; NULL values; a capacity that changes back and forth; two machines' letters alike.
         for (int cycle = 0; cycle < 4; ++cycle)
@@ -236,8 +236,8 @@ void TestDriveTable::overviewAsWithoutIt()
     const QDate day = r.addDays(daysAfter);
     QStringList fast;
     QStringList slow;
-    PLATTWART_NO_ERROR(fast = overviewText(db, day, OverviewQuery::Path::Fastest));
-    PLATTWART_NO_ERROR(slow = overviewText(db, day, OverviewQuery::Path::Laufwerke));
+    QVERIFY_THROWS_NO_EXCEPTION(fast = overviewText(db, day, OverviewQuery::Path::Fastest));
+    QVERIFY_THROWS_NO_EXCEPTION(slow = overviewText(db, day, OverviewQuery::Path::Laufwerke));
     QVERIFY(!slow.isEmpty());
     QCOMPARE(fast, slow);
 }
@@ -264,14 +264,14 @@ void TestDriveTable::upgradesAnEarlierDatabase()
         QVERIFY2(fixture.runCli(QStringLiteral("DROP INDEX Laufwerke_ServerID_Laufwerk_Datum"), output), qPrintable(output));
     Database db;
     db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
+    QVERIFY_THROWS_NO_EXCEPTION(db.open());
+    QVERIFY_THROWS_NO_EXCEPTION(overviewfleet::add(db));
     const QDate day = overviewfleet::referenceDay;
 
     OverviewQuery earlier(db);
     QStringList before;
-    PLATTWART_NO_ERROR(before = overviewText(db, day, OverviewQuery::Path::Fastest));
-    PLATTWART_NO_ERROR(earlier.run(day));
+    QVERIFY_THROWS_NO_EXCEPTION(before = overviewText(db, day, OverviewQuery::Path::Fastest));
+    QVERIFY_THROWS_NO_EXCEPTION(earlier.run(day));
     const QString script = engine == Database::Engine::SQLite ? QStringLiteral("schema/sqlite.sql")
                                                               : QStringLiteral("schema/postgresql.sql");
     QVERIFY2(earlier.upgradeHint().contains(script), qPrintable(earlier.upgradeHint()));
@@ -292,11 +292,11 @@ void TestDriveTable::upgradesAnEarlierDatabase()
     QCOMPARE(stored(fixture), rebuilt(fixture));
 
     OverviewQuery upgraded(db);
-    PLATTWART_NO_ERROR(upgraded.run(day));
+    QVERIFY_THROWS_NO_EXCEPTION(upgraded.run(day));
     QVERIFY2(upgraded.upgradeHint().isEmpty(), qPrintable(upgraded.upgradeHint()));
-    PLATTWART_NO_ERROR(QCOMPARE(overviewText(db, day, OverviewQuery::Path::Fastest), before));
+    QVERIFY_THROWS_NO_EXCEPTION(QCOMPARE(overviewText(db, day, OverviewQuery::Path::Fastest), before));
     // New recordings reach the table.
-    PLATTWART_NO_ERROR(recordRun(db, QStringLiteral("neu"), day, QTime(7, 0), 0));
+    QVERIFY_THROWS_NO_EXCEPTION(recordRun(db, QStringLiteral("neu"), day, QTime(7, 0), 0));
     QCOMPARE(stored(fixture), rebuilt(fixture));
     QCOMPARE(stored(fixture).count(QLatin1Char('\n')) + 1, 10);
 }
@@ -334,14 +334,14 @@ void TestDriveTable::volumeAbove2Petabytes()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     Recordings recordings(db);
-    PLATTWART_NO_ERROR(recordings.addDaily("gross", "C", QDate(2024, 6, 1), QDate(2024, 6, 30), 3000000000, 2900000000, -1000000));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("gross", "C", QDate(2024, 6, 1), QDate(2024, 6, 30), 3000000000, 2900000000, -1000000));
     QString output;
     QVERIFY(fixture.runCli(QStringLiteral("SELECT Kapazitaet, Frei FROM Laufwerksstand"), output));
     QCOMPARE(output, QStringLiteral("3000000000|2871000000"));
     std::vector<DriveFacts> facts;
-    PLATTWART_NO_ERROR(facts = OverviewQuery(db).run(QDate(2024, 6, 30)));
+    QVERIFY_THROWS_NO_EXCEPTION(facts = OverviewQuery(db).run(QDate(2024, 6, 30)));
     QCOMPARE(facts.size(), size_t(1));
-    QCOMPARE(facts[0].latest.kapazitaet, Megabytes(3000000000));
+    QCOMPARE(facts[0].latest.capacityMb, Megabytes(3000000000));
     QCOMPARE(facts[0].daysLeft(), std::optional<int>(2871));
 }
 

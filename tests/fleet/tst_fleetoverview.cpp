@@ -25,7 +25,7 @@ QStringList judged(const std::vector<OverviewRow> &rows)
 {
     QStringList texts;
     for (const OverviewRow &row : rows)
-        texts << row.latest.server + QLatin1Char(':') + row.latest.laufwerk + QLatin1Char(' ')
+        texts << row.latest.server + QLatin1Char(':') + row.latest.letter + QLatin1Char(' ')
                      + Thresholds::statusText(row.status);
     return texts;
 }
@@ -42,10 +42,10 @@ void TestFleetOverview::judgedFacts()
     const Thresholds thresholds = Thresholds::fromIni(IniFile::fromBytes("[Schwellen gamma]\nAlter=14\n"));
 
     FleetOverview overview;
-    PLATTWART_NO_ERROR(overview = FleetOverview::read(db, thresholds, day));
+    QVERIFY_THROWS_NO_EXCEPTION(overview = FleetOverview::read(db, thresholds, day));
     OverviewQuery query(db);
     std::vector<OverviewRow> oneByOne;
-    PLATTWART_NO_ERROR(oneByOne = FleetJudge(thresholds).judge(query.run(day), day));
+    QVERIFY_THROWS_NO_EXCEPTION(oneByOne = FleetJudge(thresholds).judge(query.run(day), day));
     QCOMPARE(judged(overview.rows), judged(oneByOne));
     QVERIFY(judged(overview.rows).contains(QStringLiteral("gamma:C OK")));
     QCOMPARE(overview.upgradeHint, query.upgradeHint());

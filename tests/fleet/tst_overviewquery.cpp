@@ -28,7 +28,7 @@ namespace {
 
 QString drive(const OverviewRow &row)
 {
-    return row.latest.server + QLatin1Char(':') + row.latest.laufwerk;
+    return row.latest.server + QLatin1Char(':') + row.latest.letter;
 }
 
 const OverviewRow &rowOf(const std::vector<OverviewRow> &rows, const QString &name)
@@ -45,11 +45,11 @@ const OverviewRow &rowOf(const std::vector<OverviewRow> &rows, const QString &na
 void TestOverviewQuery::rowsInUrgencyOrder()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
+    QVERIFY_THROWS_NO_EXCEPTION(overviewfleet::add(db));
     const QDate day = overviewfleet::referenceDay;
 
     std::vector<OverviewRow> rows;
-    PLATTWART_NO_ERROR(rows = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(day), day));
+    QVERIFY_THROWS_NO_EXCEPTION(rows = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(day), day));
     QStringList order;
     QStringList statuses;
     for (const OverviewRow &row : rows) {
@@ -62,46 +62,46 @@ void TestOverviewQuery::rowsInUrgencyOrder()
     const QLocale german(QLocale::German, QLocale::Germany);
     const OverviewRow &filling = rowOf(rows, "alpha:C");
     // The recording after the reference day does not count.
-    QCOMPARE(filling.latest.datum, day);
-    QCOMPARE(filling.latest.frei, Megabytes(60000));
+    QCOMPARE(filling.latest.day, day);
+    QCOMPARE(filling.latest.freeMb, Megabytes(60000));
     QCOMPARE(filling.daysLeft(), std::optional<int>(12));
     QCOMPARE(filling.fullOnText(), QStringLiteral("12.07.2024"));
     QCOMPARE(filling.trendText(german), QStringLiteral("-5.000,0 MB/Tag"));
 
     const OverviewRow &rising = rowOf(rows, "alpha:D");
     // The day's later recording.
-    QCOMPARE(rising.latest.zeit, QTime(18, 0));
-    QCOMPARE(rising.latest.prozent, std::optional<double>(46.0));
+    QCOMPARE(rising.latest.time, QTime(18, 0));
+    QCOMPARE(rising.latest.freePercent, std::optional<double>(46.0));
     QVERIFY(!rising.daysLeft());
     QCOMPARE(rising.fullOnText(), QStringLiteral("kein Rückgang"));
     QVERIFY2(rising.trendText(german).startsWith(QLatin1Char('+')), qPrintable(rising.trendText(german)));
 
     const OverviewRow &stale = rowOf(rows, "gamma:C");
-    QCOMPARE(stale.latest.datum, day.addDays(-10));
-    QCOMPARE(stale.latest.kapazitaet, Megabytes(80000));
+    QCOMPARE(stale.latest.day, day.addDays(-10));
+    QCOMPARE(stale.latest.capacityMb, Megabytes(80000));
 
     // The forecast starts again at the new capacity.
     const OverviewRow &resized = rowOf(rows, "delta:E");
-    QCOMPARE(resized.latest.kapazitaet, Megabytes(200000));
+    QCOMPARE(resized.latest.capacityMb, Megabytes(200000));
     QCOMPARE(resized.daysLeft(), std::optional<int>(141));
     QCOMPARE(resized.forecast.firstDay(), day.addDays(-9));
 
     const OverviewRow &single = rowOf(rows, "epsilon:C");
     QCOMPARE(single.fullOnText(), QStringLiteral("zu wenige Messungen"));
     QVERIFY(single.trendText(german).isEmpty());
-    QCOMPARE(rowOf(rows, "beta:C").latest.prozent, std::optional<double>(5.0));
+    QCOMPARE(rowOf(rows, "beta:C").latest.freePercent, std::optional<double>(5.0));
 }
 
 void TestOverviewQuery::thresholdsOfTheIni()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
+    QVERIFY_THROWS_NO_EXCEPTION(overviewfleet::add(db));
 
     // beta:C has 10000 MB free, gamma's recorder may pause for two weeks, alpha:C's forecast no longer warns.
     const Thresholds thresholds = Thresholds::fromIni(IniFile::fromBytes(
         "[Schwellen]\nKritisch=10 %; 5000 MB\n[Schwellen gamma]\nAlter=14\n[Schwellen alpha:C]\nTage=7\n"));
     std::vector<OverviewRow> rows;
-    PLATTWART_NO_ERROR(rows = FleetJudge(thresholds).judge(OverviewQuery(db).run(overviewfleet::referenceDay), overviewfleet::referenceDay));
+    QVERIFY_THROWS_NO_EXCEPTION(rows = FleetJudge(thresholds).judge(OverviewQuery(db).run(overviewfleet::referenceDay), overviewfleet::referenceDay));
     QCOMPARE(Thresholds::statusText(rowOf(rows, "beta:C").status), QStringLiteral("Warnung"));
     QCOMPARE(Thresholds::statusText(rowOf(rows, "gamma:C").status), QStringLiteral("OK"));
     QCOMPARE(Thresholds::statusText(rowOf(rows, "alpha:C").status), QStringLiteral("OK"));
@@ -110,24 +110,24 @@ void TestOverviewQuery::thresholdsOfTheIni()
 void TestOverviewQuery::onlyDrivesRecordedByTheDay()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
+    QVERIFY_THROWS_NO_EXCEPTION(overviewfleet::add(db));
     Recordings recordings(db);
     // A machine known but never recorded, a drive first recorded after the day, and a stale one of years ago.
-    PLATTWART_NO_ERROR({
+    QVERIFY_THROWS_NO_EXCEPTION({
         recordings.machine("neu");
         recordings.add("epsilon", "F", overviewfleet::referenceDay.addDays(3), QTime(6, 0), 1000, 900);
         recordings.add("alt", "C", QDate(2019, 3, 1), QTime(6, 0), 1000, 900);
     });
 
     std::vector<OverviewRow> rows;
-    PLATTWART_NO_ERROR(rows = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(overviewfleet::referenceDay), overviewfleet::referenceDay));
+    QVERIFY_THROWS_NO_EXCEPTION(rows = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(overviewfleet::referenceDay), overviewfleet::referenceDay));
     QCOMPARE(rows.size(), size_t(8));
     QCOMPARE(Thresholds::statusText(rowOf(rows, "alt:C").status), QStringLiteral("veraltet"));
     QCOMPARE(rowOf(rows, "alt:C").fullOnText(), QStringLiteral("zu wenige Messungen"));
 
     // Before any recording: no rows at all.
     const QDate before(2019, 2, 28);
-    PLATTWART_NO_ERROR(rows = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(before), before));
+    QVERIFY_THROWS_NO_EXCEPTION(rows = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(before), before));
     QVERIFY(rows.empty());
 }
 
@@ -144,23 +144,23 @@ void TestOverviewQuery::longWindowWhereACleanupNeedsIt()
     // 1 GB a day, 20 GB back every 30 days, the last purge 29 days ago: one in the 45 days, two in the 90.
     for (int cycle = 0; cycle < 3; ++cycle) {
         const QDate from = day.addDays(-89 + 30 * cycle);
-        PLATTWART_NO_ERROR(recordings.addDaily("alpha", "C", from, std::min(from.addDays(29), day), 100000,
+        QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("alpha", "C", from, std::min(from.addDays(29), day), 100000,
                                                90000 - 10000 * cycle, -1000));
     }
-    PLATTWART_NO_ERROR(recordings.addDaily("alpha", "D", day.addDays(-89), day, 100000, 90000, -500));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("alpha", "D", day.addDays(-89), day, 100000, 90000, -500));
 
     std::vector<DriveFacts> facts;
-    PLATTWART_NO_ERROR(facts = OverviewQuery(db).run(day));
+    QVERIFY_THROWS_NO_EXCEPTION(facts = OverviewQuery(db).run(day));
     QCOMPARE(facts.size(), size_t(2));
     const QLocale german(QLocale::German, QLocale::Germany);
     for (const DriveFacts &drive : facts) {
         Forecast history = Forecast::compute({}, day);
-        PLATTWART_NO_ERROR(history = DriveHistory(db, drive.latest.server, drive.latest.laufwerk).forecast(day));
+        QVERIFY_THROWS_NO_EXCEPTION(history = DriveHistory(db, drive.latest.server, drive.latest.letter).forecast(day));
         QCOMPARE(drive.forecast.text(german), history.text(german));
         QCOMPARE(drive.forecast.basisText(german), history.basisText(german));
     }
-    const DriveFacts &purged = facts[0].latest.laufwerk == QLatin1String("C") ? facts[0] : facts[1];
-    const DriveFacts &steady = facts[0].latest.laufwerk == QLatin1String("C") ? facts[1] : facts[0];
+    const DriveFacts &purged = facts[0].latest.letter == QLatin1String("C") ? facts[0] : facts[1];
+    const DriveFacts &steady = facts[0].latest.letter == QLatin1String("C") ? facts[1] : facts[0];
     QCOMPARE(purged.forecast.basisText(german), QStringLiteral("Trend über 90 Tage, 2 Bereinigungen herausgerechnet"));
     QCOMPARE(steady.forecast.basisText(german), QStringLiteral("Trend über 45 Tage"));
 }

@@ -55,9 +55,9 @@ void TestPooledReads::dayAndHistory()
     {
         Database direct;
         direct.setConnectionString(fixture.connectionString());
-        PLATTWART_NO_ERROR(direct.open());
+        QVERIFY_THROWS_NO_EXCEPTION(direct.open());
         Recordings recordings(direct);
-        PLATTWART_NO_ERROR({
+        QVERIFY_THROWS_NO_EXCEPTION({
             recordings.addDaily("alpha", "C", picked.addDays(-9), picked, 1000, 500, -10);
             recordings.add("beta", "D", picked, QTime(7, 0), 2000, 100);
         });
@@ -68,23 +68,23 @@ void TestPooledReads::dayAndHistory()
 
     Database db;
     db.setConnectionString(pooled);
-    PLATTWART_NO_ERROR(db.open());
+    QVERIFY_THROWS_NO_EXCEPTION(db.open());
     std::vector<DayRow> rows;
-    PLATTWART_NO_ERROR(rows = DayQuery(db).run(picked));
+    QVERIFY_THROWS_NO_EXCEPTION(rows = DayQuery(db).run(picked));
     QCOMPARE(rows.size(), std::size_t(2));
     QCOMPARE(rows[0].server, QStringLiteral("alpha"));
-    QCOMPARE(rows[0].frei, std::optional<qint32>(410));
-    QCOMPARE(rows[1].laufwerk, QStringLiteral("D"));
+    QCOMPARE(rows[0].freeMb, std::optional<qint32>(410));
+    QCOMPARE(rows[1].letter, QStringLiteral("D"));
     // The history twice over: each query a statement of its own, with its values bound.
     for (int run = 0; run < 2; ++run) {
         DriveDays days;
-        PLATTWART_NO_ERROR(days = DriveHistory(db, "alpha", "C").days(picked.addDays(-4), picked));
+        QVERIFY_THROWS_NO_EXCEPTION(days = DriveHistory(db, "alpha", "C").days(picked.addDays(-4), picked));
         QCOMPARE(days.size(), 5);
         QCOMPARE(days.first().freeMb, std::optional<qint64>(450));
         QCOMPARE(days.last().freeMb, std::optional<qint64>(410));
     }
     std::vector<OverviewRow> overview;
-    PLATTWART_NO_ERROR(overview = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(picked), picked));
+    QVERIFY_THROWS_NO_EXCEPTION(overview = FleetJudge(Thresholds()).judge(OverviewQuery(db).run(picked), picked));
     QCOMPARE(overview.size(), std::size_t(2));
 }
 

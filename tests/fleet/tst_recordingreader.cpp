@@ -51,8 +51,8 @@ QString text(const DriveDays &days)
 
 QString text(const DayRow &row, const DriveDays &days)
 {
-    return QStringList{row.server + QLatin1Char(':') + row.laufwerk, row.datum.toString(Qt::ISODate),
-                       row.zeit.toString(Qt::ISODate), text(row.kapazitaet), text(row.frei), text(days)}
+    return QStringList{row.server + QLatin1Char(':') + row.letter, row.day.toString(Qt::ISODate),
+                       row.time.toString(Qt::ISODate), text(row.capacityMb), text(row.freeMb), text(days)}
         .join(QLatin1Char('|'));
 }
 
@@ -63,7 +63,7 @@ QStringList keptByTheSchema(Database &database)
     DriveDays days;
     RecordingReader(database).driveTableRows(afterAll, [&](const RecordingReader::DriveRow &row) {
         row.days(QDate(1900, 1, 1), days);
-        drives.insert(row.latest.server + QLatin1Char(':') + row.latest.laufwerk, text(row.latest, days));
+        drives.insert(row.latest.server + QLatin1Char(':') + row.latest.letter, text(row.latest, days));
     });
     return drives.values();
 }
@@ -75,15 +75,15 @@ QStringList readFromLaufwerke(Database &database)
     const RecordingReader reader(database);
     QMap<QString, DayRow> latestOf;
     reader.latestRecordings(afterAll, [&latestOf](const RecordingReader::DriveRow &row) {
-        const QString drive = row.latest.server + QLatin1Char(':') + row.latest.laufwerk;
+        const QString drive = row.latest.server + QLatin1Char(':') + row.latest.letter;
         const auto found = latestOf.constFind(drive);
-        if (found == latestOf.cend() || LastOfDay::replaces(row.latest.zeit, found->zeit))
+        if (found == latestOf.cend() || LastOfDay::replaces(row.latest.time, found->time))
             latestOf.insert(drive, row.latest);
     });
     QStringList drives;
     for (const DayRow &row : latestOf) {
-        const DriveDays days = reader.driveDays(row.server, row.laufwerk,
-                                                row.datum.addDays(1 - Forecast::windowDays), row.datum);
+        const DriveDays days = reader.driveDays(row.server, row.letter,
+                                                row.day.addDays(1 - Forecast::windowDays), row.day);
         drives.append(text(row, days));
     }
     return drives;
@@ -123,15 +123,15 @@ void TestRecordingReader::windowOfTheSchema()
     QCOMPARE(output, QString::number(Forecast::windowDays));
 
     Recordings recordings(db);
-    PLATTWART_NO_ERROR(recordings.addDaily("pc1", "C", latest.addDays(-Forecast::windowDays - 9), latest, 1000, 900, -1));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("pc1", "C", latest.addDays(-Forecast::windowDays - 9), latest, 1000, 900, -1));
     QStringList kept;
-    PLATTWART_NO_ERROR(kept = keptByTheSchema(db));
+    QVERIFY_THROWS_NO_EXCEPTION(kept = keptByTheSchema(db));
     QCOMPARE(kept.size(), 1);
     const QStringList days = kept.first().section(QLatin1Char('|'), 5).split(QLatin1Char(' '));
     QCOMPARE(days.size(), Forecast::windowDays);
     QVERIFY2(days.first().startsWith(latest.addDays(1 - Forecast::windowDays).toString(Qt::ISODate)),
              qPrintable(days.first()));
-    PLATTWART_NO_ERROR(QCOMPARE(kept, readFromLaufwerke(db)));
+    QVERIFY_THROWS_NO_EXCEPTION(QCOMPARE(kept, readFromLaufwerke(db)));
 }
 
 // Recordings and deletions on the window's first day reach Laufwerksstand, those of the day before do not.
@@ -139,7 +139,7 @@ void TestRecordingReader::changesAtTheWindowsEdge()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     Recordings recordings(db);
-    PLATTWART_NO_ERROR(recordings.addDaily("pc1", "C", latest.addDays(-Forecast::windowDays - 9), latest, 1000, 900, -1));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("pc1", "C", latest.addDays(-Forecast::windowDays - 9), latest, 1000, 900, -1));
     const QDate first = latest.addDays(1 - Forecast::windowDays);
     const auto firstKept = [&db] {
         return keptByTheSchema(db).first().section(QLatin1Char('|'), 5).section(QLatin1Char(' '), 0, 0);
@@ -148,18 +148,18 @@ void TestRecordingReader::changesAtTheWindowsEdge()
     const QString deleteOn = QStringLiteral("DELETE FROM Laufwerke WHERE ") + day;
     QString output;
 
-    PLATTWART_NO_ERROR(recordings.add("pc1", "C", first, QTime(18, 0), 1000, 5));
-    PLATTWART_NO_ERROR(QCOMPARE(firstKept(), first.toString(Qt::ISODate) + QStringLiteral("=1000/5")));
-    PLATTWART_NO_ERROR(QCOMPARE(keptByTheSchema(db), readFromLaufwerke(db)));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.add("pc1", "C", first, QTime(18, 0), 1000, 5));
+    QVERIFY_THROWS_NO_EXCEPTION(QCOMPARE(firstKept(), first.toString(Qt::ISODate) + QStringLiteral("=1000/5")));
+    QVERIFY_THROWS_NO_EXCEPTION(QCOMPARE(keptByTheSchema(db), readFromLaufwerke(db)));
 
-    PLATTWART_NO_ERROR(recordings.add("pc1", "C", first.addDays(-1), QTime(18, 0), 1000, 4));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.add("pc1", "C", first.addDays(-1), QTime(18, 0), 1000, 4));
     QVERIFY2(fixture.runCli(deleteOn.arg(first.addDays(-2).toString(Qt::ISODate)), output), qPrintable(output));
-    PLATTWART_NO_ERROR(QCOMPARE(firstKept(), first.toString(Qt::ISODate) + QStringLiteral("=1000/5")));
-    PLATTWART_NO_ERROR(QCOMPARE(keptByTheSchema(db), readFromLaufwerke(db)));
+    QVERIFY_THROWS_NO_EXCEPTION(QCOMPARE(firstKept(), first.toString(Qt::ISODate) + QStringLiteral("=1000/5")));
+    QVERIFY_THROWS_NO_EXCEPTION(QCOMPARE(keptByTheSchema(db), readFromLaufwerke(db)));
 
     QVERIFY2(fixture.runCli(deleteOn.arg(first.toString(Qt::ISODate)), output), qPrintable(output));
-    PLATTWART_NO_ERROR(QVERIFY(firstKept().startsWith(first.addDays(1).toString(Qt::ISODate))));
-    PLATTWART_NO_ERROR(QCOMPARE(keptByTheSchema(db), readFromLaufwerke(db)));
+    QVERIFY_THROWS_NO_EXCEPTION(QVERIFY(firstKept().startsWith(first.addDays(1).toString(Qt::ISODate))));
+    QVERIFY_THROWS_NO_EXCEPTION(QCOMPARE(keptByTheSchema(db), readFromLaufwerke(db)));
 }
 
 void TestRecordingReader::daysAsTheSchemaWritesThem_data()
@@ -203,7 +203,7 @@ void TestRecordingReader::daysAsTheSchemaWritesThem()
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     QFETCH(Entries, entries);
     Recordings recordings(db);
-    PLATTWART_NO_ERROR({
+    QVERIFY_THROWS_NO_EXCEPTION({
         for (const Entry &entry : entries)
             recordings.add("pc1", "C", latest.addDays(-entry.daysBefore), entry.time, entry.capacity, entry.free);
         // Another drive of the machine and the same letter of another machine, each with a day of its own.
@@ -211,9 +211,9 @@ void TestRecordingReader::daysAsTheSchemaWritesThem()
         recordings.addDaily("pc2", "C", latest.addDays(-2), latest.addDays(1), 800, 500, -2);
     });
     QStringList kept;
-    PLATTWART_NO_ERROR(kept = keptByTheSchema(db));
+    QVERIFY_THROWS_NO_EXCEPTION(kept = keptByTheSchema(db));
     QCOMPARE(kept.size(), 3);
-    PLATTWART_NO_ERROR(QCOMPARE(kept, readFromLaufwerke(db)));
+    QVERIFY_THROWS_NO_EXCEPTION(QCOMPARE(kept, readFromLaufwerke(db)));
 }
 
 void TestRecordingReader::daysOfTheText_data()

@@ -140,7 +140,7 @@ void TestThresholds::status()
     QFETCH(Thresholds::Status, expected);
 
     Thresholds thresholds;
-    PLATTWART_NO_ERROR(thresholds = Thresholds::fromIni(IniFile::fromBytes(ini)));
+    QVERIFY_THROWS_NO_EXCEPTION(thresholds = Thresholds::fromIni(IniFile::fromBytes(ini)));
     DayRow latest{machine, referenceDay.addDays(-daysBefore), QTime(6, 0), letter, capacityMb, freeMb, {}};
     DayQuery::queryCalcFields(latest);
     const Thresholds::Status status

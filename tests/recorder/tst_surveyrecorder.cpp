@@ -65,7 +65,7 @@ void TestSurveyRecorder::runsAddServerOnceAndOneRowPerFixedDisk()
     RecordingRun run(fixture, QStringLiteral("prüfstand-01"), notice);
     SurveyRecorder &recorder = run.recorder;
 
-    PLATTWART_NO_ERROR(recorder.RecordSurvey(survey));
+    QVERIFY_THROWS_NO_EXCEPTION(recorder.RecordSurvey(survey));
     QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|prüfstand-01")});
     // Each row reads the clock afresh; E has less than half a MB free and stores NULL.
     QCOMPARE(driveRows(fixture), (QStringList{QStringLiteral("1|2008-03-07|23:59:58|C|102400|40961"),
@@ -73,7 +73,7 @@ void TestSurveyRecorder::runsAddServerOnceAndOneRowPerFixedDisk()
     QVERIFY(!recorder.database().isOpen());
 
     // The second run finds the Server row; its rows fall on the next day.
-    PLATTWART_NO_ERROR(recorder.RecordSurvey(survey));
+    QVERIFY_THROWS_NO_EXCEPTION(recorder.RecordSurvey(survey));
     QCOMPARE(serverRows(fixture).size(), 1);
     QCOMPARE(driveRows(fixture).mid(2), (QStringList{QStringLiteral("1|2008-03-08|00:00:00|C|102400|40961"),
                                                      QStringLiteral("1|2008-03-08|00:00:01|E|1572864|")}));
@@ -88,7 +88,7 @@ void TestSurveyRecorder::machineWithoutFixedDisksGetsServerRowOnly()
     platform.setMeasured(QLatin1Char('F'), DriveType::Remote, 10 * MiB, 5 * MiB);
     CountingNotice notice;
     RecordingRun run(fixture, QStringLiteral("leer"), notice);
-    PLATTWART_NO_ERROR(run.recorder.RecordSurvey(FillDriveGrid(platform, SurveyOptions{}).table));
+    QVERIFY_THROWS_NO_EXCEPTION(run.recorder.RecordSurvey(FillDriveGrid(platform, SurveyOptions{}).table));
     QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|leer")});
     QCOMPARE(driveRows(fixture), QStringList());
 }
@@ -101,7 +101,7 @@ void TestSurveyRecorder::longNameIsCutBeforeTheLookup()
     const SurveyTable survey = surveyOfTestMachine();
     for (int run = 0; run < 2; ++run) {
         RecordingRun recording(fixture, name, notice);
-        PLATTWART_NO_ERROR(recording.recorder.RecordSurvey(survey));
+        QVERIFY_THROWS_NO_EXCEPTION(recording.recorder.RecordSurvey(survey));
     }
     QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|") + name.left(50)});
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT ServerID, count(*) FROM Laufwerke GROUP BY ServerID")),
@@ -123,7 +123,7 @@ void TestSurveyRecorder::severalServerRowsUseTheSmallestId()
              qPrintable(output));
     CountingNotice notice;
     RecordingRun run(fixture, QStringLiteral("doppelt"), notice);
-    PLATTWART_NO_ERROR(run.recorder.RecordSurvey(surveyOfTestMachine()));
+    QVERIFY_THROWS_NO_EXCEPTION(run.recorder.RecordSurvey(surveyOfTestMachine()));
     QCOMPARE(serverRows(fixture).size(), 4);
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT DISTINCT ServerID FROM Laufwerke")), QStringList{QStringLiteral("3")});
 }
@@ -133,7 +133,7 @@ void TestSurveyRecorder::failureInTheMiddleStoresNothing()
     PLATTWART_FETCH_TEST_DATABASE(fixture);
     CountingNotice notice;
     RecordingRun known(fixture, QStringLiteral("bekannt"), notice);
-    PLATTWART_NO_ERROR(known.recorder.RecordSurvey(surveyOfTestMachine()));
+    QVERIFY_THROWS_NO_EXCEPTION(known.recorder.RecordSurvey(surveyOfTestMachine()));
     const QStringList before = driveRows(fixture);
     // The row of drive E, the second of each run, fails inside the database.
     const QString failDriveE = engine == Database::Engine::SQLite

@@ -117,7 +117,7 @@ void TestOneJudgement::sameStatusEverywhere()
     QFETCH(QStringList, expected);
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
     // As of today, the only day the check judges.
-    PLATTWART_NO_ERROR(overviewfleet::add(database, today));
+    QVERIFY_THROWS_NO_EXCEPTION(overviewfleet::add(database, today));
     ReportRun report;
     QVERIFY2(report.isReady(), qPrintable(report.problem()));
 

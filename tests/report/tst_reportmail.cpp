@@ -101,7 +101,7 @@ void TestReportMail::messageParses()
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     Database database;
     database.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(database.open());
+    QVERIFY_THROWS_NO_EXCEPTION(database.open());
     recordFleet(database);
     ReportRun report;
     QVERIFY2(report.isReady(), qPrintable(report.problem()));

@@ -275,7 +275,7 @@ void TestReportMetrics::alikeNamesAreKeptApart()
     {
         Database database;
         database.setConnectionString(fixture.connectionString());
-        PLATTWART_NO_ERROR(database.open());
+        QVERIFY_THROWS_NO_EXCEPTION(database.open());
         Recordings recordings(database);
         recordings.add(QStringLiteral("pc-a"), QStringLiteral("C"), today, QTime(6, 0), 1000, 500);
         recordings.add(QStringLiteral("pc-b"), QStringLiteral("C"), today, QTime(6, 0), 1000, 250);

@@ -222,8 +222,8 @@ void TestReportProgram::dayBeyond32Bits()
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     Database database;
     database.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(database.open());
-    PLATTWART_NO_ERROR(Recordings(database).add(QStringLiteral("archiv"), QStringLiteral("P"), QDate(2008, 3, 7),
+    QVERIFY_THROWS_NO_EXCEPTION(database.open());
+    QVERIFY_THROWS_NO_EXCEPTION(Recordings(database).add(QStringLiteral("archiv"), QStringLiteral("P"), QDate(2008, 3, 7),
                                                  QTime(9, 0), Q_INT64_C(3000000000), Q_INT64_C(2400000000)));
     ReportRun report;
     QVERIFY2(report.isReady(), qPrintable(report.problem()));
@@ -250,8 +250,8 @@ void TestReportProgram::earlierSchemaSaysHowToUpgrade()
     for (const TestDatabase *fixture : {&earlier, &current}) {
         Database database;
         database.setConnectionString(fixture->connectionString());
-        PLATTWART_NO_ERROR(database.open());
-        PLATTWART_NO_ERROR(overviewfleet::add(database, QDate::currentDate()));
+        QVERIFY_THROWS_NO_EXCEPTION(database.open());
+        QVERIFY_THROWS_NO_EXCEPTION(overviewfleet::add(database, QDate::currentDate()));
     }
     ReportRun report;
     QVERIFY2(report.isReady(), qPrintable(report.problem()));
@@ -332,7 +332,7 @@ void TestReportProgram::everyCommandThroughPooler()
     QFETCH(PgBouncer::PoolMode, mode);
     TestDatabase fixture(Database::Engine::PostgreSQL);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
-    PLATTWART_NO_ERROR({
+    QVERIFY_THROWS_NO_EXCEPTION({
         Database database;
         database.setConnectionString(fixture.connectionString());
         database.open();

@@ -96,8 +96,8 @@ void TestDayAlertModel::forecastTooltip()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     Recordings recordings(db);
-    PLATTWART_NO_ERROR(recordings.addDaily("alpha", "C", picked.addDays(-9), picked, 1000, 190, -10));
-    PLATTWART_NO_ERROR(recordings.addDaily("alpha", "D", picked.addDays(-9), picked, 1000, 500, 0));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("alpha", "C", picked.addDays(-9), picked, 1000, 190, -10));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("alpha", "D", picked.addDays(-9), picked, 1000, 500, 0));
 
     DayModel day;
     DayAlertModel alerts;
@@ -118,7 +118,7 @@ void TestDayAlertModel::forecastTooltip()
              QStringLiteral("Prognose: kein Rückgang\nTrend über 10 Tage"));
 
     // Recorded after the rows were loaded: the tooltip shows what was read with them, asking nothing.
-    PLATTWART_NO_ERROR(recordings.add("alpha", "C", picked, QTime(23, 0), 1000, 0));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.add("alpha", "C", picked, QTime(23, 0), 1000, 0));
     QCOMPARE(alerts.index(0, DayModel::Server).data(Qt::ToolTipRole).toString(), fallingText);
 
     // New rows drop the forecasts of the old ones; those read with them show.

@@ -25,11 +25,11 @@ DayRow makeRow(Cell kapazitaet, Cell frei)
 {
     DayRow row;
     row.server = QStringLiteral("pc-buero");
-    row.datum = QDate(2008, 3, 7);
-    row.zeit = QTime(9, 5, 30);
-    row.laufwerk = QStringLiteral("C");
-    row.kapazitaet = kapazitaet;
-    row.frei = frei;
+    row.day = QDate(2008, 3, 7);
+    row.time = QTime(9, 5, 30);
+    row.letter = QStringLiteral("C");
+    row.capacityMb = kapazitaet;
+    row.freeMb = frei;
     DayQuery::queryCalcFields(row);
     return row;
 }
@@ -115,7 +115,7 @@ void TestDayModel::cellsAreReadOnly()
         QVERIFY(!(model.flags(cell) & Qt::ItemIsEditable));
         QVERIFY(!model.setData(cell, QStringLiteral("1"), Qt::EditRole));
     }
-    QCOMPARE(model.row(0).frei, Megabytes(425));
+    QCOMPARE(model.row(0).freeMb, Megabytes(425));
 }
 
 void TestDayModel::queryTextOfADay()

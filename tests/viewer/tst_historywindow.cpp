@@ -119,11 +119,11 @@ void TestHistoryWindow::ranges()
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     Database db;
     db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
-    PLATTWART_NO_ERROR(fillFleet(db));
+    QVERIFY_THROWS_NO_EXCEPTION(db.open());
+    QVERIFY_THROWS_NO_EXCEPTION(fillFleet(db));
 
     std::unique_ptr<HistoryWindow> window;
-    PLATTWART_NO_ERROR(window = std::make_unique<HistoryWindow>(db, "alpha", "C", picked));
+    QVERIFY_THROWS_NO_EXCEPTION(window = std::make_unique<HistoryWindow>(db, "alpha", "C", picked));
     QCOMPARE(window->objectName(), QStringLiteral("Verlauf"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Verlauf"));
     QCOMPARE(window->range(), HistoryWindow::Range::Days90);
@@ -151,10 +151,10 @@ void TestHistoryWindow::ranges()
 void TestHistoryWindow::forecast()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
-    PLATTWART_NO_ERROR(fillFleet(db));
+    QVERIFY_THROWS_NO_EXCEPTION(fillFleet(db));
 
     std::unique_ptr<HistoryWindow> falling;
-    PLATTWART_NO_ERROR(falling = std::make_unique<HistoryWindow>(db, "alpha", "C", picked));
+    QVERIFY_THROWS_NO_EXCEPTION(falling = std::make_unique<HistoryWindow>(db, "alpha", "C", picked));
     QLineSeries *line = series(*falling, QStringLiteral("Prognose"));
     QVERIFY(line->isVisible());
     QCOMPARE(line->pen().style(), Qt::DashLine);
@@ -171,7 +171,7 @@ void TestHistoryWindow::forecast()
 
     // Full in 11 days: the line goes down to zero.
     std::unique_ptr<HistoryWindow> fast;
-    PLATTWART_NO_ERROR(fast = std::make_unique<HistoryWindow>(db, "alpha", "E", picked));
+    QVERIFY_THROWS_NO_EXCEPTION(fast = std::make_unique<HistoryWindow>(db, "alpha", "E", picked));
     QCOMPARE(forecastText(*fast), QStringLiteral("voraussichtlich voll am 11.07.2024 (in 11 Tagen)"));
     QCOMPARE(series(*fast, QStringLiteral("Prognose"))->at(1).y(), 0.0);
     QCOMPARE(dayAxis(*fast)->max().date(), picked.addDays(11));
@@ -183,7 +183,7 @@ void TestHistoryWindow::forecast()
     QVERIFY(fast->findChild<QLabel *>(QStringLiteral("Grundlage"))->text().startsWith(QStringLiteral("Trend über ")));
 
     std::unique_ptr<HistoryWindow> young;
-    PLATTWART_NO_ERROR(young = std::make_unique<HistoryWindow>(db, "beta", "C", picked));
+    QVERIFY_THROWS_NO_EXCEPTION(young = std::make_unique<HistoryWindow>(db, "beta", "C", picked));
     QCOMPARE(forecastText(*young), QStringLiteral("zu wenige Messungen"));
     QVERIFY(!series(*young, QStringLiteral("Prognose"))->isVisible());
     QVERIFY(!band(*young)->isVisible());
@@ -192,7 +192,7 @@ void TestHistoryWindow::forecast()
     QCOMPARE(dayAxis(*young)->max().date(), picked);
 
     std::unique_ptr<HistoryWindow> unknown;
-    PLATTWART_NO_ERROR(unknown = std::make_unique<HistoryWindow>(db, "gamma", "Z", picked));
+    QVERIFY_THROWS_NO_EXCEPTION(unknown = std::make_unique<HistoryWindow>(db, "gamma", "Z", picked));
     QCOMPARE(series(*unknown, QStringLiteral("Kapazität"))->count(), 0);
     QCOMPARE(forecastText(*unknown), QStringLiteral("zu wenige Messungen"));
 }

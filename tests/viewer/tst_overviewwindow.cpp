@@ -100,7 +100,7 @@ void verifyTopLevelWindow(QWidget *window)
 void TestOverviewWindow::overviewOfTheFleet()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
+    QVERIFY_THROWS_NO_EXCEPTION(overviewfleet::add(db));
     QTemporaryDir folder;
     const QString iniPath = fixture.writeIni(folder.path());
     {
@@ -270,8 +270,8 @@ void TestOverviewWindow::earlierSchemaSaysOnceHowToUpgrade()
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     Database db;
     db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
-    PLATTWART_NO_ERROR(overviewfleet::add(db));
+    QVERIFY_THROWS_NO_EXCEPTION(db.open());
+    QVERIFY_THROWS_NO_EXCEPTION(overviewfleet::add(db));
     QTemporaryDir folder;
     Tfanzeige window(fixture.writeIni(folder.path()));
     window.show();

@@ -60,12 +60,12 @@ void TestTfanzeigeVerlauf::lowDrivesAndHistory()
     QTemporaryDir folder;
     Database db;
     db.setConnectionString(fixture.connectionString());
-    PLATTWART_NO_ERROR(db.open());
+    QVERIFY_THROWS_NO_EXCEPTION(db.open());
 
     // Today's rows, sorted by drive: C 5 % free and falling, D 15 %, E 60 %.
     const QDate today = QDate::currentDate();
     Recordings recordings(db);
-    PLATTWART_NO_ERROR({
+    QVERIFY_THROWS_NO_EXCEPTION({
         recordings.addDaily("alpha", "C", today.addDays(-9), today, 1000, 140, -10);
         recordings.add("alpha", "D", today, QTime(6, 0), 1000, 150);
         recordings.add("alpha", "E", today, QTime(6, 0), 1000, 600);
@@ -107,7 +107,7 @@ void TestTfanzeigeVerlauf::oneHistoryPerDrive()
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     const QDate today = QDate::currentDate();
     Recordings recordings(db);
-    PLATTWART_NO_ERROR({
+    QVERIFY_THROWS_NO_EXCEPTION({
         recordings.add("alpha", "C", today, QTime(6, 0), 1000, 500);
         recordings.add("alpha", "D", today, QTime(6, 0), 1000, 600);
     });
@@ -153,7 +153,7 @@ void TestTfanzeigeVerlauf::tooltipReadWithTheDay()
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     const QDate today = QDate::currentDate();
     Recordings recordings(db);
-    PLATTWART_NO_ERROR(recordings.addDaily("alpha", "C", today.addDays(-9), today, 1000, 190, -10));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("alpha", "C", today.addDays(-9), today, 1000, 190, -10));
     QTemporaryDir folder;
     Tfanzeige window(fixture.writeIni(folder.path()));
     const QAbstractItemModel *grid = window.grid()->model();
@@ -161,7 +161,7 @@ void TestTfanzeigeVerlauf::tooltipReadWithTheDay()
     const QString falling = grid->index(0, DayModel::Frei).data(Qt::ToolTipRole).toString();
     QVERIFY2(falling.startsWith(QStringLiteral("Prognose: voraussichtlich voll am ")), qPrintable(falling));
 
-    PLATTWART_NO_ERROR(recordings.add("alpha", "C", today, QTime(23, 0), 1000, 0));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.add("alpha", "C", today, QTime(23, 0), 1000, 0));
     QCOMPARE(grid->index(0, DayModel::Frei).data(Qt::ToolTipRole).toString(), falling);
     window.refreshAction()->trigger();
     QCOMPARE(grid->rowCount(), 2);

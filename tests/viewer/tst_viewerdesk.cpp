@@ -179,11 +179,11 @@ void TestViewerDesk::exportIsTheReportsCsv()
     OPEN_VIEWER_ON(window, data, engine);
     QTemporaryDir out;
     const QString dayFile = out.filePath(QStringLiteral("tag.csv"));
-    PLATTWART_NO_ERROR(window.exportTo(dayFile));
+    QVERIFY_THROWS_NO_EXCEPTION(window.exportTo(dayFile));
     QCOMPARE(fileBytes(dayFile), DayReport(data.connection, overviewfleet::referenceDay).csv());
 
     QTest::keyClicks(window.filterLine(), QStringLiteral("beta"));
-    PLATTWART_NO_ERROR(window.exportTo(dayFile));
+    QVERIFY_THROWS_NO_EXCEPTION(window.exportTo(dayFile));
     QCOMPARE(fileBytes(dayFile), QByteArray("Server,Datum,Zeit,Laufwerk,Kapazitaet,Frei,Prozent\r\n"
                                             "beta,2024-06-30,06:00:00,C,200000,10000,5.00\r\n"
                                             "beta,2024-06-30,06:00:00,D,10000,3000,30.00\r\n"));
@@ -195,10 +195,10 @@ void TestViewerDesk::exportIsTheReportsCsv()
                                                      overviewfleet::referenceDay);
     const QString overviewFile = out.filePath(QStringLiteral("uebersicht.csv"));
     overview->problemsOnly()->setChecked(true);
-    PLATTWART_NO_ERROR(overview->exportTo(overviewFile));
+    QVERIFY_THROWS_NO_EXCEPTION(overview->exportTo(overviewFile));
     QCOMPARE(fileBytes(overviewFile), OverviewReport(rows, true).csv());
     QTest::keyClicks(overview->filterLine(), QStringLiteral("gamma"));
-    PLATTWART_NO_ERROR(overview->exportTo(overviewFile));
+    QVERIFY_THROWS_NO_EXCEPTION(overview->exportTo(overviewFile));
     QCOMPARE(fileBytes(overviewFile).count("\r\n"), 2);
     QVERIFY(fileBytes(overviewFile).contains("\r\ngamma,C,2024-06-20,"));
 }
@@ -219,7 +219,7 @@ void TestViewerDesk::refreshKeepsSelectionAndScroll()
     QFETCH(Database::Engine, engine);
     OPEN_VIEWER_ON(window, data, engine);
     Recordings recordings(data.connection);
-    PLATTWART_NO_ERROR({
+    QVERIFY_THROWS_NO_EXCEPTION({
         for (int machine = 0; machine < 120; ++machine)
             recordings.add(QStringLiteral("m%1").arg(machine, 3, 10, QLatin1Char('0')), "C",
                            overviewfleet::referenceDay, QTime(6, 0), 1000, 500);
@@ -239,7 +239,7 @@ void TestViewerDesk::refreshKeepsSelectionAndScroll()
     grid->selectionModel()->select(model.index(rowOf("m057"), DayModel::Frei), QItemSelectionModel::Select);
     QCOMPARE(model.index(grid->rowAt(0), DayModel::Server).data().toString(), QStringLiteral("m050"));
 
-    PLATTWART_NO_ERROR(recordings.add("aaa", "C", overviewfleet::referenceDay, QTime(7, 0), 100, 10));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.add("aaa", "C", overviewfleet::referenceDay, QTime(7, 0), 100, 10));
     window.refreshAction()->trigger();
     QCOMPARE(model.rowCount(), 7 + 120 + 1);
     QCOMPARE(model.index(grid->rowAt(0), DayModel::Server).data().toString(), QStringLiteral("m050"));
@@ -257,7 +257,7 @@ void TestViewerDesk::refreshOfTheOpenOverview()
     QTableView *table = overview->table();
     table->selectRow(3);
     const QString selected = table->model()->index(3, OverviewModel::Server).data().toString();
-    PLATTWART_NO_ERROR(Recordings(data.connection).add("zeta", "C", overviewfleet::referenceDay, QTime(7, 0), 100, 1));
+    QVERIFY_THROWS_NO_EXCEPTION(Recordings(data.connection).add("zeta", "C", overviewfleet::referenceDay, QTime(7, 0), 100, 1));
 
     // F5 in the viewer runs the overview's query too; F5 in the overview runs it alone.
     window.refreshAction()->trigger();
@@ -268,7 +268,7 @@ void TestViewerDesk::refreshOfTheOpenOverview()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().data().toString(), selected);
 
-    PLATTWART_NO_ERROR(Recordings(data.connection).add("zeta", "D", overviewfleet::referenceDay, QTime(7, 0), 100, 90));
+    QVERIFY_THROWS_NO_EXCEPTION(Recordings(data.connection).add("zeta", "D", overviewfleet::referenceDay, QTime(7, 0), 100, 90));
     overview->findChild<QAction *>(QStringLiteral("actAktualisieren"))->trigger();
     QCOMPARE(table->model()->rowCount(), 9);
 }

@@ -25,7 +25,7 @@ namespace {
 QString statusOf(const std::vector<OverviewRow> &rows, const QString &machine, const QString &letter)
 {
     for (const OverviewRow &row : rows) {
-        if (row.latest.server == machine && row.latest.laufwerk == letter)
+        if (row.latest.server == machine && row.latest.letter == letter)
             return Thresholds::statusText(row.status);
     }
     return {};
@@ -47,13 +47,13 @@ void TestViewerFleet::thresholdsReadForEachOverview()
     QSignalSpy read(&fleet, &ViewerFleet::thresholdsRead);
 
     std::vector<OverviewRow> rows;
-    PLATTWART_NO_ERROR(rows = fleet.overview(overviewfleet::referenceDay));
+    QVERIFY_THROWS_NO_EXCEPTION(rows = fleet.overview(overviewfleet::referenceDay));
     QCOMPARE(statusOf(rows, "gamma", "C"), QStringLiteral("veraltet"));
     QCOMPARE(read.size(), 1);
 
     // A corrected file counts at the next overview, and the grid hears of it.
     QVERIFY(append(data.iniPath, "\n[Schwellen gamma]\nAlter=14\n"));
-    PLATTWART_NO_ERROR(rows = fleet.overview(overviewfleet::referenceDay));
+    QVERIFY_THROWS_NO_EXCEPTION(rows = fleet.overview(overviewfleet::referenceDay));
     QCOMPARE(statusOf(rows, "gamma", "C"), QStringLiteral("OK"));
     QCOMPARE(read.size(), 2);
     QCOMPARE(read.last().first().value<Thresholds>().limits("gamma", "C").staleDays, 14);
@@ -72,7 +72,7 @@ void TestViewerFleet::upgradeHintOnce()
     ViewerFleet fleet(data.connection, data.fixture.writeIni(folder.path()));
     QSignalSpy hints(&fleet, &ViewerFleet::upgradeHint);
     for (int time = 0; time < 3; ++time)
-        PLATTWART_NO_ERROR(fleet.overview(overviewfleet::referenceDay));
+        QVERIFY_THROWS_NO_EXCEPTION(fleet.overview(overviewfleet::referenceDay));
     QCOMPARE(hints.size(), data.driveTable ? 0 : 1);
 }
 

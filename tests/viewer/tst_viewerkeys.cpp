@@ -129,7 +129,7 @@ void TestViewerKeys::refreshFromTheDatePicker()
     window.show();
     QVERIFY(activate(&window));
     QCOMPARE(window.grid()->model()->rowCount(), 7);
-    PLATTWART_NO_ERROR(Recordings(data.connection).add("zeta", "C", overviewfleet::referenceDay, QTime(7, 0), 100, 10));
+    QVERIFY_THROWS_NO_EXCEPTION(Recordings(data.connection).add("zeta", "C", overviewfleet::referenceDay, QTime(7, 0), 100, 10));
     focusOn(window.datum());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.datum()));
     press(QKeySequence::Refresh);

@@ -24,7 +24,7 @@
 //       PLATTWART_REQUIRE_TEST_DATABASE(fixture);
 //       Database db;
 //       db.setConnectionString(fixture.connectionString());
-//       PLATTWART_NO_ERROR(db.open());
+//       QVERIFY_THROWS_NO_EXCEPTION(db.open());
 //       ...
 //   }
 //
@@ -113,12 +113,4 @@ Q_DECLARE_METATYPE(Database::Engine)
     PLATTWART_FETCH_TEST_DATABASE(fixture);                                        \
     Database database;                                                             \
     database.setConnectionString((fixture).connectionString());                    \
-    PLATTWART_NO_ERROR(database.open())
-
-// Runs a statement that must not throw; a PlattwartError fails the test with its message.
-#define PLATTWART_NO_ERROR(statement)                                              \
-    do {                                                                           \
-        const QString plattwartError_ = TestDatabase::thrownMessage([&] { statement; }); \
-        if (!plattwartError_.isNull())                                             \
-            QFAIL(qPrintable(QStringLiteral("unexpected error: ") + plattwartError_)); \
-    } while (false)
+    QVERIFY_THROWS_NO_EXCEPTION(database.open())
