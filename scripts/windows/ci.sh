@@ -156,7 +156,9 @@ for engine in SQLite PostgreSQL; do
     grep "$machine" <<<"$day"
 done
 
-# The windows under Xvfb, on a free display of :60 to :69.
+# The windows under Xvfb, on a free display of :60 to :69. The headless runs' Wine session ends first: its
+# desktop process, started without a display, would otherwise take the windows, and none would be shown.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
 for n in $(seq 60 69); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=:$n; break; }
 done
