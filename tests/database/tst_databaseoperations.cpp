@@ -64,10 +64,10 @@ struct Connection
 
 } // namespace
 
+// A fresh database of the row's engine and a Connection to it, declared in the test. A macro for the reason
+// PLATTWART_FETCH_TEST_DATABASE is one.
 #define OPEN_CONNECTION(fixture, connection)                                       \
-    QFETCH(Database::Engine, engine);                                              \
-    TestDatabase fixture(engine);                                                  \
-    PLATTWART_REQUIRE_TEST_DATABASE(fixture);                                      \
+    PLATTWART_FETCH_TEST_DATABASE(fixture);                                        \
     std::unique_ptr<Connection> connection;                                        \
     QVERIFY_THROWS_NO_EXCEPTION(connection = std::make_unique<Connection>(fixture))
 

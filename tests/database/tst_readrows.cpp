@@ -72,6 +72,8 @@ QString integerText(const std::optional<qint64> &number)
 
 } // namespace
 
+// A fresh database of the engine in `engine` with Recordings on it, declared in the test. A macro, as it declares
+// in the test and must end it where the database cannot be made.
 #define OPEN_RECORDINGS(fixture, recordings)                                       \
     TestDatabase fixture(engine);                                                  \
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);                                      \
