@@ -245,19 +245,26 @@ void TestDriveTable::overviewAsWithoutIt()
 void TestDriveTable::upgradesAnEarlierDatabase_data()
 {
     QTest::addColumn<Database::Engine>("engine");
+    QTest::addColumn<TestDatabase::Schema>("schema");
     QTest::addColumn<bool>("historyIndex");
     for (const Database::Engine engine : {Database::Engine::SQLite, Database::Engine::PostgreSQL}) {
-        QTest::addRow("%s", TestDatabase::engineName(engine)) << engine << true;
-        QTest::addRow("%s without the history index", TestDatabase::engineName(engine)) << engine << false;
+        const char *name = TestDatabase::engineName(engine);
+        QTest::addRow("%s", name) << engine << TestDatabase::Schema::Earlier << true;
+        QTest::addRow("%s without the history index", name) << engine << TestDatabase::Schema::Earlier << false;
+        // A database of the release that brought the drive table: its triggers and views are replaced.
+        QTest::addRow("%s, version 2", name) << engine << TestDatabase::Schema::Version2 << true;
     }
 }
 
-// Read the slower way with a hint until upgraded; then the drive table; running the script again changes nothing.
+// An earlier database is read the slower way with a hint until upgraded, one of version 2 through its drive
+// table; after the script the drive table holds what the current views compute; running the script again changes
+// nothing.
 void TestDriveTable::upgradesAnEarlierDatabase()
 {
     QFETCH(Database::Engine, engine);
+    QFETCH(TestDatabase::Schema, schema);
     QFETCH(bool, historyIndex);
-    TestDatabase fixture(engine, TestDatabase::Schema::Earlier);
+    TestDatabase fixture(engine, schema);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     QString output;
     if (!historyIndex)
@@ -274,13 +281,19 @@ void TestDriveTable::upgradesAnEarlierDatabase()
     QVERIFY_THROWS_NO_EXCEPTION(earlier.run(day));
     const QString script = engine == Database::Engine::SQLite ? QStringLiteral("schema/sqlite.sql")
                                                               : QStringLiteral("schema/postgresql.sql");
-    QVERIFY2(earlier.upgradeHint().contains(script), qPrintable(earlier.upgradeHint()));
+    if (schema == TestDatabase::Schema::Earlier)
+        QVERIFY2(earlier.upgradeHint().contains(script), qPrintable(earlier.upgradeHint()));
+    else
+        QVERIFY2(earlier.upgradeHint().isEmpty(), qPrintable(earlier.upgradeHint()));
 
     const QString dump = engine == Database::Engine::SQLite
         ? QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name; SELECT * FROM Schemaversion")
         : QStringLiteral("SELECT table_name, column_name, data_type FROM information_schema.columns"
                          " WHERE table_schema = 'public' ORDER BY 1, 2");
+    const QString rowsBefore = schema == TestDatabase::Schema::Version2 ? stored(fixture) : QString();
     QVERIFY2(fixture.runScript(TestDatabase::schemaScript(engine), output), qPrintable(output));
+    if (schema == TestDatabase::Schema::Version2)
+        QCOMPARE(stored(fixture), rowsBefore);
     QString schemaAfterFirst;
     QVERIFY(fixture.runCli(dump, schemaAfterFirst));
     const QString rowsAfterFirst = stored(fixture);

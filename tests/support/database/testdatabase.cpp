@@ -11,7 +11,21 @@
 namespace {
 
 const QString currentSchemaDir = QStringLiteral(PLATTWART_SCHEMA_DIR);
+const QString version2SchemaDir = QStringLiteral(PLATTWART_VERSION2_SCHEMA_DIR);
 const QString earlierSchemaDir = QStringLiteral(PLATTWART_EARLIER_SCHEMA_DIR);
+
+const QString &schemaDirOf(TestDatabase::Schema schema)
+{
+    switch (schema) {
+    case TestDatabase::Schema::Current:
+        return currentSchemaDir;
+    case TestDatabase::Schema::Version2:
+        return version2SchemaDir;
+    case TestDatabase::Schema::Earlier:
+        break;
+    }
+    return earlierSchemaDir;
+}
 
 bool isSet(const char *variable, const char *value)
 {
@@ -47,7 +61,7 @@ TestDatabase::TestDatabase(Database::Engine engine, Schema schema, const QString
     : m_engine(engine)
     , m_server(server.isNull() ? qEnvironmentVariable("PLATTWART_TEST_PG") : server)
 {
-    const QString &schemaDir = schema == Schema::Current ? currentSchemaDir : earlierSchemaDir;
+    const QString &schemaDir = schemaDirOf(schema);
     if (engine == Database::Engine::SQLite)
         createSqlite(schemaDir);
     else

@@ -32,9 +32,10 @@
 class TestDatabase
 {
 public:
-    // Current: the schema scripts of the source tree. Earlier: the two tables of the version before the
-    // drive table, as databases made by earlier releases hold them.
-    enum class Schema { Current, Earlier };
+    // Current: the schema scripts of the source tree. Version2: the scripts of schema version 2 as the release
+    // that brought the drive table shipped them. Earlier: the two tables of the version before the drive table,
+    // as databases made by earlier releases hold them.
+    enum class Schema { Current, Version2, Earlier };
 
     // server: a superuser connection string of the PostgreSQL server to use instead of PLATTWART_TEST_PG.
     explicit TestDatabase(Database::Engine engine, const QString &server = QString());
@@ -90,6 +91,7 @@ private:
 };
 
 Q_DECLARE_METATYPE(Database::Engine)
+Q_DECLARE_METATYPE(TestDatabase::Schema)
 
 // Skips or fails the current test row when the fixture's database could not be made. A macro, as QSKIP and
 // QFAIL end only the function they are written in.

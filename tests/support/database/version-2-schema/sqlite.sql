@@ -1,0 +1,107 @@
+-- Plattwart database for SQLite, schema version 2. Makes a new database or brings an earlier one (the two
+-- tables alone, with or without the history index) to this version; running it again changes nothing:
+--   sqlite3 plattwart.db < schema/sqlite.sql
+-- It runs in one transaction, waiting up to a minute for a recording in progress.
+-- Datum is stored as 'YYYY-MM-DD', Zeit as 'HH:MM:SS' (local time).
+PRAGMA journal_mode = WAL;
+PRAGMA busy_timeout = 60000;
+
+BEGIN IMMEDIATE;
+
+CREATE TABLE IF NOT EXISTS Server (
+    ID     INTEGER PRIMARY KEY AUTOINCREMENT,
+    Server VARCHAR(50) NOT NULL UNIQUE
+);
+
+CREATE TABLE IF NOT EXISTS Laufwerke (
+    ServerID   INTEGER NOT NULL,
+    Datum      DATE NOT NULL,
+    Zeit       TIME NOT NULL,
+    Laufwerk   VARCHAR(2),
+    Kapazitaet INTEGER,
+    Frei       INTEGER
+);
+
+-- The viewer selects one day at a time.
+CREATE INDEX IF NOT EXISTS Laufwerke_Datum ON Laufwerke (Datum);
+-- The history of one drive: its rows by machine, letter and day.
+CREATE INDEX IF NOT EXISTS Laufwerke_ServerID_Laufwerk_Datum ON Laufwerke (ServerID, Laufwerk, Datum);
+
+-- The version of this schema: one row.
+CREATE TABLE IF NOT EXISTS Schemaversion (
+    Version INTEGER NOT NULL
+);
+
+-- One row per machine and letter, kept by the triggers below from Laufwerke, which stays the record: the
+-- drive's latest recording, and in Tage the last recording of each of the 90 days up to its day, oldest
+-- first, separated by blanks: days before Datum ':' Frei, then ':' Kapazitaet where it differs from the
+-- entry before (the first entry's "before" is NULL); an empty value is NULL.
+CREATE TABLE IF NOT EXISTS Laufwerksstand (
+    ServerID   INTEGER NOT NULL,
+    Laufwerk   VARCHAR(2) NOT NULL,
+    Datum      DATE NOT NULL,
+    Zeit       TIME NOT NULL,
+    Kapazitaet INTEGER,
+    Frei       INTEGER,
+    Tage       TEXT NOT NULL,
+    PRIMARY KEY (ServerID, Laufwerk)
+);
+
+-- What Laufwerksstand holds, computed from Laufwerke: the triggers and the rebuild below read it for
+-- one drive and for all.
+DROP VIEW IF EXISTS Laufwerksstand_Berechnet;
+CREATE VIEW Laufwerksstand_Berechnet AS
+SELECT k.ServerID, k.Laufwerk, l.Datum, l.Zeit, l.Kapazitaet, l.Frei,
+    (SELECT group_concat(Eintrag, ' ') FROM (
+        SELECT CAST(julianday(l.Datum) - julianday(t.Datum) AS INTEGER) || ':' || ifnull(t.Frei, '')
+            || CASE WHEN t.Kapazitaet IS t.Vorher THEN '' ELSE ':' || ifnull(t.Kapazitaet, '') END AS Eintrag
+        FROM (SELECT d.Datum, d.Frei, d.Kapazitaet, lag(d.Kapazitaet) OVER (ORDER BY d.Datum) AS Vorher
+              FROM (SELECT Datum, max(Zeit), Frei, Kapazitaet FROM Laufwerke
+                    WHERE ServerID = k.ServerID AND Laufwerk = k.Laufwerk
+                      AND Datum BETWEEN date(l.Datum, '-89 days') AND l.Datum
+                    GROUP BY Datum) d) t
+        ORDER BY t.Datum)) AS Tage
+FROM (SELECT DISTINCT ServerID, Laufwerk FROM Laufwerke WHERE Laufwerk IS NOT NULL) k
+INNER JOIN Laufwerke l ON l.rowid = (SELECT rowid FROM Laufwerke
+    WHERE ServerID = k.ServerID AND Laufwerk = k.Laufwerk ORDER BY Datum DESC, Zeit DESC LIMIT 1);
+
+-- Each change of Laufwerke computes its drive's row anew, in the same transaction, whoever writes. A
+-- recording or deletion more than 89 days before the drive's latest day changes nothing there.
+DROP TRIGGER IF EXISTS Laufwerksstand_Einfuegen;
+CREATE TRIGGER Laufwerksstand_Einfuegen AFTER INSERT ON Laufwerke
+WHEN NEW.Laufwerk IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Laufwerksstand s
+    WHERE s.ServerID = NEW.ServerID AND s.Laufwerk = NEW.Laufwerk AND NEW.Datum < date(s.Datum, '-89 days'))
+BEGIN
+    DELETE FROM Laufwerksstand WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk;
+    INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
+        WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk;
+END;
+
+DROP TRIGGER IF EXISTS Laufwerksstand_Loeschen;
+CREATE TRIGGER Laufwerksstand_Loeschen AFTER DELETE ON Laufwerke
+WHEN EXISTS (SELECT 1 FROM Laufwerksstand s
+    WHERE s.ServerID = OLD.ServerID AND s.Laufwerk = OLD.Laufwerk AND OLD.Datum >= date(s.Datum, '-89 days'))
+BEGIN
+    DELETE FROM Laufwerksstand WHERE ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk;
+    INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
+        WHERE ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk;
+END;
+
+DROP TRIGGER IF EXISTS Laufwerksstand_Aendern;
+CREATE TRIGGER Laufwerksstand_Aendern AFTER UPDATE ON Laufwerke
+BEGIN
+    DELETE FROM Laufwerksstand WHERE (ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk)
+        OR (ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk);
+    INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
+        WHERE (ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk)
+           OR (ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk);
+END;
+
+-- The rebuild: every drive at once from Laufwerke.
+DELETE FROM Laufwerksstand;
+INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet;
+
+DELETE FROM Schemaversion;
+INSERT INTO Schemaversion (Version) VALUES (2);
+
+COMMIT;
