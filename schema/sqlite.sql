@@ -3,8 +3,9 @@
 --   sqlite3 plattwart.db < schema/sqlite.sql
 -- It runs in one transaction, waiting up to a minute for a recording in progress.
 -- Datum is stored as 'YYYY-MM-DD', Zeit as 'HH:MM:SS' (local time).
-PRAGMA journal_mode = WAL;
+-- The wait comes first: switching to WAL, too, needs the file for a moment while a recording may hold it.
 PRAGMA busy_timeout = 60000;
+PRAGMA journal_mode = WAL;
 
 BEGIN IMMEDIATE;
 
