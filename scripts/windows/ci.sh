@@ -113,7 +113,9 @@ check_rows() {
 check_rows "$(today_sqlite)" SQLite
 
 # The same machine into PostgreSQL, with the recorder's password in libpq's file for Windows.
-pg_cluster=$out/pg
+# Its data lies in /tmp, which the server's user may enter wherever the clone lies (a clone under /root is closed
+# to it).
+pg_cluster=$(mktemp -d /tmp/plattwart-windows-pg.XXXXXX)
 "$top/scripts/pg-test-server.sh" start "$pg_cluster" "${PLATTWART_WINDOWS_PG_PORT:-55461}"
 # shellcheck disable=SC1091
 . "$pg_cluster/env"
