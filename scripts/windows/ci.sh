@@ -170,11 +170,12 @@ xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
 
-# Waits until a window with that title is shown, then takes the screen into a PNG.
+# Waits until a window with that title is shown, then takes the screen into a PNG. xwininfo writes the titles
+# in the locale's characters: in C, without LANG, a title with an umlaut is only a conversion failure.
 shows_window() {
     local title=$1 picture=$2
     for _ in $(seq 60); do
-        if xwininfo -root -tree | grep -qF "$title"; then
+        if LC_ALL=C.UTF-8 xwininfo -root -tree | grep -qF "$title"; then
             sleep 2
             import -window root "$out/screens/$picture"
             return 0
