@@ -139,11 +139,14 @@ QString whoMayOpen(const QFileInfo &closed, const QString &what)
 }
 
 // A ';' in a libpq setting is refused: the ADO form ends a value there unless it is quoted, so a value
-// that holds one most likely holds a second setting too.
+// that holds one most likely holds a second setting too. The database, the user and the password are names
+// and secrets that may hold any character.
 void rejectSemicolons(const QHash<QString, QString> &values)
 {
+    static const QStringList anyCharacter = {QStringLiteral("dbname"), QStringLiteral("user"),
+                                             QStringLiteral("password")};
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.value().contains(QLatin1Char(';')))
+        if (!anyCharacter.contains(it.key()) && it.value().contains(QLatin1Char(';')))
             throw openError(QStringLiteral("Der Wert der Einstellung %1 darf kein „;“ enthalten.").arg(it.key()));
     }
 }

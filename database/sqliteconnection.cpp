@@ -65,36 +65,46 @@ void SqliteConnection::Finalizer::operator()(sqlite3_stmt *statement) const
 class SqliteConnection::StatementRows final : public RowSource
 {
 public:
+    // The first step runs here, so that a statement takes effect, or fails, when it is run, as on PostgreSQL,
+    // not at its first row.
     StatementRows(std::shared_ptr<const SqliteConnection> connection, Statement statement, const QString &failureLead)
         : m_connection(std::move(connection))
         , m_statement(std::move(statement))
         , m_failureLead(failureLead)
+        , m_step(m_statement ? sqlite3_step(m_statement.get()) : SQLITE_DONE)
     {
+        if (m_step != SQLITE_ROW)
+            finish();
     }
 
     bool fetch(QVariantList &row) override
     {
-        if (!m_statement)
+        if (m_step != SQLITE_ROW) {
+            finish();
             return false;
-        const int result = sqlite3_step(m_statement.get());
-        if (result == SQLITE_ROW) {
-            const SqliteRow current(m_statement.get());
-            row.clear();
-            for (int column = 0; column < current.columnCount(); ++column)
-                row.append(current.value(column));
-            return true;
         }
-        // Finalized once the message is made: an open statement would keep its snapshot of the file.
-        const Statement done = std::move(m_statement);
-        if (result != SQLITE_DONE)
-            m_connection->fail(m_failureLead);
-        return false;
+        const SqliteRow current(m_statement.get());
+        row.clear();
+        for (int column = 0; column < current.columnCount(); ++column)
+            row.append(current.value(column));
+        m_step = sqlite3_step(m_statement.get());
+        return true;
     }
 
 private:
+    // Finalized once the message is made: an open statement would keep its snapshot of the file.
+    void finish()
+    {
+        const Statement done = std::move(m_statement);
+        const int step = std::exchange(m_step, SQLITE_DONE);
+        if (step != SQLITE_DONE && step != SQLITE_ROW)
+            m_connection->fail(m_failureLead);
+    }
+
     std::shared_ptr<const SqliteConnection> m_connection;
     Statement m_statement;
     QString m_failureLead;
+    int m_step;     // the outcome of the last step: SQLITE_ROW while a row waits
 };
 
 SqliteConnection::SqliteConnection(sqlite3 *handle, const ConnectionString &settings)

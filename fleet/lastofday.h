@@ -7,7 +7,8 @@
 
 // The last recording of each day of one drive, from its recordings in any order: of a day's recordings the
 // one with the latest time, of two at one time the one added first. Every read of Laufwerke that keeps one
-// recording a day keeps it by this rule; the schemas' view Laufwerke_Tagesstand keeps the same.
+// recording a day keeps it by this rule; the schemas' view Laufwerke_Tagesstand keeps the latest time too, and
+// of two at one time SQLite's the one stored first, PostgreSQL's either.
 class LastOfDay
 {
 public:

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void postgresHostLists();
     void postgresPasswordSpellings_data();
     void postgresPasswordSpellings();
+    void postgresPasswordWithSemicolon();
 
 private:
     static QStringList listing(const QString &folder);
@@ -437,6 +438,22 @@ void TestDatabaseConnection::postgresPasswordSpellings()
     const QString message = TestDatabase::thrownMessage([&] { database.open(); });
     QVERIFY2(message.contains(QStringLiteral("does not exist")), qPrintable(message));
     QVERIFY2(!message.contains(password), "the message shows the password");
+}
+
+// A password may hold a ';' (quoted in the connection string): it reaches the server, which refuses the wrong
+// one, and never shows.
+void TestDatabaseConnection::postgresPasswordWithSemicolon()
+{
+    TestDatabase fixture(Database::Engine::PostgreSQL);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    ConnectionString settings = ConnectionString::parse(fixture.connectionString());
+    settings.setValue(QStringLiteral("Password"), QStringLiteral("falsch;geheim"));
+
+    Database database;
+    database.setConnectionString(settings.toString());
+    const QString message = TestDatabase::thrownMessage([&] { database.open(); });
+    QVERIFY2(message.contains(QStringLiteral("password authentication failed")), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("geheim")), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseConnection)

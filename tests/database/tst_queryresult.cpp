@@ -19,6 +19,8 @@ private Q_SLOTS:
     void forwardOnlyLeftHalfwayFreesTheConnection();
     void forwardOnlyOutlivesClose_data() { TestDatabase::addEngineRows(); }
     void forwardOnlyOutlivesClose();
+    void forwardOnlyRunsAtOnce_data() { TestDatabase::addEngineRows(); }
+    void forwardOnlyRunsAtOnce();
     void serverSettingsLeaveValuesAlone_data();
     void serverSettingsLeaveValuesAlone();
 };
@@ -137,6 +139,23 @@ void TestQueryResult::forwardOnlyOutlivesClose()
     QCOMPARE(rest, (QList<int>{2, 3, 4, 5}));
     const QString message = TestDatabase::thrownMessage([&] { database.exec(fiveRows); });
     QVERIFY2(message.contains(QStringLiteral("nicht geöffnet")), qPrintable(message));
+}
+
+// A forward-only statement runs when it is run, not at its first row: an insert whose result nobody reads is
+// stored, and a failure is thrown at once.
+void TestQueryResult::forwardOnlyRunsAtOnce()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, database);
+    QVERIFY_THROWS_NO_EXCEPTION(database.exec(QStringLiteral("INSERT INTO Server (Server) VALUES ('eins')"), {}, {},
+                                              Database::Rows::ForwardOnly));
+    QueryResult count;
+    QVERIFY_THROWS_NO_EXCEPTION(count = database.exec(QStringLiteral("SELECT count(*) FROM Server")));
+    QVERIFY(count.next());
+    QCOMPARE(count.value(0).toInt(), 1);
+    const QString message = TestDatabase::thrownMessage([&] {
+        database.exec(QStringLiteral("INSERT INTO Server (Server) VALUES ('eins')"), {}, {}, Database::Rows::ForwardOnly);
+    });
+    QVERIFY2(!message.isNull(), "a duplicate machine was not refused when run");
 }
 
 void TestQueryResult::serverSettingsLeaveValuesAlone_data()
