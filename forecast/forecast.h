@@ -29,6 +29,9 @@ public:
     static constexpr int minimumDays = 7;
     // A pattern that reaches zero only after this many days counts as flat.
     static constexpr int horizonDays = 36525;
+    // The method's version: raised by every change that can give another forecast for the same days, so
+    // that a forecast kept by an older version is not taken for this one's.
+    static constexpr int methodVersion = 1;
 
     // series: ascending by day, one recording a day (the day's last); days after pickedDay are ignored.
     static Forecast compute(const DriveDays &series, const QDate &pickedDay);
