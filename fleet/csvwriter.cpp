@@ -3,8 +3,11 @@
 #include <QStringBuilder>
 #include <algorithm>
 
-CsvWriter::CsvWriter(const QStringList &header)
+CsvWriter::CsvWriter(const QStringList &header, Form form)
+    : m_separator(form == Form::Rfc4180 ? QLatin1Char(',') : QLatin1Char(';'))
 {
+    if (form == Form::GermanSpreadsheet)
+        m_bytes = QByteArrayLiteral("\xEF\xBB\xBF");
     addRow(header);
 }
 
@@ -14,7 +17,12 @@ void CsvWriter::addRow(const QStringList &fields)
     quoted.reserve(fields.size());
     for (const QString &value : fields)
         quoted << field(value);
-    m_bytes += (quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+    m_bytes += (quoted.join(m_separator) + QStringLiteral("\r\n")).toUtf8();
+}
+
+QString CsvWriter::decimal(const QString &pointText, Form form)
+{
+    return form == Form::Rfc4180 ? pointText : QString(pointText).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString CsvWriter::field(const QString &value)
