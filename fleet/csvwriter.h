@@ -18,11 +18,11 @@ public:
     void addRow(const QStringList &fields);
     const QByteArray &bytes() const { return m_bytes; }
 
-    static QString field(const QString &value);
+    static QString field(const QString &value, Form form = Form::Rfc4180);
     // A number's text with a decimal point, in the form's decimal separator.
     static QString decimal(const QString &pointText, Form form);
 
 private:
     QByteArray m_bytes;
-    QChar m_separator;
+    Form m_form;
 };
