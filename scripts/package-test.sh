@@ -198,7 +198,7 @@ if [ "$status" -ne 1 ] || [ -z "$viewer_message" ]; then
 fi
 # The recorder's window opens (offscreen) and records nothing.
 status=0
-timeout 5 env -i PATH=/usr/bin:/bin HOME="$datadir" QT_QPA_PLATFORM=offscreen runuser -u "$user" -- /usr/bin/plattwart /gui \
+timeout 5 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$datadir" QT_QPA_PLATFORM=offscreen runuser -u "$user" -- /usr/bin/plattwart /gui \
     >/dev/null 2>&1 || status=$?
 [ "$status" -eq 124 ] || fail "plattwart /gui with plattwart-viewer ended with status $status instead of showing its window"
 [ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -eq "$sqlite_rows" ] || fail "plattwart /gui recorded"
@@ -328,7 +328,7 @@ ok "an earlier PostgreSQL database upgraded, unchanged by a second run, recorded
 # --- removal keeps the configuration and the databases ----------------------------------------------
 cp "$ini" "$cluster/ini.admin"
 apt_get remove plattwart >/dev/null
-dpkg-query -W -f='${Status}' plattwart-viewer | grep -q 'not-installed' || fail "plattwart-viewer stays without plattwart"
+! dpkg-query -W -f='${Status}' plattwart-viewer 2>/dev/null | grep -q 'ok installed' || fail "plattwart-viewer stays without plattwart"
 if [ -e "$prefix/plattwart" ] || [ -e /usr/bin/plattwart ] || [ -e /usr/bin/plattwart-report ] \
     || [ -e "$prefix/plattwartViewer" ] || [ -e /usr/bin/plattwartViewer ]; then
     fail "programs left after removal"
