@@ -161,6 +161,9 @@ QString chartLimitText(qsizetype charts, qsizetype problems, const QLocale &loca
 {
     if (charts >= problems)
         return {};
+    // Every problem drive gets a picture slot up to the limit: none at all means that the module is missing.
+    if (charts == 0)
+        return QStringLiteral("Ohne Diagramme: auf dem Rechner des Berichts fehlt das Paket plattwart-viewer.");
     return QStringLiteral("Diagramme der %1 dringendsten von %2 Laufwerken.")
         .arg(locale.toString(charts), locale.toString(problems));
 }

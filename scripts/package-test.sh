@@ -179,6 +179,7 @@ printf '\n[Schwellen]\nWarnung=100 %%\n' >> "$ini"
 as_user /usr/bin/plattwart-report bericht --alle --html "$picture_page" 2> "$datadir/bilder.stderr" \
     || fail "plattwart-report bericht without the pictures' module failed: $(cat "$datadir/bilder.stderr")"
 ! grep -q 'data:image/png' "$picture_page" || fail "a page with pictures without plattwart-viewer"
+grep -q 'Ohne Diagramme: .* plattwart-viewer' "$picture_page" || fail "the page without pictures does not say why"
 grep -q 'plattwart-viewer' "$datadir/bilder.stderr" || fail "without plattwart-viewer: '$(cat "$datadir/bilder.stderr")'"
 ok "without plattwart-viewer the report has no pictures: $(cat "$datadir/bilder.stderr")"
 
