@@ -1,7 +1,11 @@
-# cmake -DREADELF=PATH -P CheckNoDatabase.cmake -- FILE...
+# cmake -DREADELF=PATH [-DFORBIDDEN=REGEX -DKIND=WORDS] -P CheckNoDatabase.cmake -- FILE...
 # Fails when the dynamic section of a FILE names a database library (libQt6Sql, libsqlite3, libpq) among the
 # shared libraries it needs, or names no libQt6Core, which every program of the tree needs: then the section
-# was not read.
+# was not read. FORBIDDEN names other libraries instead (their names' beginnings), KIND what they are.
+if(NOT DEFINED FORBIDDEN)
+    set(FORBIDDEN "libQt6Sql|libsqlite3|libpq")
+    set(KIND "database library")
+endif()
 set(files "")
 set(after_separator OFF)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -26,10 +30,10 @@ foreach(file IN LISTS files)
         message(FATAL_ERROR "${file}: no libQt6Core among the libraries it needs; its dynamic section was not read.")
     endif()
     foreach(line IN LISTS needed)
-        if(line MATCHES "\\[(libQt6Sql|libsqlite3|libpq)[^]]*\\]")
+        if(line MATCHES "\\[(${FORBIDDEN})[^]]*\\]")
             string(REGEX REPLACE ".*\\[([^]]*)\\]" "\\1" library "${line}")
-            message(FATAL_ERROR "${file} needs the database library ${library}.")
+            message(FATAL_ERROR "${file} needs the ${KIND} ${library}.")
         endif()
     endforeach()
-    message(STATUS "${file}: no database library among the shared libraries it needs.")
+    message(STATUS "${file}: no ${KIND} among the shared libraries it needs.")
 endforeach()

@@ -3,8 +3,11 @@
 #include <QStringBuilder>
 #include <algorithm>
 
-CsvWriter::CsvWriter(const QStringList &header)
+CsvWriter::CsvWriter(const QStringList &header, Form form)
+    : m_form(form)
 {
+    if (form == Form::GermanSpreadsheet)
+        m_bytes = QByteArrayLiteral("\xEF\xBB\xBF");
     addRow(header);
 }
 
@@ -13,15 +16,24 @@ void CsvWriter::addRow(const QStringList &fields)
     QStringList quoted;
     quoted.reserve(fields.size());
     for (const QString &value : fields)
-        quoted << field(value);
-    m_bytes += (quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8();
+        quoted << field(value, m_form);
+    const QChar separator = m_form == Form::Rfc4180 ? QLatin1Char(',') : QLatin1Char(';');
+    m_bytes += (quoted.join(separator) + QStringLiteral("\r\n")).toUtf8();
 }
 
-QString CsvWriter::field(const QString &value)
+QString CsvWriter::decimal(const QString &pointText, Form form)
 {
-    // The semicolon is quoted too: spreadsheets set to German split on it.
-    static const QString special = QStringLiteral("\",;\r\n");
-    const bool needsQuotes = std::any_of(value.cbegin(), value.cend(), [](QChar c) { return special.contains(c); });
+    return form == Form::Rfc4180 ? pointText : QString(pointText).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString CsvWriter::field(const QString &value, Form form)
+{
+    // In RFC 4180 the semicolon is quoted too: spreadsheets set to German split on it. The German form's
+    // decimal commas need no quotes.
+    static const QString rfc4180Special = QStringLiteral("\",;\r\n");
+    static const QString germanSpecial = QStringLiteral("\";\r\n");
+    const QString &special = form == Form::Rfc4180 ? rfc4180Special : germanSpecial;
+    const bool needsQuotes = std::any_of(value.cbegin(), value.cend(), [&special](QChar c) { return special.contains(c); });
     if (!needsQuotes)
         return value;
     QString doubled = value;

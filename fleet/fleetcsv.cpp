@@ -1,7 +1,5 @@
 #include "fleetcsv.h"
 
-#include "csvwriter.h"
-
 namespace {
 
 // An optional value or a Megabytes.
@@ -11,9 +9,9 @@ QString plainNumber(const Optional &value)
     return value ? QString::number(*value) : QString();
 }
 
-QString decimal(const std::optional<double> &value, int decimals)
+QString decimal(const std::optional<double> &value, int decimals, CsvWriter::Form form)
 {
-    return value ? QString::number(*value, 'f', decimals) : QString();
+    return value ? CsvWriter::decimal(QString::number(*value, 'f', decimals), form) : QString();
 }
 
 QString isoDate(const std::optional<QDate> &day)
@@ -39,29 +37,31 @@ QString outcomeWord(const Forecast &forecast)
 
 namespace fleetcsv {
 
-QByteArray day(const std::vector<DayRow> &rows)
+QByteArray day(const std::vector<DayRow> &rows, CsvWriter::Form form)
 {
     CsvWriter csv({QStringLiteral("Server"), QStringLiteral("Datum"), QStringLiteral("Zeit"), QStringLiteral("Laufwerk"),
-                   QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent")});
+                   QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent")},
+                  form);
     for (const DayRow &row : rows) {
         csv.addRow({row.server, row.day.toString(Qt::ISODate), row.time.toString(Qt::ISODate), row.letter,
-                    plainNumber(row.capacityMb), plainNumber(row.freeMb), decimal(row.freePercent, 2)});
+                    plainNumber(row.capacityMb), plainNumber(row.freeMb), decimal(row.freePercent, 2, form)});
     }
     return csv.bytes();
 }
 
-QByteArray overview(const std::vector<OverviewRow> &rows)
+QByteArray overview(const std::vector<OverviewRow> &rows, CsvWriter::Form form)
 {
     CsvWriter csv({QStringLiteral("Server"), QStringLiteral("Laufwerk"), QStringLiteral("Datum"),
                    QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent"),
                    QStringLiteral("TrendMBProTag"), QStringLiteral("VollAm"), QStringLiteral("Tage"),
                    QStringLiteral("Status"), QStringLiteral("VollFruehestens"), QStringLiteral("VollSpaetestens"),
-                   QStringLiteral("Prognose")});
+                   QStringLiteral("Prognose")},
+                  form);
     for (const OverviewRow &row : rows) {
         const DayRow &latest = row.latest;
         const bool fullOn = row.forecast.outcome() == Forecast::Outcome::FullOn;
         csv.addRow({latest.server, latest.letter, latest.day.toString(Qt::ISODate), plainNumber(latest.capacityMb),
-                    plainNumber(latest.freeMb), decimal(latest.freePercent, 2), decimal(row.trendMbPerDay(), 1),
+                    plainNumber(latest.freeMb), decimal(latest.freePercent, 2, form), decimal(row.trendMbPerDay(), 1, form),
                     fullOn ? row.forecast.fullDay().toString(Qt::ISODate) : QString(), plainNumber(row.daysLeft()),
                     Thresholds::statusText(row.status), isoDate(row.earlyDay()),
                     isoDate(row.lateDay()), outcomeWord(row.forecast)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "csvwriter.h"
 #include "dayrow.h"
 #include "overviewrow.h"
 
@@ -8,10 +9,10 @@
 
 // The day's rows and the overview's rows as CSV (see CsvWriter) with a header line, ISO dates, plain
 // integers and a decimal point: what "plattwart-report tag --csv" and "uebersicht --csv" print and what the
-// viewer exports.
+// viewer exports (the viewer also in the form of a German spreadsheet).
 namespace fleetcsv {
 
-QByteArray day(const std::vector<DayRow> &rows);
-QByteArray overview(const std::vector<OverviewRow> &rows);
+QByteArray day(const std::vector<DayRow> &rows, CsvWriter::Form form = CsvWriter::Form::Rfc4180);
+QByteArray overview(const std::vector<OverviewRow> &rows, CsvWriter::Form form = CsvWriter::Form::Rfc4180);
 
 } // namespace fleetcsv

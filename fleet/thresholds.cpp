@@ -44,34 +44,36 @@ std::optional<QString> overrideKey(const QString &section)
 
 // A section whose name starts with "Schwellen" but that is none of the three forms would be skipped, and
 // the administrator would believe in thresholds that do not hold.
-[[noreturn]] void unknownSection(const QString &section)
+QString unknownSection(const QString &section)
 {
-    throw PlattwartError(QStringLiteral("Der Abschnitt [%1] von \"plattwart.ini\" ist kein Abschnitt der Schwellen: "
-                                        "erlaubt sind [Schwellen], [Schwellen NAME] und [Schwellen NAME:X]")
-                             .arg(section));
+    return QString(QStringLiteral("Der Abschnitt [%1] von \"plattwart.ini\" ist kein Abschnitt der Schwellen: "
+                                        "erlaubt sind [Schwellen], [Schwellen NAME] und [Schwellen NAME:X]"))
+        .arg(section);
 }
 
-[[noreturn]] void malformed(const QString &section, const QString &key, const QString &value, const QString &expected)
+QString malformed(const QString &section, const QString &key, const QString &value, const QString &expected)
 {
-    throw PlattwartError(QStringLiteral("Der Wert \"%1\" von %2 im Abschnitt [%3] von \"plattwart.ini\" ist "
-                                        "ungültig: erwartet wird %4")
-                             .arg(value, key, section, expected));
+    return QString(QStringLiteral("Der Wert \"%1\" von %2 im Abschnitt [%3] von \"plattwart.ini\" ist "
+                                  "ungültig: erwartet wird %4"))
+        .arg(value, key, section, expected);
 }
 
-Thresholds::SpaceLimit spaceLimit(const QString &section, const QString &key, const QString &value)
+// A value, or nothing with its mistake added to problems.
+std::optional<Thresholds::SpaceLimit> spaceLimit(const QString &section, const QString &key, const QString &value,
+                                                 QStringList &problems)
 {
     const std::optional<Thresholds::SpaceLimit> limit = Thresholds::SpaceLimit::parse(value);
     if (!limit)
-        malformed(section, key, value, QStringLiteral("ein Anteil wie \"20 %\" oder \"20 %; 50000 MB\""));
-    return *limit;
+        problems << malformed(section, key, value, QStringLiteral("ein Anteil wie \"20 %\" oder \"20 %; 50000 MB\""));
+    return limit;
 }
 
-int dayCount(const QString &section, const QString &key, const QString &value)
+std::optional<int> dayCount(const QString &section, const QString &key, const QString &value, QStringList &problems)
 {
     const std::optional<int> days = Thresholds::parseDays(value);
     if (!days)
-        malformed(section, key, value, QStringLiteral("eine Zahl von Tagen wie \"14\""));
-    return *days;
+        problems << malformed(section, key, value, QStringLiteral("eine Zahl von Tagen wie \"14\""));
+    return days;
 }
 
 } // namespace
@@ -150,43 +152,47 @@ Thresholds Thresholds::read(const QString &iniPath)
     return fromIni(IniFile(iniPath));
 }
 
+// Every mistake of every section is named at once, one per line, so that one edit mends them all.
 Thresholds Thresholds::fromIni(const IniFile &ini)
 {
     Thresholds thresholds;
+    QStringList problems;
     for (const QString &section : ini.sectionNames()) {
         if (sameName(section, generalSection))
-            thresholds.m_general = readSection(ini, section);
+            thresholds.m_general = readSection(ini, section, problems);
         else if (const std::optional<QString> key = overrideKey(section))
-            thresholds.m_overrides.insert(*key, readSection(ini, section));
+            thresholds.m_overrides.insert(*key, readSection(ini, section, problems));
         else if (startsWithGeneralSection(section))
-            unknownSection(section);
+            problems << unknownSection(section);
     }
+    if (!problems.isEmpty())
+        throw PlattwartError(problems.join(QLatin1Char('\n')));
     return thresholds;
 }
 
-Thresholds::Settings Thresholds::readSection(const IniFile &ini, const QString &section)
+Thresholds::Settings Thresholds::readSection(const IniFile &ini, const QString &section, QStringList &problems)
 {
     for (const QString &line : ini.linesWithoutValue(section)) {
-        throw PlattwartError(QStringLiteral("Die Zeile \"%1\" im Abschnitt [%2] von \"plattwart.ini\" ist ungültig: "
-                                            "erwartet wird Schlüssel=Wert, etwa \"Warnung=20 %\"")
-                                 .arg(line, section));
+        problems << QString(QStringLiteral("Die Zeile \"%1\" im Abschnitt [%2] von \"plattwart.ini\" ist ungültig: "
+                                           "erwartet wird Schlüssel=Wert, etwa \"Warnung=20 %\""))
+                        .arg(line, section);
     }
     Settings settings;
     for (const auto &[key, value] : ini.entries(section)) {
         if (sameName(key, warningKey))
-            settings.warning = spaceLimit(section, key, value);
+            settings.warning = spaceLimit(section, key, value, problems);
         else if (sameName(key, criticalKey))
-            settings.critical = spaceLimit(section, key, value);
+            settings.critical = spaceLimit(section, key, value, problems);
         else if (sameName(key, daysKey))
-            settings.forecastDays = dayCount(section, key, value);
+            settings.forecastDays = dayCount(section, key, value, problems);
         else if (sameName(key, criticalDaysKey))
-            settings.forecastCriticalDays = dayCount(section, key, value);
+            settings.forecastCriticalDays = dayCount(section, key, value, problems);
         else if (sameName(key, ageKey))
-            settings.staleDays = dayCount(section, key, value);
+            settings.staleDays = dayCount(section, key, value, problems);
         else
-            throw PlattwartError(QStringLiteral("Unbekannter Schlüssel %1 im Abschnitt [%2] von \"plattwart.ini\": "
-                                                "erlaubt sind Warnung, Kritisch, Tage, TageKritisch und Alter")
-                                     .arg(key, section));
+            problems << QString(QStringLiteral("Unbekannter Schlüssel %1 im Abschnitt [%2] von \"plattwart.ini\": "
+                                               "erlaubt sind Warnung, Kritisch, Tage, TageKritisch und Alter"))
+                            .arg(key, section);
     }
     return settings;
 }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QStringList>
 #include <QString>
 #include <optional>
 
@@ -95,7 +96,8 @@ public:
     static QString statusText(Status status);
 
 private:
-    static Settings readSection(const IniFile &ini, const QString &section);
+    // The section's settings; each mistake is added to problems.
+    static Settings readSection(const IniFile &ini, const QString &section, QStringList &problems);
 
     std::optional<Settings> m_general;
     QHash<QString, Settings> m_overrides;   // by "machine" or "machine:letter", lower case

@@ -11,4 +11,10 @@ QString firstArgument(int argc, char **argv);
 // "/gui", exactly so written, selects the interactive run; anything else records and ends.
 bool selectsWindow(const QString &firstArgument);
 
+// "--help", "-h" and "/?" ask for the usage, which is printed instead of a recording.
+bool asksForUsage(const QString &firstArgument);
+
+// The short usage, lines ending in a line break.
+QString usage();
+
 } // namespace commandline

@@ -10,4 +10,7 @@ namespace windowmodule {
 // A module that cannot be loaded is reported on standard error, with status 1.
 int run(int argc, char **argv);
 
+// Whether the module is there to be loaded.
+bool isInstalled();
+
 } // namespace windowmodule

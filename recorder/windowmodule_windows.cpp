@@ -63,4 +63,9 @@ int run(int argc, char **argv)
     return windowMain(argc, argv);
 }
 
+bool isInstalled()
+{
+    return QFileInfo::exists(modulePath());
+}
+
 } // namespace windowmodule

@@ -3,6 +3,7 @@
 #include "daytext.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QStringBuilder>
 #include <QStringList>
 
@@ -10,11 +11,9 @@ namespace digesttext {
 
 namespace {
 
-constexpr double bytesPerMb = 1024.0 * 1024.0;
-
 QString size(qint64 megabytes, const QLocale &locale)
 {
-    return locale.formattedDataSize(qint64(double(megabytes) * bytesPerMb), 2, QLocale::DataSizeTraditionalFormat);
+    return daytext::size(megabytes, locale);
 }
 
 QString signedSize(qint64 megabytes, const QLocale &locale)
@@ -31,6 +30,27 @@ QString daysAgo(qint64 days, const QLocale &locale)
 }
 
 } // namespace
+
+namespace {
+
+const QRegularExpression &unitBlank()
+{
+    static const QRegularExpression blank(QStringLiteral("(?<=\\d) (?=(?:MB|GB|TB|PB|Bytes|Tagen|Tage|Tag)\\b|%)"));
+    return blank;
+}
+
+} // namespace
+
+QString withUnitsKept(const QString &text)
+{
+    return QString(text).replace(unitBlank(), QString(noBreakSpace));
+}
+
+bool holdsUnit(const QString &text, qsizetype blank)
+{
+    return unitBlank().match(text, blank, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+        .hasMatch();
+}
 
 QString title(const QDate &referenceDay)
 {
@@ -81,9 +101,9 @@ QString freeText(const DayRow &row, const QLocale &locale)
 {
     if (!row.freeMb)
         return QStringLiteral("freier Platz nicht aufgezeichnet");
-    QString text = daytext::megabytes(row.freeMb, locale);
+    QString text = daytext::size(row.freeMb, locale);
     if (row.capacityMb)
-        text += QStringLiteral(" von ") % daytext::megabytes(row.capacityMb, locale);
+        text += QStringLiteral(" von ") % daytext::size(row.capacityMb, locale);
     text += QStringLiteral(" frei");
     if (row.freePercent)
         text += QStringLiteral(" (") % daytext::percent(row.freePercent, locale) % QLatin1Char(')');
@@ -109,8 +129,9 @@ QString lastRecordingText(const QDate &day, const QDate &referenceDay, const QLo
 
 QString fallText(const FleetDigest::Fall &fall, const QLocale &locale)
 {
-    return locale.negativeSign() % daytext::megabytes(fall.fallMb, locale) % QStringLiteral(" seit gestern, jetzt ")
-           % daytext::megabytes(fall.row.latest.freeMb, locale) % QStringLiteral(" frei");
+    return locale.negativeSign() % daytext::size(fall.fallMb, locale) % QStringLiteral(" seit gestern (")
+           % daytext::percent(fall.lostPercent(), locale) % QStringLiteral(" des freien Platzes), jetzt ")
+           % daytext::size(fall.row.latest.freeMb, locale) % QStringLiteral(" frei");
 }
 
 QString totalsText(const FleetDigest::Totals &totals, const QLocale &locale)
@@ -140,6 +161,9 @@ QString chartLimitText(qsizetype charts, qsizetype problems, const QLocale &loca
 {
     if (charts >= problems)
         return {};
+    // Every problem drive gets a picture slot up to the limit: none at all means that the module is missing.
+    if (charts == 0)
+        return QStringLiteral("Ohne Diagramme: auf dem Rechner des Berichts fehlt das Paket plattwart-viewer.");
     return QStringLiteral("Diagramme der %1 dringendsten von %2 Laufwerken.")
         .arg(locale.toString(charts), locale.toString(problems));
 }

@@ -10,6 +10,13 @@
 // says the same in the viewer's formats.
 namespace digesttext {
 
+// The no-break space that holds a number to its unit.
+inline constexpr QChar noBreakSpace{0x00A0};
+// text with each blank between a number and its unit ("3.300 MB", "3,30 %", "in 11 Tagen") a no-break space.
+QString withUnitsKept(const QString &text);
+// Whether the blank at position blank of text lies between a number and its unit.
+bool holdsUnit(const QString &text, qsizetype blank);
+
 // "Plattwart-Bericht vom 17.12.2026".
 QString title(const QDate &referenceDay);
 // "kritisch": the section of a status, "Kritisch", "Warnung", "Veraltet".
@@ -20,7 +27,7 @@ QString totalsTitle();
 QString othersTitle();
 // "FILESERVER, Laufwerk E".
 QString driveName(const DayRow &row);
-// "12.345 MB von 1.000.000 MB frei (1,23 %)", or what of it is recorded.
+// "12.345 MB von 976 GB frei (1,23 %)", or what of it is recorded.
 QString freeText(const DayRow &row, const QLocale &locale);
 // "Trend -1.234,5 MB/Tag"; empty without a trend.
 QString trendText(const OverviewRow &row, const QLocale &locale);
@@ -28,14 +35,15 @@ QString trendText(const OverviewRow &row, const QLocale &locale);
 QString forecastText(const OverviewRow &row, const QLocale &locale);
 // "letzte Aufzeichnung am 20.06.2024 (vor 10 Tagen)".
 QString lastRecordingText(const QDate &day, const QDate &referenceDay, const QLocale &locale);
-// "-1.000 MB seit gestern, jetzt 3.000 MB frei".
+// "-1.000 MB seit gestern (25,00 % des freien Platzes), jetzt 3.000 MB frei".
 QString fallText(const FleetDigest::Fall &fall, const QLocale &locale);
-// "1,21 TB Kapazität, 310,5 GB frei (25,00 %), 50 Laufwerke auf 12 Rechnern".
+// "1,21 TB Kapazität, 311 GB frei (25,00 %), 50 Laufwerke auf 12 Rechnern".
 QString totalsText(const FleetDigest::Totals &totals, const QLocale &locale);
 // "seit dem 10.12.2026 (48 Laufwerke an beiden Tagen): Kapazität +0 Bytes, frei -12,50 GB"; empty where no
 // drive was recorded on both days.
 QString weekChangeText(const FleetDigest &digest, const QLocale &locale);
-// "Diagramme der 50 dringendsten von 70 Laufwerken." where not every problem drive has one; else empty.
+// "Diagramme der 50 dringendsten von 70 Laufwerken." where not every problem drive has one, what is missing
+// where none has; else empty.
 QString chartLimitText(qsizetype charts, qsizetype problems, const QLocale &locale);
 // The caption of a chart: "frei 0 bis 1.234 MB, 18.09. bis 17.12.2026, gestrichelt die Vorhersage".
 QString chartCaption(qint64 topMb, const QDate &firstDay, const QDate &referenceDay, const QLocale &locale);

@@ -27,6 +27,11 @@ std::optional<double> FleetDigest::Totals::sharePercent() const
     return 100.0 * double(freeMb) / double(capacityMb);
 }
 
+double FleetDigest::Fall::lostPercent() const
+{
+    return 100.0 * double(fallMb) / double(dayBeforeFreeMb);
+}
+
 std::vector<QDate> FleetDigest::earlierDays(const QDate &referenceDay)
 {
     return {referenceDay.addDays(-1), referenceDay.addDays(-weekDays)};
@@ -36,14 +41,19 @@ FleetDigest::FleetDigest(const QDate &referenceDay, const std::vector<OverviewRo
                          const EarlierRecordings &earlier, bool includeOk)
     : m_referenceDay(referenceDay), m_totals(totalsOf(today))
 {
+    findStoppedMachines(today);
+    QSet<QString> stopped;
+    for (const StoppedMachine &machine : m_stopped)
+        stopped.insert(machine.server);
     for (const OverviewRow &row : today) {
         ++m_counts[int(row.status)];
-        if (row.status != Thresholds::Status::Ok)
+        if (row.status == Thresholds::Status::Ok) {
+            if (includeOk)
+                m_okRows.push_back(row);
+        } else if (row.status != Thresholds::Status::Stale || !stopped.contains(row.latest.server)) {
             m_problems.push_back(row);
-        else if (includeOk)
-            m_okRows.push_back(row);
+        }
     }
-    findStoppedMachines(today);
     compareWithEarlierDays(today, earlier);
 }
 
@@ -97,14 +107,15 @@ void FleetDigest::compareWithEarlierDays(const std::vector<OverviewRow> &today, 
             continue;
         const std::optional<DayRow> dayBefore = earlier.find(now.server, now.letter, m_referenceDay.addDays(-1));
         if (dayBefore && dayBefore->freeMb && now.freeMb && *dayBefore->freeMb > *now.freeMb)
-            m_falls.push_back(Fall{row, *dayBefore->freeMb - *now.freeMb});
+            m_falls.push_back(Fall{row, *dayBefore->freeMb - *now.freeMb, *dayBefore->freeMb});
         if (const std::optional<DayRow> weekBefore = earlier.find(now.server, now.letter, m_referenceDay.addDays(-weekDays))) {
             ++m_weekChange.drives;
             m_weekChange.capacityMb += now.capacityMb.value_or(0) - weekBefore->capacityMb.value_or(0);
             m_weekChange.freeMb += now.freeMb.value_or(0) - weekBefore->freeMb.value_or(0);
         }
     }
-    std::stable_sort(m_falls.begin(), m_falls.end(), [](const Fall &a, const Fall &b) { return a.fallMb > b.fallMb; });
+    std::stable_sort(m_falls.begin(), m_falls.end(),
+                     [](const Fall &a, const Fall &b) { return a.lostPercent() > b.lostPercent(); });
     if (m_falls.size() > size_t(fallsShown))
         m_falls.erase(m_falls.begin() + fallsShown, m_falls.end());
 }

@@ -10,8 +10,9 @@
 #include <vector>
 
 // The facts of the morning report from the overview's rows, most urgent first: the count of each status,
-// the problem drives, the machines that stopped recording, the drives whose free space fell most since the
-// day before, and the fleet's totals now and a week before.
+// the problem drives, the machines that stopped recording (each once, its drives not among the problem
+// drives), the drives that lost the largest share of their free space since the day before, and the fleet's
+// totals now and a week before.
 class FleetDigest
 {
 public:
@@ -29,6 +30,11 @@ public:
     {
         OverviewRow row;
         qint64 fallMb = 0;
+        qint64 dayBeforeFreeMb = 0;
+
+        // The share of the day before's free space that is gone: what ranks the falls, as it says how soon the
+        // drive is full at this pace (a 100 TB archive's large fall may be a small share of its free space).
+        double lostPercent() const;
     };
     struct Totals
     {

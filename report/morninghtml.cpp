@@ -12,9 +12,10 @@ namespace {
 const QString font = QStringLiteral("font-family:Arial,Helvetica,sans-serif;");
 const QString cellPadding = QStringLiteral("padding:8px 20px;");
 
+// Escaped, and each number held to its unit by a no-break space, so that no line breaks between them.
 QString escaped(const QString &text)
 {
-    return text.toHtmlEscaped();
+    return digesttext::withUnitsKept(text).toHtmlEscaped().replace(digesttext::noBreakSpace, QStringLiteral("&nbsp;"));
 }
 
 QString statusColour(Thresholds::Status status)
@@ -58,17 +59,19 @@ QString small(const QString &text)
            % QStringLiteral("</span>");
 }
 
-QString chartCell(const OverviewRow &drive, const Chart &chart, const FleetDigest &digest, const QLocale &locale)
+// The chart below the drive's lines, not beside them, so that a phone's narrow screen (420 pixels) shows
+// both without scrolling sideways; it shrinks where the screen is narrower than the chart.
+QString chartBlock(const OverviewRow &drive, const Chart &chart, const FleetDigest &digest, const QLocale &locale)
 {
     if (chart.source.isEmpty())
-        return QStringLiteral("<td width=\"280\" style=\"width:280px;\">&nbsp;</td>");
-    return QStringLiteral("<td width=\"280\" valign=\"top\" style=\"width:280px;\"><img src=\"") % escaped(chart.source)
+        return {};
+    return QStringLiteral("<div style=\"padding-top:6px;\"><img src=\"") % escaped(chart.source)
            % QStringLiteral("\" width=\"%1\" height=\"%2\" alt=\"").arg(DriveChart::width).arg(DriveChart::height)
            % escaped(digesttext::chartAlt(drive.latest))
-           % QStringLiteral("\" style=\"display:block;border:0;width:%1px;height:%2px;\">")
-                 .arg(DriveChart::width).arg(DriveChart::height)
+           % QStringLiteral("\" style=\"display:block;border:0;width:%1px;max-width:100%;height:auto;\">")
+                 .arg(DriveChart::width)
            % small(digesttext::chartCaption(chart.topMb, chart.firstDay, digest.referenceDay(), locale))
-           % QStringLiteral("</td>");
+           % QStringLiteral("</div>");
 }
 
 QString driveRow(const OverviewRow &drive, const Chart &chart, const FleetDigest &digest, const QLocale &locale)
@@ -81,11 +84,7 @@ QString driveRow(const OverviewRow &drive, const Chart &chart, const FleetDigest
     if (drive.latest.day != digest.referenceDay())
         details += QStringLiteral("<br>")
                    % escaped(digesttext::lastRecordingText(drive.latest.day, digest.referenceDay(), locale));
-    return row(QStringLiteral("<table role=\"presentation\" width=\"100%\" cellpadding=\"0\" cellspacing=\"0\" "
-                              "border=\"0\"><tr><td valign=\"top\" style=\"padding-right:8px;\">")
-                   % details % QStringLiteral("</td>") % chartCell(drive, chart, digest, locale)
-                   % QStringLiteral("</tr></table>"),
-               QStringLiteral("border-bottom:1px solid #eeeeee;"));
+    return row(details % chartBlock(drive, chart, digest, locale), QStringLiteral("border-bottom:1px solid #eeeeee;"));
 }
 
 QString problemRows(const FleetDigest &digest, const std::vector<Chart> &charts, const QLocale &locale)
@@ -163,7 +162,7 @@ QString write(const FleetDigest &digest, const std::vector<Chart> &charts, const
                             "<table role=\"presentation\" width=\"100%\" cellpadding=\"0\" cellspacing=\"0\" border=\"0\" "
                             "style=\"background-color:#f4f4f4;\"><tr><td align=\"center\" style=\"padding:12px 0;\">\n"
                             "<table role=\"presentation\" width=\"600\" cellpadding=\"0\" cellspacing=\"0\" border=\"0\" "
-                            "style=\"width:600px;max-width:100%;background-color:#ffffff;")
+                            "style=\"width:100%;max-width:600px;background-color:#ffffff;")
            % font % QStringLiteral("font-size:14px;line-height:20px;color:#222222;text-align:left;\">\n")
            % row(QStringLiteral("<h1 style=\"margin:0;font-size:20px;line-height:26px;\">")
                      % escaped(digesttext::title(digest.referenceDay())) % QStringLiteral("</h1>")

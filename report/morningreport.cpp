@@ -1,6 +1,5 @@
 #include "morningreport.h"
 
-#include "drivechart.h"
 #include "mailmessage.h"
 #include "morningtext.h"
 
@@ -23,8 +22,11 @@ MorningReport::MorningReport(FleetDigest digest, const std::vector<DriveDays> &h
 {
     const size_t count = std::min({histories.size(), m_digest.problems().size(), size_t(chartsShown)});
     for (size_t i = 0; i < count; ++i) {
-        const DriveChart chart(histories[i], m_digest.problems()[i].forecast, m_digest.referenceDay());
-        m_pictures.push_back(Picture{chart.hasData() ? chart.png() : QByteArray(), chart.topMb(), chart.firstDay()});
+        const std::optional<drivepictures::Picture> picture
+            = drivepictures::paint(histories[i], m_digest.problems()[i].forecast, m_digest.referenceDay());
+        if (!picture)
+            break;
+        m_pictures.push_back(*picture);
     }
 }
 
@@ -33,7 +35,7 @@ std::vector<morninghtml::Chart> MorningReport::charts(Source source) const
 {
     std::vector<morninghtml::Chart> charts;
     for (size_t i = 0; i < m_pictures.size(); ++i) {
-        const Picture &picture = m_pictures[i];
+        const drivepictures::Picture &picture = m_pictures[i];
         charts.push_back({picture.png.isEmpty() ? QString() : source(i), picture.topMb, picture.firstDay});
     }
     return charts;

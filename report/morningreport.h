@@ -1,6 +1,7 @@
 #pragma once
 
 #include "driveday.h"
+#include "drivepictures.h"
 #include "fleetdigest.h"
 #include "mailaddress.h"
 #include "morninghtml.h"
@@ -28,19 +29,12 @@ public:
     QByteArray page() const;
 
 private:
-    struct Picture
-    {
-        QByteArray png;     // empty: no chart (nothing recorded in the 90 days)
-        qint64 topMb = 0;
-        QDate firstDay;
-    };
-
     // The charts with their sources: for each picture, source(index) or nothing where it has no PNG.
     template<typename Source>
     std::vector<morninghtml::Chart> charts(Source source) const;
 
     FleetDigest m_digest;
-    std::vector<Picture> m_pictures;
+    std::vector<drivepictures::Picture> m_pictures;
     QLocale m_locale;
     QDateTime m_made;
 };

@@ -11,14 +11,17 @@ namespace {
 
 constexpr int lineLength = 76;
 
-// A line longer than a mail program shows, broken at blanks; the rest indented two more than the line.
+// A line longer than a mail program shows, broken at blanks (never between a number and its unit, which a
+// no-break space holds together); the rest indented two more than the line.
 QStringList wrapped(const QString &line)
 {
     QStringList lines;
     QString rest = line;
     const qsizetype indent = line.size() - QStringView(line).trimmed().size() + 2;
     while (rest.size() > lineLength) {
-        const qsizetype blank = rest.lastIndexOf(QLatin1Char(' '), lineLength);
+        qsizetype blank = rest.lastIndexOf(QLatin1Char(' '), lineLength);
+        while (blank > indent && digesttext::holdsUnit(rest, blank))
+            blank = rest.lastIndexOf(QLatin1Char(' '), blank - 1);
         if (blank <= indent)
             break;
         lines << rest.left(blank);

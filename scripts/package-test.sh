@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine and checks it end to end: the installed recorder
+# Builds the Debian packages, installs them on this machine and checks them end to end: plattwart depends on no
+# Qt Gui or Widgets library, and without plattwart-viewer the recorder records (with a display too), "/gui" names
+# the package to install and the morning report goes without pictures; plattwart-viewer brings the viewer, the
+# window module and the pictures. The installed recorder
 # records into the default SQLite database and, as the recorder role, into a PostgreSQL server of its own
 # (port PLATTWART_PACKAGE_PG_PORT, default 55433); the roles are refused what they must not do; the installed
 # plattwart-report reads both; the units and desktop entries validate, and where systemd runs it restarts a
@@ -28,7 +31,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 ok() { echo "ok: $*"; }
 
 [ "$(id -u)" -eq 0 ] || fail "run as root"
-if dpkg-query -W -f='${Status}' plattwart 2>/dev/null | grep -qv 'not-installed' \
+if dpkg-query -W -f='${Status}' plattwart plattwart-viewer 2>/dev/null | grep -qv 'not-installed' \
     || [ -e /etc/plattwart ] || [ -e "$datadir" ] || [ -e "$prefix" ] || getent passwd "$user" >/dev/null; then
     fail "Plattwart is (or was) installed here; this test only runs on a machine without it"
 fi
@@ -36,7 +39,7 @@ fi
 cluster=""
 cleanup() {
     [ -z "$cluster" ] || "$top/scripts/pg-test-server.sh" stop "$cluster"
-    dpkg --purge plattwart >/dev/null 2>&1 || true
+    dpkg --purge plattwart-viewer plattwart >/dev/null 2>&1 || true
     rm -rf /etc/plattwart "$datadir" "$prefix" /var/lib/plattwart-metriken /var/lib/plattwart-bericht
     if getent passwd "$user" >/dev/null; then deluser --system --quiet "$user" >/dev/null 2>&1 || true; fi
     if getent group "$user" >/dev/null; then delgroup --system --quiet "$user" >/dev/null 2>&1 || true; fi
@@ -58,23 +61,44 @@ run_service() {
 
 # --- build and install ---------------------------------------------------------------------------
 "$top/scripts/build.sh" -DBUILD_TESTING=OFF
-(cd "$BUILD_DIR" && rm -f plattwart_*.deb && cpack -G DEB >/dev/null)
+(cd "$BUILD_DIR" && rm -f plattwart*.deb && cpack -G DEB >/dev/null)
 deb=$(ls "$BUILD_DIR"/plattwart_*.deb)
+viewer_deb=$(ls "$BUILD_DIR"/plattwart-viewer_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6core6 libsqlite3-0 libpq5; do
     grep -q "$library" <<<"$depends" || fail "package lacks the dependency on $library"
 done
+! grep -Eq 'libqt6(gui|widgets|charts)|libx11|libgl' <<<"$depends" || fail "plattwart depends on graphics libraries: $depends"
+viewer_depends=$(dpkg-deb -f "$viewer_deb" Depends)
+for library in "plattwart (= $(dpkg-deb -f "$deb" Version))" libqt6widgets6 qt6-translations-l10n; do
+    grep -qF "$library" <<<"$viewer_depends" || fail "plattwart-viewer lacks the dependency on $library"
+done
+ok "plattwart depends on $depends; plattwart-viewer on $viewer_depends"
+
+# --- the server's package alone ----------------------------------------------------------------------
 apt_get install "$deb" >/dev/null
 ok "installed $(basename "$deb")"
-
-for program in plattwart plattwartViewer plattwart-report; do
+for program in plattwart plattwart-report; do
     [ -x "$prefix/$program" ] || fail "$prefix/$program missing"
     [ "$(readlink -f "/usr/bin/$program")" = "$prefix/$program" ] || fail "/usr/bin/$program does not lead to $prefix"
     ! ldd "$prefix/$program" | grep -q 'not found' || fail "$program misses libraries"
+    ! ldd "$prefix/$program" | grep -Eq 'libQt6(Gui|Widgets)' || fail "$program loads Qt Gui or Widgets"
 done
-# The recorder's window module lies beside it, where the recorder looks for it.
-[ -f "$prefix/libplattwart_window.so" ] || fail "$prefix/libplattwart_window.so missing"
-! ldd "$prefix/libplattwart_window.so" | grep -q 'not found' || fail "the window module misses libraries"
+for viewer_file in "$prefix/plattwartViewer" /usr/bin/plattwartViewer "$prefix/libplattwart_window.so" \
+    "$prefix/libplattwart_diagramme.so" /usr/share/applications/plattwart-viewer.desktop; do
+    [ ! -e "$viewer_file" ] || fail "plattwart brings $viewer_file"
+done
+! dpkg-query -W -f='${Status}' libqt6gui6 2>/dev/null | grep -q 'ok installed' \
+    || echo "note: libqt6gui6 was installed here before; the dependencies above are what counts"
+# The usage records nothing; "/gui" without the window module says what to install; with a display but
+# without the module the recorder records as without a display (the database is made below by postinst).
+usage=$(/usr/bin/plattwart --help) || fail "plattwart --help failed"
+grep -q '^Aufruf: plattwart' <<<"$usage" || fail "plattwart --help: $usage"
+status=0
+gui_message=$(env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen /usr/bin/plattwart /gui 2>&1) || status=$?
+[ "$status" -eq 1 ] && grep -q 'apt-get install plattwart-viewer' <<<"$gui_message" \
+    || fail "plattwart /gui without the window module: status $status, '$gui_message'"
+ok "plattwart --help prints its usage; /gui without plattwart-viewer: $gui_message"
 for conffile in "$ini" "$pin_file"; do
     [ "$(readlink -f "$prefix/$(basename "$conffile")")" = "$conffile" ] \
         || fail "$prefix/$(basename "$conffile") does not lead to $conffile"
@@ -82,6 +106,7 @@ for conffile in "$ini" "$pin_file"; do
 done
 getent passwd "$user" | grep -q ':/usr/sbin/nologin$' || fail "service user missing or has a login shell"
 [ "$(stat -c %U "$sqlite_db")" = "$user" ] || fail "$sqlite_db missing or not owned by $user"
+[ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -eq 0 ] || fail "plattwart --help or /gui recorded"
 [ "$(sqlite_count 'PRAGMA journal_mode')" = wal ] || fail "$sqlite_db is not in WAL mode"
 [ -L /etc/systemd/system/timers.target.wants/plattwart.timer ] || fail "timer not enabled"
 [ ! -e /etc/systemd/system/timers.target.wants/plattwart-metriken.timer ] || fail "the metrics timer is enabled"
@@ -100,16 +125,7 @@ unit_setting() { sed -n "s/^$2=//p" "$units/$1"; }
 [ "$(unit_setting plattwart.service Restart)" = on-failure ] || fail "the service is not restarted on failure"
 [ "$(unit_setting plattwart.service RestartSec)" = 10min ] || fail "the service does not wait 10 minutes to restart"
 [ "$(unit_setting plattwart.service StartLimitBurst)" = 4 ] || fail "the service's runs are not limited to four"
-desktop-file-validate /usr/share/applications/plattwart.desktop /usr/share/applications/plattwart-viewer.desktop
-ok "units and desktop entries validate"
-
-# Started from its desktop entry without a display, the viewer says so and ends with status 1.
-status=0
-viewer_message=$(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin runuser -u "$user" -- /usr/bin/plattwartViewer 2>&1) || status=$?
-if [ "$status" -ne 1 ] || [ -z "$viewer_message" ]; then
-    fail "the viewer without a display: status $status, '$viewer_message'"
-fi
-ok "the installed viewer starts: $viewer_message"
+ok "units validate"
 
 # --- the installed recorder against SQLite ---------------------------------------------------------
 run_service || fail "the installed recorder failed against SQLite"
@@ -117,6 +133,12 @@ run_service || fail "the installed recorder failed against SQLite"
 [ "$(sqlite_count "$rows_of_host")" -gt 0 ] || fail "no rows for $host in $sqlite_db"
 sqlite_rows=$(sqlite_count 'SELECT count(*) FROM Laufwerke')
 ok "recorded $sqlite_rows drive rows into $sqlite_db"
+# With a display the recorder would show its window; without the window module it records all the same.
+env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME="$datadir" QT_QPA_PLATFORM=offscreen \
+    runuser -u "$user" -- /usr/bin/plattwart || fail "the recorder with a display but no window module failed"
+[ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -gt "$sqlite_rows" ] || fail "the recorder with a display recorded nothing"
+sqlite_rows=$(sqlite_count 'SELECT count(*) FROM Laufwerke')
+ok "the recorder with a display but without plattwart-viewer records"
 
 # The recorder reads the pins from /etc/plattwart/laufwerke.ini: a pin on a path where nothing is mounted
 # is named on standard error, and the run still records.
@@ -149,6 +171,43 @@ report_command=$(sed -n 's/^ExecStart=//p' "$units/plattwart-bericht.service")
 as_user $report_command || fail "the report unit's command failed"
 grep -qF "Plattwart-Bericht vom $(date +%d.%m.%Y)" "$report_dir/bericht.html" || fail "$report_dir/bericht.html is no report of today"
 ok "the installed plattwart-report: tag, pruefen ($status), metriken, bericht"
+# Pictures need plattwart-viewer: without it the page has none and standard error names the package. Every
+# drive is a problem drive, which gets a picture, while the free share warns below 100 %.
+picture_page=$datadir/bilder.html
+cp "$ini" "$datadir/ini.package"
+printf '\n[Schwellen]\nWarnung=100 %%\n' >> "$ini"
+as_user /usr/bin/plattwart-report bericht --alle --html "$picture_page" 2> "$datadir/bilder.stderr" \
+    || fail "plattwart-report bericht without the pictures' module failed: $(cat "$datadir/bilder.stderr")"
+! grep -q 'data:image/png' "$picture_page" || fail "a page with pictures without plattwart-viewer"
+grep -q 'Ohne Diagramme: .* plattwart-viewer' "$picture_page" || fail "the page without pictures does not say why"
+grep -q 'plattwart-viewer' "$datadir/bilder.stderr" || fail "without plattwart-viewer: '$(cat "$datadir/bilder.stderr")'"
+ok "without plattwart-viewer the report has no pictures: $(cat "$datadir/bilder.stderr")"
+
+# --- the viewer's package --------------------------------------------------------------------------
+apt_get install "$viewer_deb" >/dev/null
+for file in plattwartViewer libplattwart_window.so libplattwart_diagramme.so; do
+    [ -f "$prefix/$file" ] || fail "$prefix/$file missing"
+    ! ldd "$prefix/$file" | grep -q 'not found' || fail "$file misses libraries"
+done
+[ "$(readlink -f /usr/bin/plattwartViewer)" = "$prefix/plattwartViewer" ] || fail "/usr/bin/plattwartViewer does not lead to $prefix"
+desktop-file-validate /usr/share/applications/plattwart.desktop /usr/share/applications/plattwart-viewer.desktop
+# Started from its desktop entry without a display, the viewer says so and ends with status 1.
+status=0
+viewer_message=$(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin runuser -u "$user" -- /usr/bin/plattwartViewer 2>&1) || status=$?
+if [ "$status" -ne 1 ] || [ -z "$viewer_message" ]; then
+    fail "the viewer without a display: status $status, '$viewer_message'"
+fi
+# The recorder's window opens (offscreen) and records nothing.
+status=0
+timeout 5 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$datadir" QT_QPA_PLATFORM=offscreen runuser -u "$user" -- /usr/bin/plattwart /gui \
+    >/dev/null 2>&1 || status=$?
+[ "$status" -eq 124 ] || fail "plattwart /gui with plattwart-viewer ended with status $status instead of showing its window"
+[ "$(sqlite_count 'SELECT count(*) FROM Laufwerke')" -eq "$sqlite_rows" ] || fail "plattwart /gui recorded"
+as_user /usr/bin/plattwart-report bericht --alle --html "$picture_page" || fail "plattwart-report bericht with pictures failed"
+grep -q 'data:image/png' "$picture_page" || fail "no pictures with plattwart-viewer"
+cp "$datadir/ini.package" "$ini"
+rm -f "$picture_page" "$datadir/bilder.stderr" "$datadir/ini.package"
+ok "plattwart-viewer: the viewer starts ($viewer_message), /gui shows its window, the report has pictures"
 
 # --- the installed recorder against PostgreSQL, as the recorder role --------------------------------
 cluster=$(mktemp -d /tmp/plattwart-package-pg.XXXXXX)
@@ -270,7 +329,9 @@ ok "an earlier PostgreSQL database upgraded, unchanged by a second run, recorded
 # --- removal keeps the configuration and the databases ----------------------------------------------
 cp "$ini" "$cluster/ini.admin"
 apt_get remove plattwart >/dev/null
-if [ -e "$prefix/plattwart" ] || [ -e /usr/bin/plattwart ] || [ -e /usr/bin/plattwart-report ]; then
+! dpkg-query -W -f='${Status}' plattwart-viewer 2>/dev/null | grep -q 'ok installed' || fail "plattwart-viewer stays without plattwart"
+if [ -e "$prefix/plattwart" ] || [ -e /usr/bin/plattwart ] || [ -e /usr/bin/plattwart-report ] \
+    || [ -e "$prefix/plattwartViewer" ] || [ -e /usr/bin/plattwartViewer ]; then
     fail "programs left after removal"
 fi
 [ ! -e "$metrics_dir/plattwart.prom" ] || fail "removal left the metrics, which node_exporter would serve stale"

@@ -11,4 +11,11 @@ void writeErrorLine(const QString &text)
     std::fflush(stderr);
 }
 
+void writeOutput(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
 } // namespace console

@@ -8,4 +8,7 @@ namespace console {
 // Writes text and a line end to standard error, in the locale's encoding, at once.
 void writeErrorLine(const QString &text);
 
+// Writes text to standard output, in the locale's encoding, at once.
+void writeOutput(const QString &text);
+
 } // namespace console

@@ -18,11 +18,18 @@ void write(const QString &path, const QByteArray &bytes)
     }
 }
 
-QString askName(QWidget *parent, const QString &suggestedName)
+std::optional<Target> ask(QWidget *parent, const QString &suggestedName)
 {
+    const QString rfc4180 = QStringLiteral("CSV mit Komma, RFC 4180 (*.csv)");
+    const QString german = QStringLiteral("CSV mit Semikolon für Excel und LibreOffice auf Deutsch (*.csv)");
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportieren"), QDir(folder).filePath(suggestedName),
-                                        QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)"));
+    QString chosen = rfc4180;
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Exportieren"),
+                                                      QDir(folder).filePath(suggestedName),
+                                                      rfc4180 + QStringLiteral(";;") + german, &chosen);
+    if (path.isEmpty())
+        return std::nullopt;
+    return Target{path, chosen == german ? CsvWriter::Form::GermanSpreadsheet : CsvWriter::Form::Rfc4180};
 }
 
 } // namespace csvfile

@@ -9,7 +9,7 @@ namespace {
 
 // In the order of OverviewModel::Column.
 constexpr std::array<const char *, OverviewModel::ColumnCount> titles = {
-    "Server", "Laufwerk", "Datum", "Kapazität", "Frei", "Prozent", "Trend", "voll am", "Tage", "Status"};
+    "Server", "Laufwerk", "Datum", "Kapazität", "Frei", "frei %", "Trend", "voll am", "Tage", "Status"};
 
 // An optional value or a Megabytes.
 template<typename Optional>
@@ -97,9 +97,9 @@ QString OverviewModel::displayText(const OverviewRow &row, Column column) const
     case Datum:
         return daytext::date(row.latest.day);
     case Kapazitaet:
-        return daytext::megabytes(row.latest.capacityMb, m_locale);
+        return daytext::size(row.latest.capacityMb, m_locale);
     case Frei:
-        return daytext::megabytes(row.latest.freeMb, m_locale);
+        return daytext::size(row.latest.freeMb, m_locale);
     case Prozent:
         return daytext::percent(row.latest.freePercent, m_locale);
     case Trend:

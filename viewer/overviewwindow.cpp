@@ -163,21 +163,20 @@ void OverviewWindow::refresh()
     state.restore(*m_table);
 }
 
-void OverviewWindow::exportTo(const QString &path) const
+void OverviewWindow::exportTo(const QString &path, CsvWriter::Form form) const
 {
     std::vector<OverviewRow> rows;
     rows.reserve(std::size_t(m_filter->rowCount()));
     for (int row = 0; row < m_filter->rowCount(); ++row)
         rows.push_back(m_model->row(m_filter->mapToSource(m_filter->index(row, 0)).row()));
-    csvfile::write(path, fleetcsv::overview(rows));
+    csvfile::write(path, fleetcsv::overview(rows, form));
 }
 
 void OverviewWindow::exportShown()
 {
     const QString name = QStringLiteral("plattwart-uebersicht-%1.csv").arg(m_referenceDay.toString(Qt::ISODate));
-    const QString path = csvfile::askName(this, name);
-    if (!path.isEmpty())
-        exportTo(path);
+    if (const std::optional<csvfile::Target> target = csvfile::ask(this, name))
+        exportTo(target->path, target->form);
 }
 
 void OverviewWindow::showCounts()

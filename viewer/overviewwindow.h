@@ -1,5 +1,7 @@
 #pragma once
 
+#include "csvwriter.h"
+
 #include <QDate>
 #include <QMainWindow>
 
@@ -36,8 +38,8 @@ public:
     // Asks for the rows of the same day anew; the rows that still exist keep their selection and the top row
     // its place. Throws PlattwartError.
     void refresh();
-    // Writes the rows that the table shows as CSV to path; throws PlattwartError.
-    void exportTo(const QString &path) const;
+    // Writes the rows that the table shows as CSV of the form to path; throws PlattwartError.
+    void exportTo(const QString &path, CsvWriter::Form form = CsvWriter::Form::Rfc4180) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

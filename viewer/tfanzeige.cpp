@@ -242,20 +242,19 @@ void Tfanzeige::refresh()
     }
 }
 
-void Tfanzeige::exportTo(const QString &path) const
+void Tfanzeige::exportTo(const QString &path, CsvWriter::Form form) const
 {
     std::vector<DayRow> rows;
     rows.reserve(std::size_t(m_filter->rowCount()));
     for (int row = 0; row < m_filter->rowCount(); ++row)
         rows.push_back(dayRowAt(m_filter->index(row, 0)));
-    csvfile::write(path, fleetcsv::day(rows));
+    csvfile::write(path, fleetcsv::day(rows, form));
 }
 
 void Tfanzeige::exportShown()
 {
-    const QString path = csvfile::askName(this, QStringLiteral("plattwart-%1.csv").arg(m_datum->date().toString(Qt::ISODate)));
-    if (!path.isEmpty())
-        exportTo(path);
+    if (const std::optional<csvfile::Target> target = csvfile::ask(this, QStringLiteral("plattwart-%1.csv").arg(m_datum->date().toString(Qt::ISODate))))
+        exportTo(target->path, target->form);
 }
 
 const DayRow &Tfanzeige::dayRowAt(const QModelIndex &shown) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "csvwriter.h"
 #include "database.h"
 #include "dayquery.h"
 #include "historyopener.h"
@@ -40,8 +41,8 @@ public:
     FilterLine *filterLine() const { return m_filterLine; }
     QLabel *rowCount() const { return m_rowCount; }
 
-    // Writes the rows that the grid shows as CSV to path; throws PlattwartError.
-    void exportTo(const QString &path) const;
+    // Writes the rows that the grid shows as CSV of the form to path; throws PlattwartError.
+    void exportTo(const QString &path, CsvWriter::Form form = CsvWriter::Form::Rfc4180) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

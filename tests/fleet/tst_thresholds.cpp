@@ -54,6 +54,7 @@ private Q_SLOTS:
     void earlyDayJudged();
     void malformedValue_data();
     void malformedValue();
+    void everyMistakeAtOnce();
 };
 
 void TestThresholds::status_data()
@@ -216,6 +217,23 @@ void TestThresholds::malformedValue()
     QVERIFY2(message.contains(key), qPrintable(message));
     if (!value.isEmpty())
         QVERIFY2(message.contains(QLatin1Char('"') + value + QLatin1Char('"')), qPrintable(message));
+}
+
+// Mistakes in several sections and lines are named together, one line each, in the file's order.
+void TestThresholds::everyMistakeAtOnce()
+{
+    const QByteArray ini("[Schwellen]\nWarnung=viel\nTage=-1\nWarnung 99 %\n"
+                         "[Schwellenwerte]\nWarnung=90 %\n"
+                         "[Schwellen PC1]\nWarnug=20 %\nKritisch=10 %\n");
+    const QString message
+        = TestDatabase::thrownMessage([&ini] { Thresholds::fromIni(IniFile::fromBytes(ini)); });
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 5);
+    QVERIFY2(lines[0].contains("\"Warnung 99 %\""), qPrintable(lines[0]));
+    QVERIFY2(lines[1].contains("\"viel\""), qPrintable(lines[1]));
+    QVERIFY2(lines[2].contains("\"-1\""), qPrintable(lines[2]));
+    QVERIFY2(lines[3].contains("[Schwellenwerte]"), qPrintable(lines[3]));
+    QVERIFY2(lines[4].contains("Warnug") && lines[4].contains("[Schwellen PC1]"), qPrintable(lines[4]));
 }
 
 QTEST_GUILESS_MAIN(TestThresholds)

@@ -15,6 +15,8 @@ class TestRecorderConfiguration : public QObject
 private Q_SLOTS:
     void firstArgument_data();
     void firstArgument();
+    void usageRecordsNothing_data();
+    void usageRecordsNothing();
     void brokenConfiguration_data();
     void brokenConfiguration();
     void passwordIsNeverShown();
@@ -36,6 +38,38 @@ void TestRecorderConfiguration::firstArgument_data()
     QTest::newRow("only the first counts") << QStringList{"/GUI", "/gui"} << true;
     QTest::newRow("/gui") << QStringList{"/gui"} << false;
     QTest::newRow("/gui with more") << QStringList{"/gui", "weiter"} << false;
+    QTest::newRow("another argument records") << QStringList{"--hilfe"} << true;
+    QTest::newRow("-H counts not") << QStringList{"-H"} << true;
+}
+
+void TestRecorderConfiguration::usageRecordsNothing_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("-h") << "-h";
+    QTest::newRow("/?") << "/?";
+}
+
+// The usage goes to standard output with status 0, and nothing is recorded, with a display too.
+void TestRecorderConfiguration::usageRecordsNothing()
+{
+    QFETCH(QString, argument);
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
+    fixture.writeIni(folder.path());
+
+    for (const QProcessEnvironment &environment : {headless(), offscreen()}) {
+        QProcess process;
+        folder.start(process, {argument}, environment);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QVERIFY(process.readAllStandardOutput().startsWith("Aufruf: plattwart [/gui]\n"));
+        QCOMPARE(serverRows(fixture), QStringList());
+        QCOMPARE(driveFigures(fixture), QStringList());
+    }
 }
 
 void TestRecorderConfiguration::firstArgument()

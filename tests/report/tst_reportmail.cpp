@@ -127,7 +127,7 @@ void TestReportMail::messageParses()
              qPrintable(mail[QLatin1String("messageId")].toString()));
     QCOMPARE(mail[QLatin1String("mimeVersion")].toString(), QStringLiteral("1.0"));
     QCOMPARE(mail[QLatin1String("structure")].toString(),
-             QStringLiteral("multipart/alternative(text/plain,multipart/related(text/html,image/png,image/png,image/png))"));
+             QStringLiteral("multipart/alternative(text/plain,multipart/related(text/html,image/png,image/png))"));
     // Raw: headers in ASCII (encoded words), no line longer than RFC 5322's 78 characters.
     QVERIFY(mail[QLatin1String("headersAscii")].toBool());
     QVERIFY2(mail[QLatin1String("longestLine")].toInt() <= 78, qPrintable(QString::number(mail[QLatin1String("longestLine")].toInt())));
@@ -144,13 +144,15 @@ void TestReportMail::messageParses()
         "Kritisch", "Süd-Büro, Laufwerk C", "  3.300 MB von 100.000 MB frei (3,30 %)", "  Trend -300,0 MB/Tag",
         "  voraussichtlich voll am 11.12.2026 (in 11 Tagen)",
         "Warnung", script + ", Laufwerk D", "  30.000 MB von 200.000 MB frei (15,00 %)", "  kein Rückgang",
-        "Veraltet", "alt-pc, Laufwerk C", "  letzte Aufzeichnung am 20.11.2026 (vor 10 Tagen)",
+        // The machine that stopped recording, once: not its drives as problems as well.
         "Rechner ohne Aufzeichnung", "alt-pc: letzte Aufzeichnung am 20.11.2026 (vor 10 Tagen)",
-        "Stärkster Rückgang seit gestern", "pc-ok, Laufwerk C: -1.000 MB seit gestern, jetzt 250.000 MB frei",
-        "Süd-Büro, Laufwerk C: -300 MB seit gestern, jetzt 3.300 MB frei",
-        "Alle Laufwerke zusammen", "859,38 GB Kapazität, 315,72 GB frei (36,74 %), 4 Laufwerke auf 4 Rechnern",
+        // Ranked by the share of the free space lost, not by MB; broken at a blank that holds no unit.
+        "Stärkster Rückgang seit gestern", "Süd-Büro, Laufwerk C: -300 MB seit gestern (8,33 % des freien Platzes),",
+        "  jetzt 3.300 MB frei", "pc-ok, Laufwerk C: -1.000 MB seit gestern (0,40 % des freien Platzes), jetzt",
+        "  250.000 MB frei",
+        "Alle Laufwerke zusammen", "880.000 MB Kapazität, 323.300 MB frei (36,74 %), 4 Laufwerke auf 4 Rechnern",
         // Longer than 76 characters: broken at a blank, the rest indented.
-        "seit dem 23.11.2026 (3 Laufwerke an beiden Tagen): Kapazität +0 Bytes, frei", "  -8,89 GB"};
+        "seit dem 23.11.2026 (3 Laufwerke an beiden Tagen): Kapazität +0 MB, frei"};
     const QStringList lines = text.split(QLatin1Char('\n'));
     qsizetype at = 0;
     for (const QString &expected : inOrder) {
@@ -159,15 +161,18 @@ void TestReportMail::messageParses()
         at = found + 1;
     }
     QVERIFY2(!text.contains(QStringLiteral("pc-ok, Laufwerk C\n")), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("alt-pc")), 1);
 
     // The HTML part: mail-safe, the names escaped (the script's name is text, not an element), a picture
     // with an alt text for each problem drive, each referring to a PNG part of the message.
     QCOMPARE(texts(mail[QLatin1String("lint")]), QStringList());
     const QString htmlText = mail[QLatin1String("htmlText")].toString();
-    for (const QString &expected : QStringList{south + ", Laufwerk C", script + ", Laufwerk D", "alt-pc, Laufwerk C",
+    for (const QString &expected : QStringList{south + ", Laufwerk C", script + ", Laufwerk D", "alt-pc:",
                                                 "1 kritisch, 1 Warnung, 1 veraltet, 1 OK – 4 Laufwerke auf 4 Rechnern"})
         QVERIFY2(htmlText.contains(expected), qPrintable(expected + QStringLiteral("\n") + htmlText));
     QVERIFY(mail[QLatin1String("html")].toString().contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;")));
+    // No line breaks between a number and its unit.
+    QVERIFY(mail[QLatin1String("html")].toString().contains(QStringLiteral("3.300&nbsp;MB von 100.000&nbsp;MB frei (3,30&nbsp;%)")));
     QStringList present;
     for (const QJsonValue &picture : mail[QLatin1String("pictures")].toArray()) {
         const QJsonObject png = picture.toObject();
@@ -178,7 +183,7 @@ void TestReportMail::messageParses()
                  qPrintable(QString::number(png[QLatin1String("bytes")].toInt())));
     }
     QCOMPARE(texts(mail[QLatin1String("cids")]), present);
-    QCOMPARE(present.size(), 3);
+    QCOMPARE(present.size(), 2);
     QCOMPARE(present.removeDuplicates(), 0);
     for (const QString &alt : texts(mail[QLatin1String("alts")]))
         QVERIFY2(alt.startsWith(QStringLiteral("Freier Platz von ")), qPrintable(alt));
@@ -254,7 +259,7 @@ void TestReportMail::deliveredWhole()
     const QJsonObject mail = mailtools::checkMessage(arrived, QString(), problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(mail[QLatin1String("structure")].toString(),
-             QStringLiteral("multipart/alternative(text/plain,multipart/related(text/html,image/png,image/png,image/png))"));
+             QStringLiteral("multipart/alternative(text/plain,multipart/related(text/html,image/png,image/png))"));
     QCOMPARE(texts(mail[QLatin1String("defects")]), QStringList());
 }
 
@@ -272,17 +277,24 @@ void TestReportMail::rendersInChromium()
     const QJsonObject checked = mailtools::checkPage(page, problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(texts(checked[QLatin1String("lint")]), QStringList());
-    QCOMPARE(checked[QLatin1String("images")].toInt(), 3);
+    QCOMPARE(checked[QLatin1String("images")].toInt(), 2);
     QCOMPARE(mailtools::renderInChromium(page, QDir(shots).filePath(QStringLiteral("seite.png")), problem),
-             QStringLiteral("LOADED 3 OF 3"));
+             QStringLiteral("LOADED 2 OF 2"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // A phone's screen and a desktop's window: the page fits, nothing scrolls sideways.
+    for (const int width : {420, 900}) {
+        QCOMPARE(mailtools::widthInChromium(page, width, QDir(shots).filePath(QStringLiteral("seite-%1.png").arg(width)),
+                                            problem),
+                 QStringLiteral("WIDTH %1 OF %1").arg(width));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
 
     // The HTML part as a mail program shows it: each "cid:" picture taken from its part of the message.
     mailtools::checkMessage(morning.messagePath(), morning.folder.path(), problem);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(mailtools::renderInChromium(morning.folder.filePath(QStringLiteral("mail.html")),
                                          QDir(shots).filePath(QStringLiteral("mail.png")), problem),
-             QStringLiteral("LOADED 3 OF 3"));
+             QStringLiteral("LOADED 2 OF 2"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 

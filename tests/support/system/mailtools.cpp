@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <unistd.h>
 
 namespace mailtools {
@@ -60,31 +61,50 @@ QJsonObject checkPage(const QString &path, QString &problem)
     return runCheck({QStringLiteral("page"), path}, problem);
 }
 
-QString renderInChromium(const QString &html, const QString &screenshot, QString &problem)
+namespace {
+
+// Takes a screenshot of html in a window of windowWidth pixels, the page laid out pageWidth pixels wide (0: as
+// wide as the window), then returns the text of the element of the probe's copy whose id is probeId.
+QString probeInChromium(const QString &html, int windowWidth, int pageWidth, const QString &screenshot,
+                        const QByteArray &probeId, QString &problem)
 {
     const QTemporaryDir profile;
-    const QString url = QUrl::fromLocalFile(html).toString();
-    QByteArray ignored;
-    if (!runTool(QStringLiteral("chromium"),
-                 chromiumFlags(profile.filePath(QStringLiteral("shot")))
-                     << QStringLiteral("--window-size=600,1400") << QStringLiteral("--screenshot=") + screenshot << url,
-                 ignored, problem))
-        return {};
+    const QString windowSize = QStringLiteral("--window-size=%1,1400").arg(windowWidth);
     const QString probe = QFileInfo(html).dir().filePath(QFileInfo(html).completeBaseName() + QStringLiteral("-probe.html"));
-    QByteArray dom;
-    if (!runTool(python, {scriptFolder + QStringLiteral("/mailcheck.py"), QStringLiteral("probe"), html, probe},
+    QByteArray ignored;
+    if (!runTool(python, {scriptFolder + QStringLiteral("/mailcheck.py"), QStringLiteral("probe"), html, probe,
+                          QString::number(pageWidth)},
                  ignored, problem)
         || !runTool(QStringLiteral("chromium"),
+                    chromiumFlags(profile.filePath(QStringLiteral("shot")))
+                        << windowSize << QStringLiteral("--screenshot=") + screenshot << QUrl::fromLocalFile(probe).toString(),
+                    ignored, problem))
+        return {};
+    QByteArray dom;
+    if (!runTool(QStringLiteral("chromium"),
                     chromiumFlags(profile.filePath(QStringLiteral("dom")))
-                        << QStringLiteral("--dump-dom") << QUrl::fromLocalFile(probe).toString(),
+                        << windowSize << QStringLiteral("--dump-dom") << QUrl::fromLocalFile(probe).toString(),
                     dom, problem))
         return {};
-    const QByteArray marker = "<p id=\"probe\">";
+    const QByteArray marker = "<p id=\"" + probeId + "\">";
     const qsizetype start = dom.indexOf(marker);
     if (start < 0)
         return QStringLiteral("no probe in the page Chromium loaded");
     const qsizetype text = start + marker.size();
     return QString::fromUtf8(dom.mid(text, dom.indexOf('<', text) - text));
+}
+
+} // namespace
+
+QString renderInChromium(const QString &html, const QString &screenshot, QString &problem)
+{
+    return probeInChromium(html, 600, 0, screenshot, "probe", problem);
+}
+
+QString widthInChromium(const QString &html, int width, const QString &screenshot, QString &problem)
+{
+    // Headless Chromium's window is at least 500 pixels wide.
+    return probeInChromium(html, std::max(width, 500), width, screenshot, "width", problem);
 }
 
 SmtpSink::SmtpSink(const QString &folder)

@@ -18,6 +18,9 @@ QJsonObject checkPage(const QString &path, QString &problem);
 // Renders html at 600 px into a PNG screenshot and returns what a copy that counts the loaded pictures
 // wrote into its page ("LOADED n OF m"); problem gets why Chromium failed.
 QString renderInChromium(const QString &html, const QString &screenshot, QString &problem);
+// Renders html width pixels wide into a PNG screenshot and returns how wide the page is there ("WIDTH n OF
+// width": n above width means scrolling sideways).
+QString widthInChromium(const QString &html, int width, const QString &screenshot, QString &problem);
 
 // The sink, listening from the constructor on; stopped by the destructor.
 class SmtpSink

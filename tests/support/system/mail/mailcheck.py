@@ -6,8 +6,9 @@ HTML check finds.
 
 Usage: mailcheck.py message MESSAGE [RENDER_FOLDER]   RENDER_FOLDER gets mail.html with the pictures as files
        mailcheck.py page PAGE                          the HTML check of the self-contained page
-       mailcheck.py probe HTML OUT                     a copy of HTML that, once loaded, writes into its DOM
-                                                       how many of its pictures loaded ("LOADED n OF m")
+       mailcheck.py probe HTML OUT [WIDTH]             a copy of HTML (laid out WIDTH pixels wide) that, once loaded, writes into its DOM
+                                                       how many of its pictures loaded ("LOADED n OF m") and
+                                                       how wide it is in the window ("WIDTH n OF m")
 """
 import email
 import email.policy
@@ -137,7 +138,11 @@ def check_page(path):
             "htmlText": " ".join("".join(checker.text).split())}
 
 
+# Headless Chromium's window is at least 500 pixels wide: a narrower screen is stood in for by the width of
+# the page's root element, which the mail's percentages and maximum widths follow alike.
 PROBE = """<script>
+var probeWidth = PROBE_WIDTH;
+if (probeWidth) document.documentElement.style.width = probeWidth + "px";
 window.addEventListener("load", function () {
   var images = Array.prototype.slice.call(document.images);
   var loaded = images.filter(function (i) { return i.complete && i.naturalWidth > 0; }).length;
@@ -145,19 +150,24 @@ window.addEventListener("load", function () {
   p.id = "probe";
   p.textContent = "LOADED " + loaded + " OF " + images.length;
   document.body.appendChild(p);
+  var width = document.createElement("p");
+  width.id = "width";
+  width.textContent = "WIDTH " + document.body.scrollWidth + " OF " + (probeWidth || window.innerWidth);
+  document.body.appendChild(width);
 });
 </script>
 """
 
 
-def write_probe(source, target):
+def write_probe(source, target, width):
     markup = open(source, encoding="utf-8").read()
-    open(target, "w", encoding="utf-8").write(markup.replace("</body>", PROBE + "</body>"))
+    probe = PROBE.replace("PROBE_WIDTH", str(width))
+    open(target, "w", encoding="utf-8").write(markup.replace("</body>", probe + "</body>"))
 
 
 def main():
     if sys.argv[1] == "probe":
-        write_probe(sys.argv[2], sys.argv[3])
+        write_probe(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 0)
         return
     if sys.argv[1] == "message":
         result = check_message(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
