@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,6 +22,11 @@ const double medianVariance = std::acos(-1.0) / 2.0;
 // errors and by more than this share of the faster of the two.
 constexpr double paceSpreads = 3.0;
 constexpr double paceShare = 0.25;
+// A curve is taken only where its bend exceeds this many standard errors.
+constexpr double bendSpreads = 3.0;
+// The days the back-test holds out: each trend is fitted without them and judged by how well it
+// continues into them.
+constexpr int backTestDays = 7;
 
 // Slopes between each day of a stretch and the day half the stretch later: Theil's abbreviated estimator,
 // a linear number of pairs instead of all of them.
@@ -121,6 +127,87 @@ std::optional<size_t> paceChange(const FreeSeries::Points &points, double levelS
     return std::nullopt;
 }
 
+// A least-squares parabola through a stretch, in terms that are orthogonal over its days (mean, slope,
+// bend), so that their standard errors from the residuals' robust spread are independent.
+FillPattern curvePattern(const Point *first, const Point *last)
+{
+    const double count = double(last - first);
+    double meanDay = 0.0;
+    double meanFree = 0.0;
+    for (const Point *point = first; point < last; ++point) {
+        meanDay += point->day / count;
+        meanFree += point->free / count;
+    }
+    double squares = 0.0;
+    double cubes = 0.0;
+    double slopeSum = 0.0;
+    for (const Point *point = first; point < last; ++point) {
+        const double x = point->day - meanDay;
+        squares += x * x;
+        cubes += x * x * x;
+        slopeSum += x * (point->free - meanFree);
+    }
+    FillPattern pattern;
+    pattern.anchor = meanDay;
+    pattern.curveOffset = squares / count;
+    pattern.curveTilt = squares > 0.0 ? cubes / squares : 0.0;
+    pattern.values.level = meanFree;
+    pattern.values.rate = squares > 0.0 ? slopeSum / squares : 0.0;
+    double curveSquares = 0.0;
+    double curveSum = 0.0;
+    for (const Point *point = first; point < last; ++point) {
+        const double x = point->day - meanDay;
+        const double q = x * x - pattern.curveTilt * x - pattern.curveOffset;
+        curveSquares += q * q;
+        curveSum += q * point->free;
+    }
+    pattern.values.bend = curveSquares > 0.0 ? 2.0 * curveSum / curveSquares : 0.0;
+    robuststats::Sample residuals;
+    for (const Point *point = first; point < last; ++point)
+        residuals.push_back(point->free - pattern.freeAt(pattern.values, point->day));
+    const double spread = robuststats::spread(residuals, 0.0);
+    pattern.errors.level = spread / std::sqrt(count);
+    pattern.errors.rate = squares > 0.0 ? spread / std::sqrt(squares) : 0.0;
+    pattern.errors.bend = curveSquares > 0.0 ? 2.0 * spread / std::sqrt(curveSquares) : 0.0;
+    return pattern;
+}
+
+// Whether a parabola's filling speeds up clearly: a bend towards less free space of several errors.
+bool speedsUp(const FillPattern &curve)
+{
+    return curve.values.bend < -bendSpreads * curve.errors.bend && curve.netRate(curve.values) < 0.0;
+}
+
+// The ways a drive without a rhythm of cleanups may go on: the long line, the line of the recent days,
+// the parabola.
+enum class Trend { Line, Recent, Curve };
+
+FillPattern trendOver(Trend trend, const Point *first, const Point *last, int recentFrom)
+{
+    if (trend == Trend::Curve)
+        return curvePattern(first, last);
+    if (trend == Trend::Recent)
+        first = std::find_if(first, last, [recentFrom](const Point &point) { return point.day > recentFrom; });
+    return linePattern(fitLine(first, last));
+}
+
+// The squared error of a trend fitted to the days before the last backTestDays, on those days.
+double backTestError(Trend trend, const FreeSeries::Points &points)
+{
+    const Point *const end = points.data() + points.size();
+    const Point *const held = std::find_if(points.data(), end,
+                                           [](const Point &point) { return point.day > -backTestDays; });
+    if (held - points.data() < Forecast::minimumDays)
+        return std::numeric_limits<double>::infinity();
+    const FillPattern fitted = trendOver(trend, points.data(), held, -backTestDays - Forecast::recentDays);
+    double squares = 0.0;
+    for (const Point *point = held; point < end; ++point) {
+        const double error = fitted.freeAt(fitted.values, point->day) - point->free;
+        squares += error * error;
+    }
+    return squares;
+}
+
 // The cleanups' period and the day of the next one, as a robust line through the days of the cleanups
 // over their numbers: a cleanup seen late because the days before it went unrecorded, or one missed, moves
 // neither. A period off by a day would add a day's filling to every cycle.
@@ -192,6 +279,26 @@ QString countText(const QLocale &locale, int count, const QString &one, const QS
     return QStringLiteral("%1 %2").arg(locale.toString(count), count == 1 ? one : many);
 }
 
+// The trend of a drive without a rhythm of cleanups: the long line, or the recent days' line where their
+// pace differs clearly, or a parabola where filling clearly speeds up; between the admitted ones the one
+// that would have continued best into the last week, the long line where none does clearly better.
+FillPattern trendPattern(FreeSeries &series, bool &curved)
+{
+    const FreeSeries::Points &points = series.points();
+    const std::optional<size_t> recent = paceChange(points, series.levelSpread());
+    const Point *const end = points.data() + points.size();
+    FillPattern curve = curvePattern(points.data(), end);
+    Trend trend = recent ? Trend::Recent : Trend::Line;
+    if (speedsUp(curve) && backTestError(Trend::Curve, points) < backTestError(trend, points))
+        trend = Trend::Curve;
+    curved = trend == Trend::Curve;
+    if (curved)
+        return curve;
+    if (recent)
+        series.startAt(*recent, FreeSeries::Start::PaceChange);
+    return linePattern(fitLine(points.data(), points.data() + points.size()));
+}
+
 } // namespace
 
 Forecast::Forecast(Outcome outcome, const QDate &pickedDay)
@@ -221,12 +328,11 @@ Forecast Forecast::compute(const DriveDays &days, const QDate &pickedDay)
         forecast.m_pattern = sawtoothPattern(series);
         forecast.m_cleanups = int(series.cleanups().size());
     } else {
-        if (const std::optional<size_t> recent = paceChange(points, series.levelSpread()))
-            series.startAt(*recent, FreeSeries::Start::PaceChange);
-        forecast.m_pattern = linePattern(fitLine(points.data(), points.data() + points.size()));
+        forecast.m_pattern = trendPattern(series, forecast.m_curved);
     }
     forecast.m_firstDay = pickedDay.addDays(points.front().day);
     forecast.m_start = series.start();
+    forecast.m_capacityChangeDay = pickedDay.addDays(series.capacityChangeDay());
     forecast.m_spikes = series.spikes();
     forecast.judge();
     return forecast;
@@ -240,7 +346,8 @@ void Forecast::judge()
     const FillPattern::Values flattest = m_pattern.shiftedBy(confidenceZ);
     m_steepest = std::min(m_pattern.netRate(steepest), slopePerDay());
     m_flattest = std::max(m_pattern.netRate(flattest), slopePerDay());
-    m_daysLeft = m_pattern.daysToFull(m_pattern.values, horizonDays);
+    m_daysLeft = m_pattern.daysToFull(m_pattern.values, foreseeableDays());
+    m_beyondHorizon = !m_daysLeft && m_pattern.daysToFull(m_pattern.values, horizonDays);
     if (!m_daysLeft) {
         m_steepest = m_flattest = slopePerDay();
         return;
@@ -250,8 +357,18 @@ void Forecast::judge()
     // the range of days holds the day as often as the range of moments holds the moment.
     const double early = m_pattern.emptyMoment(steepest, horizonDays).value_or(*m_daysLeft);
     m_earlyDaysLeft = std::min(*m_daysLeft, int(std::ceil(early)));
-    if (const std::optional<double> late = m_pattern.emptyMoment(flattest, horizonDays))
+    if (const std::optional<double> late = m_pattern.emptyMoment(flattest, foreseeableDays()))
         m_lateDaysLeft = std::max(*m_daysLeft, int(std::lround(*late)));
+}
+
+int Forecast::basisDays() const
+{
+    return m_firstDay.isValid() ? int(m_firstDay.daysTo(m_pickedDay)) + 1 : 0;
+}
+
+int Forecast::foreseeableDays() const
+{
+    return std::min(horizonDays, foreseeableTimes * basisDays());
 }
 
 QDate Forecast::dayAfter(const std::optional<int> &days) const
@@ -277,7 +394,7 @@ QString Forecast::text(const QLocale &locale) const
     case Outcome::TooFewRecordings:
         return QStringLiteral("zu wenige Messungen");
     case Outcome::NoDecline:
-        return QStringLiteral("kein Rückgang");
+        return m_beyondHorizon ? QStringLiteral("nicht absehbar") : QStringLiteral("kein Rückgang");
     case Outcome::AlreadyFull:
         return QStringLiteral("bereits voll");
     case Outcome::FullOn:
@@ -300,8 +417,9 @@ QString Forecast::basisText(const QLocale &locale) const
     if (m_outcome != Outcome::FullOn && m_outcome != Outcome::NoDecline)
         return {};
     QStringList parts;
-    parts << QStringLiteral("Trend über %1").arg(countText(locale, int(m_firstDay.daysTo(m_pickedDay)) + 1,
-                                                           QStringLiteral("Tag"), QStringLiteral("Tage")));
+    parts << QStringLiteral("Trend über %1").arg(countText(locale, basisDays(), QStringLiteral("Tag"), QStringLiteral("Tage")));
+    if (m_curved)
+        parts << QStringLiteral("Zunahme beschleunigt sich");
     if (m_cleanups) {
         parts << countText(locale, m_cleanups, QStringLiteral("Bereinigung"), QStringLiteral("Bereinigungen"))
                      + QStringLiteral(" herausgerechnet");
@@ -322,6 +440,12 @@ QString Forecast::basisText(const QLocale &locale) const
         break;
     case Start::PaceChange:
         parts << QStringLiteral("seit dem Wechsel des Tempos");
+        break;
+    case Start::AcrossEnlargement:
+        parts << QStringLiteral("über die Vergrößerung am %1 hinweg").arg(tools::shortDateText(m_capacityChangeDay));
+        break;
+    case Start::AcrossReduction:
+        parts << QStringLiteral("über die Verkleinerung am %1 hinweg").arg(tools::shortDateText(m_capacityChangeDay));
         break;
     case Start::Window:
         break;

@@ -26,12 +26,15 @@ public:
     static constexpr int shortWindowDays = 45;
     static constexpr int windowDays = 90;
     static constexpr int recentDays = 14;
-    static constexpr int minimumDays = 7;
+    static constexpr int minimumDays = FreeSeries::minimumDays;
     // A pattern that reaches zero only after this many days counts as flat.
     static constexpr int horizonDays = 36525;
+    // What the days of the trend showed is continued for at most this many times as many days: a day
+    // further out is not foreseeable ("nicht absehbar").
+    static constexpr int foreseeableTimes = 30;
     // The method's version: raised by every change that can give another forecast for the same days, so
     // that a forecast kept by an older version is not taken for this one's.
-    static constexpr int methodVersion = 1;
+    static constexpr int methodVersion = 2;
 
     // series: ascending by day, one recording a day (the day's last); days after pickedDay are ignored.
     static Forecast compute(const DriveDays &series, const QDate &pickedDay);
@@ -41,6 +44,12 @@ public:
     // changes when computed again from all of windowDays.
     bool wantsLongWindow() const { return m_wantsLongWindow; }
     QDate pickedDay() const { return m_pickedDay; }
+    // NoDecline because the pattern reaches zero only beyond foreseeableDays(): "nicht absehbar".
+    bool beyondHorizon() const { return m_beyondHorizon; }
+    // The days the trend rests on, from firstDay() to the picked day (0 without a trend), and the days
+    // ahead a forecast may reach: foreseeableTimes as many, at most horizonDays.
+    int basisDays() const;
+    int foreseeableDays() const;
     // The first recorded day the pattern rests on (valid for NoDecline and FullOn), and why it starts there.
     QDate firstDay() const { return m_firstDay; }
     Start start() const { return m_start; }
@@ -71,7 +80,8 @@ public:
     QString basisText(const QLocale &locale) const;
     // A tooltip's words: "Prognose: " and the text, and the basis on a line of its own.
     QString toolTip(const QLocale &locale) const;
-    // "voll am": the full day, else the outcome's words ("kein Rückgang", "zu wenige Messungen", "bereits voll").
+    // "voll am": the full day, else the outcome's words ("kein Rückgang", "nicht absehbar", "zu wenige
+    // Messungen", "bereits voll").
     QString fullOnText() const;
     // The trend as shown, signed: "-1.234,5 MB/Tag", "+12,0 MB/Tag"; empty without a trend.
     QString trendText(const QLocale &locale) const;
@@ -88,6 +98,9 @@ private:
     int m_cleanups = 0;
     int m_spikes = 0;
     bool m_wantsLongWindow = false;
+    bool m_curved = false;
+    bool m_beyondHorizon = false;
+    QDate m_capacityChangeDay;
     FillPattern m_pattern;
     std::optional<int> m_daysLeft;
     std::optional<int> m_earlyDaysLeft;

@@ -47,17 +47,27 @@ void FreeSeries::keepSinceCapacityChange(const DriveDays &series, const QDate &p
 {
     const QDate from = pickedDay.addDays(1 - windowDays);
     qint64 capacity = 0;
+    qsizetype changed = 0;
     for (const DriveDay &day : series) {
         if (day.day < from || day.day > pickedDay || !isMeasured(day))
             continue;
+        const int offset = int(pickedDay.daysTo(day.day));
         if (capacity && *day.capacityMb != capacity) {
-            m_points.clear();
+            // The used space goes on: the earlier days as they would read with the new capacity.
+            for (Point &point : m_points)
+                point.free += double(*day.capacityMb - capacity);
+            changed = m_points.size();
+            m_capacityChangeDay = offset;
             m_start = *day.capacityMb > capacity ? Start::Enlarged : Start::Reduced;
         }
         capacity = *day.capacityMb;
-        m_points.push_back({int(pickedDay.daysTo(day.day)), double(*day.freeMb)});
+        m_points.push_back({offset, double(*day.freeMb)});
         m_endsFull = *day.freeMb == 0;
     }
+    if (m_points.size() - changed >= minimumDays)
+        m_points.erase(m_points.begin(), m_points.begin() + changed);
+    else if (changed)
+        m_start = m_start == Start::Enlarged ? Start::AcrossEnlargement : Start::AcrossReduction;
     m_empty = capacity == 0;
     m_capacity = double(capacity);
 }

@@ -170,8 +170,12 @@ void TestForecast::outcome_data()
     // The line crossed zero on day 7, after the last recording: full by the picked day.
     QTest::newRow("full by the picked day") << straight(0, 6, 1000, 70, -10) << day(9) << fullOn
                                             << QStringLiteral("voraussichtlich voll am 10.03.2024 (heute)");
-    QTest::newRow("thousands of days") << straight(0, 9, 100000, 50000, -10) << day(9) << fullOn
-                                       << QStringLiteral("voraussichtlich voll am 08.11.2037 (in 4.991 Tagen)");
+    // 12,560 MB left after 45 days at 10 MB a day: 1,256 days, within 30 times the 45 days.
+    QTest::newRow("thousands of days") << straight(0, 44, 100000, 13000, -10) << day(44) << fullOn
+                                       << QStringLiteral("voraussichtlich voll am 22.09.2027 (in 1.256 Tagen)");
+    // 4,991 days from 10 days is further than 30 times the days the trend rests on.
+    QTest::newRow("beyond what the days carry") << straight(0, 9, 100000, 50000, -10) << day(9) << noDecline
+                                                << QStringLiteral("nicht absehbar");
     // Half a MB a day off a billion MB: zero only after millions of years.
     QTest::newRow("beyond the horizon")
         << onlyOn(straight(0, 18, 2000000000, 1000000000, -1), {0, 2, 4, 6, 8, 10, 12, 14, 16, 18}) << day(18)
