@@ -84,7 +84,8 @@ std::optional<double> FillPattern::emptyMoment(const Values &at, int horizon) co
             --cleanups;
         while (cycleLow(at, cleanups) > 0.0)
             ++cleanups;
-        days = std::max((today + cleanups * at.cleanup) / -at.rate, lastDayOfCycle(cleanups - 1.0) + 1.0);
+        const double cycleStart = lastDayOfCycle(cleanups - 1.0) + 1.0;
+        days = std::max((today + cleanups * at.cleanup) / -at.rate - stepLead, cycleStart);
     }
     if (days > horizon)
         return std::nullopt;

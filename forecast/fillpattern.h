@@ -23,6 +23,9 @@ public:
     double anchor = 0.0;        // the anchor day, counted in days from the picked day (zero or negative)
     double period = 0.0;        // days from one cleanup to the next, on average; 0 for none
     double nextCleanup = 0.0;   // days from the picked day to the next cleanup (more than 0)
+    // For a drive that fills in steps: the days from a cycle's last step, where its low is reached, to its
+    // last day; the space runs out on that step, not where a line through the steps gets to zero.
+    double stepLead = 0.0;
     // The curve x² - tilt·x - offset of x days from the anchor, fitted apart from level and rate, so that
     // the three estimates' errors are independent; a pattern with cleanups has none.
     double curveTilt = 0.0;

@@ -23,10 +23,19 @@ const double medianVariance = std::acos(-1.0) / 2.0;
 constexpr double paceSpreads = 3.0;
 constexpr double paceShare = 0.25;
 // A curve is taken only where its bend exceeds this many standard errors.
-constexpr double bendSpreads = 3.0;
+constexpr double bendSpreads = 2.5;
 // The days the back-test holds out: each trend is fitted without them and judged by how well it
 // continues into them.
 constexpr int backTestDays = 7;
+// A parabola replaces a line only where its back-test's squared error is below this share of the line's.
+constexpr double backTestShare = 0.7;
+// How many times wider than their standard errors tell the ranges of a parabola, of a change of pace and of
+// a drive filling in steps are (see Forecast::spreadFactor).
+constexpr double curveSpreadFactor = 4.0;
+constexpr double recentSpreadFactor = 2.5;
+constexpr double stepsSpreadFactor = 3.5;
+// A drive fills in steps (full backups) when its window holds this many.
+constexpr qsizetype minimumSteps = 3;
 
 // Slopes between each day of a stretch and the day half the stretch later: Theil's abbreviated estimator,
 // a linear number of pairs instead of all of them.
@@ -230,6 +239,54 @@ void timeCleanups(FillPattern &pattern, const FreeSeries::Points &points, const 
         pattern.nextCleanup += pattern.period;
 }
 
+// Where the drive fills in steps, the long-run change is the one of the cycles' low points, the last day
+// before each cleanup: the difference of the steps' filling and the cleanups' amounts is a small one of two
+// large and changing numbers (the steps grow as the data grows). The cleanup amount follows from it.
+void followTheLows(FillPattern &pattern, const FreeSeries &series)
+{
+    const FreeSeries::Points &points = series.points();
+    FreeSeries::Points lows;
+    for (const size_t cleanup : series.cleanups())
+        lows.push_back(points[qsizetype(cleanup) - 1]);
+    Slopes slopes;
+    slopes.add(lows.data(), lows.data() + lows.size());
+    const double net = slopes.rate();
+    const Level level = levelOf(lows.data(), lows.data() + lows.size(), net);
+    pattern.values.cleanup = (net - pattern.values.rate) * pattern.period;
+    const double spread = std::max(level.spread, series.levelSpread());
+    pattern.errors.cleanup = std::hypot(pattern.errors.rate, slopes.rateError(spread)) * pattern.period;
+    robuststats::Sample leads;
+    for (const size_t cleanup : series.cleanups()) {
+        const auto step = std::find_if(series.steps().rbegin(), series.steps().rend(),
+                                       [cleanup](size_t position) { return position < cleanup; });
+        if (step != series.steps().rend())
+            leads.push_back(points[qsizetype(cleanup) - 1].day - points[qsizetype(*step)].day);
+    }
+    pattern.stepLead = robuststats::median(leads);
+}
+
+// The typical step of a drive that fills in steps: its amount beyond the day's usual change, from the
+// last few, and the days from one to the next.
+Forecast::Steps stepsOf(const FreeSeries &series)
+{
+    const FreeSeries::Points &points = series.points();
+    const FreeSeries::Positions &steps = series.steps();
+    robuststats::Sample amounts;
+    for (qsizetype i = std::max<qsizetype>(0, steps.size() - minimumSteps); i < steps.size(); ++i) {
+        const Point &after = points[qsizetype(steps[i])];
+        const Point &before = points[qsizetype(steps[i]) - 1];
+        amounts.push_back(before.free - after.free + series.typicalChange() * (after.day - before.day));
+    }
+    robuststats::Sample gaps;
+    for (qsizetype i = 1; i < steps.size(); ++i)
+        gaps.push_back(points[qsizetype(steps[i])].day - points[qsizetype(steps[i - 1])].day);
+    Forecast::Steps facts;
+    facts.amountMb = robuststats::median(amounts);
+    facts.days = int(std::lround(robuststats::median(gaps)));
+    facts.fitting = facts.amountMb > 0.0 ? int(std::floor(points.back().free / facts.amountMb)) : 0;
+    return facts;
+}
+
 // Filling between cleanups, a typical cleanup every typical period, from the level since the last one.
 FillPattern sawtoothPattern(const FreeSeries &series)
 {
@@ -262,6 +319,8 @@ FillPattern sawtoothPattern(const FreeSeries &series)
     pattern.errors.level = spread * level.error;
     pattern.errors.rate = slopes.rateError(spread);
     pattern.errors.cleanup = std::max(spread * std::sqrt(2.0), amountSpread) * amountError;
+    if (series.steps().size() >= minimumSteps)
+        followTheLows(pattern, series);
     return pattern;
 }
 
@@ -289,7 +348,7 @@ FillPattern trendPattern(FreeSeries &series, bool &curved)
     const Point *const end = points.data() + points.size();
     FillPattern curve = curvePattern(points.data(), end);
     Trend trend = recent ? Trend::Recent : Trend::Line;
-    if (speedsUp(curve) && backTestError(Trend::Curve, points) < backTestError(trend, points))
+    if (speedsUp(curve) && backTestError(Trend::Curve, points) < backTestShare * backTestError(trend, points))
         trend = Trend::Curve;
     curved = trend == Trend::Curve;
     if (curved)
@@ -332,6 +391,8 @@ Forecast Forecast::compute(const DriveDays &days, const QDate &pickedDay)
     }
     forecast.m_firstDay = pickedDay.addDays(points.front().day);
     forecast.m_start = series.start();
+    if (series.steps().size() >= minimumSteps)
+        forecast.m_steps = stepsOf(series);
     forecast.m_capacityChangeDay = pickedDay.addDays(series.capacityChangeDay());
     forecast.m_spikes = series.spikes();
     forecast.judge();
@@ -342,8 +403,9 @@ Forecast Forecast::compute(const DriveDays &days, const QDate &pickedDay)
 // confidence quantile of the day's spread.
 void Forecast::judge()
 {
-    const FillPattern::Values steepest = m_pattern.shiftedBy(-confidenceZ);
-    const FillPattern::Values flattest = m_pattern.shiftedBy(confidenceZ);
+    const double z = confidenceZ * spreadFactor();
+    const FillPattern::Values steepest = m_pattern.shiftedBy(-z);
+    const FillPattern::Values flattest = m_pattern.shiftedBy(z);
     m_steepest = std::min(m_pattern.netRate(steepest), slopePerDay());
     m_flattest = std::max(m_pattern.netRate(flattest), slopePerDay());
     m_daysLeft = m_pattern.daysToFull(m_pattern.values, foreseeableDays());
@@ -359,6 +421,21 @@ void Forecast::judge()
     m_earlyDaysLeft = std::min(*m_daysLeft, int(std::ceil(early)));
     if (const std::optional<double> late = m_pattern.emptyMoment(flattest, foreseeableDays()))
         m_lateDaysLeft = std::max(*m_daysLeft, int(std::lround(*late)));
+}
+
+// The standard errors rest on the pattern being right; where it is only near the truth (a parabola for a
+// growth that speeds up in its own way, two weeks' line after a change of pace, a line through steps) the
+// day is wider spread than they tell. These factors widen those ranges to 90 %, measured on a generated
+// corpus apart from the one bench/forecast_accuracy reports on.
+double Forecast::spreadFactor() const
+{
+    if (m_curved)
+        return curveSpreadFactor;
+    if (m_steps && m_cleanups)
+        return stepsSpreadFactor;
+    if (m_start == Start::PaceChange)
+        return recentSpreadFactor;
+    return 1.0;
 }
 
 int Forecast::basisDays() const

@@ -50,6 +50,16 @@ public:
     // ahead a forecast may reach: foreseeableTimes as many, at most horizonDays.
     int basisDays() const;
     int foreseeableDays() const;
+    // A drive that fills in steps (full backups): the typical step in MB, the days between two and how many
+    // times the next one fits into what is left.
+    struct Steps
+    {
+        double amountMb = 0.0;
+        int days = 0;
+        int fitting = 0;
+    };
+    const std::optional<Steps> &steps() const { return m_steps; }
+
     // The first recorded day the pattern rests on (valid for NoDecline and FullOn), and why it starts there.
     QDate firstDay() const { return m_firstDay; }
     Start start() const { return m_start; }
@@ -89,6 +99,7 @@ public:
 private:
     Forecast(Outcome outcome, const QDate &pickedDay);
     QDate dayAfter(const std::optional<int> &days) const;
+    double spreadFactor() const;
     void judge();
 
     Outcome m_outcome;
@@ -100,6 +111,7 @@ private:
     bool m_wantsLongWindow = false;
     bool m_curved = false;
     bool m_beyondHorizon = false;
+    std::optional<Steps> m_steps;
     QDate m_capacityChangeDay;
     FillPattern m_pattern;
     std::optional<int> m_daysLeft;

@@ -105,22 +105,27 @@ void FreeSeries::dropSpikes()
     m_points.resize(kept);
 }
 
+// Cleanups and steps: rises and drops of free space that stay.
 void FreeSeries::findCleanups()
 {
     for (qsizetype i = 1; i < m_points.size(); ++i) {
         if (excess(size_t(i)) > m_bound)
             m_cleanups.push_back(i);
+        else if (-excess(size_t(i)) > m_bound)
+            m_steps.push_back(i);
     }
 }
 
 void FreeSeries::startAt(size_t first, Start why)
 {
     m_points.erase(m_points.begin(), m_points.begin() + qsizetype(first));
-    Positions later;
-    for (const size_t cleanup : m_cleanups) {
-        if (cleanup > first)
-            later.push_back(cleanup - first);
+    for (Positions *positions : {&m_cleanups, &m_steps}) {
+        Positions later;
+        for (const size_t position : *positions) {
+            if (position > first)
+                later.push_back(position - first);
+        }
+        *positions = std::move(later);
     }
-    m_cleanups = std::move(later);
     m_start = why;
 }

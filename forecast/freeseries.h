@@ -40,6 +40,9 @@ public:
     const Points &points() const { return m_points; }
     // Positions in points() of the first day after each cleanup.
     const Positions &cleanups() const { return m_cleanups; }
+    // Positions in points() of the first day after each drop of free space by far more than usual that
+    // stays (a step, such as a full backup).
+    const Positions &steps() const { return m_steps; }
     int spikes() const { return m_spikes; }
     Start start() const { return m_start; }
     // The day of the last change of capacity in the window, counted from the picked day; 0 for none.
@@ -61,6 +64,7 @@ private:
 
     Points m_points;
     Positions m_cleanups;
+    Positions m_steps;
     bool m_empty = true;
     bool m_endsFull = false;
     int m_spikes = 0;
