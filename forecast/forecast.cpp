@@ -6,9 +6,11 @@
 
 #include <QStringBuilder>
 #include <QStringList>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -397,6 +399,27 @@ Forecast Forecast::compute(const DriveDays &days, const QDate &pickedDay)
     forecast.m_spikes = series.spikes();
     forecast.judge();
     return forecast;
+}
+
+QList<Forecast> Forecast::computeEach(const QList<DriveDays> &series, const QDate &pickedDay)
+{
+    std::vector<std::optional<Forecast>> results(size_t(series.size()));
+    QThreadPool pool;
+    const qsizetype chunks = std::max(1, pool.maxThreadCount()) * 4;
+    const qsizetype perChunk = (series.size() + chunks - 1) / chunks;
+    for (qsizetype from = 0; from < series.size(); from += perChunk) {
+        const qsizetype to = std::min(series.size(), from + perChunk);
+        pool.start([&series, &results, &pickedDay, from, to] {
+            for (qsizetype i = from; i < to; ++i)
+                results[size_t(i)] = compute(series[i], pickedDay);
+        });
+    }
+    pool.waitForDone();
+    QList<Forecast> forecasts;
+    forecasts.reserve(series.size());
+    for (std::optional<Forecast> &result : results)
+        forecasts.append(std::move(*result));
+    return forecasts;
 }
 
 // The most likely day from the estimated pattern, the range's days from the pattern shifted by the

@@ -5,6 +5,7 @@
 #include "freeseries.h"
 
 #include <QDate>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <optional>
@@ -38,6 +39,8 @@ public:
 
     // series: ascending by day, one recording a day (the day's last); days after pickedDay are ignored.
     static Forecast compute(const DriveDays &series, const QDate &pickedDay);
+    // The forecasts of many drives for one picked day, in their order, computed on every core.
+    static QList<Forecast> computeEach(const QList<DriveDays> &series, const QDate &pickedDay);
 
     Outcome outcome() const { return m_outcome; }
     // Whether the forecast looked for the longer window: computed from the short window's days alone, it
