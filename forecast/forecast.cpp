@@ -35,7 +35,7 @@ constexpr double backTestShare = 0.7;
 // a drive filling in steps are (see Forecast::spreadFactor).
 constexpr double curveSpreadFactor = 4.0;
 constexpr double recentSpreadFactor = 2.5;
-constexpr double stepsSpreadFactor = 3.5;
+constexpr double stepsSpreadFactor = 3.0;
 // A drive fills in steps (full backups) when its window holds this many.
 constexpr qsizetype minimumSteps = 3;
 
@@ -243,7 +243,8 @@ void timeCleanups(FillPattern &pattern, const FreeSeries::Points &points, const 
 
 // Where the drive fills in steps, the long-run change is the one of the cycles' low points, the last day
 // before each cleanup: the difference of the steps' filling and the cleanups' amounts is a small one of two
-// large and changing numbers (the steps grow as the data grows). The cleanup amount follows from it.
+// large and changing numbers (the steps grow as the data grows). The cleanup amount and today's level
+// follow from it.
 void followTheLows(FillPattern &pattern, const FreeSeries &series)
 {
     const FreeSeries::Points &points = series.points();
@@ -257,6 +258,12 @@ void followTheLows(FillPattern &pattern, const FreeSeries &series)
     pattern.values.cleanup = (net - pattern.values.rate) * pattern.period;
     const double spread = std::max(level.spread, series.levelSpread());
     pattern.errors.cleanup = std::hypot(pattern.errors.rate, slopes.rateError(spread)) * pattern.period;
+    // The current cycle ends on the lows' line too: today's level is where the cycle's filling from
+    // today meets it on the cycle's last day.
+    const double lastDay = std::ceil(pattern.nextCleanup) - 1.0;
+    const double today = level.level + net * (lastDay - level.anchor) - pattern.values.rate * lastDay;
+    pattern.values.level = today + pattern.values.rate * pattern.anchor;
+    pattern.errors.level = std::hypot(pattern.errors.level, spread * level.error);
     robuststats::Sample leads;
     for (const size_t cleanup : series.cleanups()) {
         const auto step = std::find_if(series.steps().rbegin(), series.steps().rend(),
@@ -265,6 +272,19 @@ void followTheLows(FillPattern &pattern, const FreeSeries &series)
             leads.push_back(points[qsizetype(cleanup) - 1].day - points[qsizetype(*step)].day);
     }
     pattern.stepLead = robuststats::median(leads);
+}
+
+// Whether the drive fills in steps: several drops that stay, days apart (a pace that took every day's
+// change beyond the usual one is no step).
+bool fillsInSteps(const FreeSeries &series)
+{
+    const FreeSeries::Positions &steps = series.steps();
+    if (steps.size() < minimumSteps)
+        return false;
+    robuststats::Sample gaps;
+    for (qsizetype i = 1; i < steps.size(); ++i)
+        gaps.push_back(series.points()[qsizetype(steps[i])].day - series.points()[qsizetype(steps[i - 1])].day);
+    return robuststats::median(gaps) >= 2.0;
 }
 
 // The typical step of a drive that fills in steps: its amount beyond the day's usual change, from the
@@ -321,7 +341,7 @@ FillPattern sawtoothPattern(const FreeSeries &series)
     pattern.errors.level = spread * level.error;
     pattern.errors.rate = slopes.rateError(spread);
     pattern.errors.cleanup = std::max(spread * std::sqrt(2.0), amountSpread) * amountError;
-    if (series.steps().size() >= minimumSteps)
+    if (fillsInSteps(series))
         followTheLows(pattern, series);
     return pattern;
 }
@@ -333,6 +353,28 @@ QString daysText(const QLocale &locale, int days)
     if (days == 1)
         return QStringLiteral("in 1 Tag");
     return QStringLiteral("in %1 Tagen").arg(locale.toString(days));
+}
+
+// A step's size as a person reads it: GB with three significant digits from 1 GB on, else MB.
+QString sizeText(const QLocale &locale, double mb)
+{
+    if (mb < 1024.0)
+        return QStringLiteral("%1 MB").arg(locale.toString(std::lround(mb)));
+    const double gb = mb / 1024.0;
+    return QStringLiteral("%1 GB").arg(locale.toString(gb, 'f', gb < 10.0 ? 2 : gb < 100.0 ? 1 : 0));
+}
+
+// "Sicherungen: jede Woche etwa 120 GB, die nächste passt noch zweimal".
+QString stepsText(const QLocale &locale, const Forecast::Steps &steps)
+{
+    static const char *const times[] = {"einmal", "zweimal", "dreimal"};
+    const QString every = steps.days >= 6 && steps.days <= 8 ? QStringLiteral("jede Woche")
+                          : steps.days <= 1                 ? QStringLiteral("jeden Tag")
+                                                            : QStringLiteral("alle %1 Tage").arg(locale.toString(steps.days));
+    const QString fits = steps.fitting < 1   ? QStringLiteral("die nächste passt nicht mehr")
+                         : steps.fitting <= 3 ? QStringLiteral("die nächste passt noch %1").arg(QLatin1String(times[steps.fitting - 1]))
+                                              : QStringLiteral("die nächste passt noch %1-mal").arg(locale.toString(steps.fitting));
+    return QStringLiteral("Sicherungen: %1 etwa %2, %3").arg(every, sizeText(locale, steps.amountMb), fits);
 }
 
 QString countText(const QLocale &locale, int count, const QString &one, const QString &many)
@@ -393,7 +435,7 @@ Forecast Forecast::compute(const DriveDays &days, const QDate &pickedDay)
     }
     forecast.m_firstDay = pickedDay.addDays(points.front().day);
     forecast.m_start = series.start();
-    if (series.steps().size() >= minimumSteps)
+    if (fillsInSteps(series))
         forecast.m_steps = stepsOf(series);
     forecast.m_capacityChangeDay = pickedDay.addDays(series.capacityChangeDay());
     forecast.m_spikes = series.spikes();
@@ -527,6 +569,8 @@ QString Forecast::basisText(const QLocale &locale) const
     if (m_spikes)
         parts << countText(locale, m_spikes, QStringLiteral("Ausreißer"), QStringLiteral("Ausreißer"))
                      + QStringLiteral(" übergangen");
+    if (m_steps)
+        parts << stepsText(locale, *m_steps);
     const QString since = tools::shortDateText(m_firstDay);
     switch (m_start) {
     case Start::Enlarged:
