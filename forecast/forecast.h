@@ -13,10 +13,15 @@
 // The day a drive will be full, with a range of days of 90 % confidence, from the free space of the
 // recorded days of the last 45 days up to the picked day, or of the last 90 days when the 45 hold a cleanup
 // (several cycles tell the pattern; a drive without cleanups is read no further back than needed). Only
-// the days since the last change of capacity count, without a day far below both neighbours (a temporary
-// file). Days on which free space rises by far more than usual are cleanups: with two or more of them the
-// forecast continues the sawtooth of filling and cleaning up; with one it starts anew after it; without any
-// it follows a robust line, or the last two weeks when their pace differs clearly from the days before.
+// the days since the last change of capacity count, or, when fewer than 7 follow it, the days across it
+// with the used space going on; without a day far below both neighbours (a temporary file). Days on which
+// free space rises by far more than usual are cleanups: with two or more of them the forecast continues
+// the sawtooth of filling and cleaning up (for a drive that fills in steps, such as weekly full backups,
+// by the line of the cycles' low points, the space running out on a cycle's last step); with one it starts
+// anew after it; without any it follows a robust line, or the last two weeks when their pace differs
+// clearly from the days before, or a parabola when filling clearly speeds up and the parabola would have
+// foreseen the last week better. A day further out than foreseeableTimes the days the trend rests on is
+// not foreseeable.
 class Forecast
 {
 public:
