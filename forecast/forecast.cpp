@@ -24,8 +24,10 @@ const double medianVariance = std::acos(-1.0) / 2.0;
 // errors and by more than this share of the faster of the two.
 constexpr double paceSpreads = 3.0;
 constexpr double paceShare = 0.25;
-// A curve is taken only where its bend exceeds this many standard errors.
+// A curve is taken only where its bend exceeds this many standard errors, and where its flat bound of this
+// many times the range's quantile fills.
 constexpr double bendSpreads = 2.5;
+constexpr double curveBoundSpreads = 2.0;
 // The days the back-test holds out: each trend is fitted without them and judged by how well it
 // continues into them.
 constexpr int backTestDays = 7;
@@ -139,7 +141,7 @@ std::optional<size_t> paceChange(const FreeSeries::Points &points, double levelS
 }
 
 // A least-squares parabola through a stretch, in terms that are orthogonal over its days (mean, slope,
-// bend), so that their standard errors from the residuals' robust spread are independent.
+// bend), so that their standard errors from the residuals' spread are independent.
 FillPattern curvePattern(const Point *first, const Point *last)
 {
     const double count = double(last - first);
@@ -173,20 +175,27 @@ FillPattern curvePattern(const Point *first, const Point *last)
         curveSum += q * point->free;
     }
     pattern.values.bend = curveSquares > 0.0 ? 2.0 * curveSum / curveSquares : 0.0;
-    robuststats::Sample residuals;
-    for (const Point *point = first; point < last; ++point)
-        residuals.push_back(point->free - pattern.freeAt(pattern.values, point->day));
-    const double spread = robuststats::spread(residuals, 0.0);
+    // The residuals' root mean square over the degrees of freedom: one pass, where a median would cost
+    // as much as the fit; the days far off the others are gone already.
+    double residualSquares = 0.0;
+    for (const Point *point = first; point < last; ++point) {
+        const double residual = point->free - pattern.freeAt(pattern.values, point->day);
+        residualSquares += residual * residual;
+    }
+    const double spread = count > 3.0 ? std::sqrt(residualSquares / (count - 3.0)) : 0.0;
     pattern.errors.level = spread / std::sqrt(count);
     pattern.errors.rate = squares > 0.0 ? spread / std::sqrt(squares) : 0.0;
     pattern.errors.bend = curveSquares > 0.0 ? 2.0 * spread / std::sqrt(curveSquares) : 0.0;
     return pattern;
 }
 
-// Whether a parabola's filling speeds up clearly: a bend towards less free space of several errors.
-bool speedsUp(const FillPattern &curve)
+// Whether a parabola's filling speeds up clearly: a bend towards less free space of several errors, and
+// even a flat bound of twice the 90 % quantile gets to zero within the days it may foresee (a bend that
+// noise made leaves it open).
+bool speedsUp(const FillPattern &curve, int foreseeableDays)
 {
-    return curve.values.bend < -bendSpreads * curve.errors.bend && curve.netRate(curve.values) < 0.0;
+    return curve.values.bend < -bendSpreads * curve.errors.bend && curve.netRate(curve.values) < 0.0
+           && curve.emptyMoment(curve.shiftedBy(curveBoundSpreads * confidenceZ), foreseeableDays);
 }
 
 // The ways a drive without a rhythm of cleanups may go on: the long line, the line of the recent days,
@@ -392,7 +401,8 @@ FillPattern trendPattern(FreeSeries &series, bool &curved)
     const Point *const end = points.data() + points.size();
     FillPattern curve = curvePattern(points.data(), end);
     Trend trend = recent ? Trend::Recent : Trend::Line;
-    if (speedsUp(curve) && backTestError(Trend::Curve, points) < backTestShare * backTestError(trend, points))
+    const int foreseeable = Forecast::foreseeableTimes * (1 - points.front().day);
+    if (speedsUp(curve, foreseeable) && backTestError(Trend::Curve, points) < backTestShare * backTestError(trend, points))
         trend = Trend::Curve;
     curved = trend == Trend::Curve;
     if (curved)
