@@ -124,10 +124,12 @@ const std::vector<Method> &methods()
     static const std::vector<Method> all = {
         {"plattwart", plattwart},
         {"least squares, 7 days", [](const Series &s) { return dayOnly(baselines::leastSquares(s.days, s.picked, 7)); }},
-        {"least squares, 30 days", [](const Series &s) { return dayOnly(baselines::leastSquares(s.days, s.picked, 30)); }},
+        {"least squares, 30 days",
+         [](const Series &s) { return dayOnly(baselines::leastSquares(s.days, s.picked, 30)); }},
         {"used share, 7 days", [](const Series &s) { return dayOnly(baselines::usedShareTimeLeft(s.days, s.picked)); }},
         {"exponential average", [](const Series &s) { return dayOnly(baselines::exponentialChanges(s.days, s.picked)); }},
-        {"7-day average change", [](const Series &s) { return dayOnly(baselines::weekAverageChange(s.days, s.picked)); }},
+        {"7-day average change",
+         [](const Series &s) { return dayOnly(baselines::weekAverageChange(s.days, s.picked)); }},
         {"earlier forecast", [](const Series &s) { return dayOnly(baselines::earlierForecast(s.days, s.picked)); }},
     };
     return all;

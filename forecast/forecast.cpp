@@ -377,12 +377,16 @@ QString sizeText(const QLocale &locale, double mb)
 QString stepsText(const QLocale &locale, const Forecast::Steps &steps)
 {
     static const char *const times[] = {"einmal", "zweimal", "dreimal"};
-    const QString every = steps.days >= 6 && steps.days <= 8 ? QStringLiteral("jede Woche")
-                          : steps.days <= 1                 ? QStringLiteral("jeden Tag")
-                                                            : QStringLiteral("alle %1 Tage").arg(locale.toString(steps.days));
-    const QString fits = steps.fitting < 1   ? QStringLiteral("die nächste passt nicht mehr")
-                         : steps.fitting <= 3 ? QStringLiteral("die nächste passt noch %1").arg(QLatin1String(times[steps.fitting - 1]))
-                                              : QStringLiteral("die nächste passt noch %1-mal").arg(locale.toString(steps.fitting));
+    QString every = QStringLiteral("alle %1 Tage").arg(locale.toString(steps.days));
+    if (steps.days >= 6 && steps.days <= 8)
+        every = QStringLiteral("jede Woche");
+    else if (steps.days <= 1)
+        every = QStringLiteral("jeden Tag");
+    QString fits = QStringLiteral("die nächste passt noch %1-mal").arg(locale.toString(steps.fitting));
+    if (steps.fitting < 1)
+        fits = QStringLiteral("die nächste passt nicht mehr");
+    else if (steps.fitting <= 3)
+        fits = QStringLiteral("die nächste passt noch %1").arg(QLatin1String(times[steps.fitting - 1]));
     return QStringLiteral("Sicherungen: %1 etwa %2, %3").arg(every, sizeText(locale, steps.amountMb), fits);
 }
 
@@ -399,10 +403,11 @@ FillPattern trendPattern(FreeSeries &series, bool &curved)
     const FreeSeries::Points &points = series.points();
     const std::optional<size_t> recent = paceChange(points, series.levelSpread());
     const Point *const end = points.data() + points.size();
-    FillPattern curve = curvePattern(points.data(), end);
+    const FillPattern curve = curvePattern(points.data(), end);
     Trend trend = recent ? Trend::Recent : Trend::Line;
     const int foreseeable = Forecast::foreseeableTimes * (1 - points.front().day);
-    if (speedsUp(curve, foreseeable) && backTestError(Trend::Curve, points) < backTestShare * backTestError(trend, points))
+    if (speedsUp(curve, foreseeable)
+        && backTestError(Trend::Curve, points) < backTestShare * backTestError(trend, points))
         trend = Trend::Curve;
     curved = trend == Trend::Curve;
     if (curved)
@@ -569,7 +574,8 @@ QString Forecast::basisText(const QLocale &locale) const
     if (m_outcome != Outcome::FullOn && m_outcome != Outcome::NoDecline)
         return {};
     QStringList parts;
-    parts << QStringLiteral("Trend über %1").arg(countText(locale, basisDays(), QStringLiteral("Tag"), QStringLiteral("Tage")));
+    parts << QStringLiteral("Trend über %1")
+                 .arg(countText(locale, basisDays(), QStringLiteral("Tag"), QStringLiteral("Tage")));
     if (m_curved)
         parts << QStringLiteral("Zunahme beschleunigt sich");
     if (m_cleanups) {
