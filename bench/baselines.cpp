@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace baselines {
@@ -44,27 +45,51 @@ double median(std::vector<double> values)
     return (*std::max_element(values.begin(), middle) + *middle) / 2.0;
 }
 
-} // namespace
-
-std::optional<int> leastSquaresWeek(const DriveDays &series, const QDate &picked)
+// The least-squares line of value over the points' days: its value on the picked day and its slope.
+template<typename Value>
+std::optional<std::pair<double, double>> leastSquaresLine(const std::vector<Point> &points, Value value)
 {
-    const std::vector<Point> points = pointsOf(series, picked, 7);
     if (points.size() < 2)
         return std::nullopt;
     double meanDay = 0.0;
-    double meanFree = 0.0;
+    double meanValue = 0.0;
     for (const Point &point : points) {
         meanDay += point.day / double(points.size());
-        meanFree += point.free / double(points.size());
+        meanValue += value(point) / double(points.size());
     }
     double covariance = 0.0;
     double variance = 0.0;
     for (const Point &point : points) {
-        covariance += (point.day - meanDay) * (point.free - meanFree);
+        covariance += (point.day - meanDay) * (value(point) - meanValue);
         variance += (point.day - meanDay) * (point.day - meanDay);
     }
     const double slope = covariance / variance;
-    return daysTo(meanFree - slope * meanDay, slope);
+    return std::make_pair(meanValue - slope * meanDay, slope);
+}
+
+} // namespace
+
+std::optional<int> leastSquares(const DriveDays &series, const QDate &picked, int days)
+{
+    const auto line = leastSquaresLine(pointsOf(series, picked, days), [](const Point &point) { return point.free; });
+    return line ? daysTo(line->first, line->second) : std::nullopt;
+}
+
+std::optional<int> usedShareTimeLeft(const DriveDays &series, const QDate &picked)
+{
+    const auto line = leastSquaresLine(pointsOf(series, picked, 7),
+                                       [](const Point &point) { return 100.0 * (1.0 - point.free / point.capacity); });
+    return line ? daysTo(100.0 - line->first, -line->second) : std::nullopt;
+}
+
+std::optional<int> weekAverageChange(const DriveDays &series, const QDate &picked)
+{
+    const std::vector<Point> points = pointsOf(series, picked, 8);
+    if (points.size() < 2)
+        return std::nullopt;
+    const Point &first = points.front();
+    const Point &last = points.back();
+    return daysTo(last.free, (last.free - first.free) / (last.day - first.day));
 }
 
 std::optional<int> exponentialChanges(const DriveDays &series, const QDate &picked)

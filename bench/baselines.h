@@ -9,8 +9,12 @@
 // where it gives no day).
 namespace baselines {
 
-// A least-squares line through the last 7 days, as Prometheus' predict_linear over a week of daily samples.
-std::optional<int> leastSquaresWeek(const DriveDays &series, const QDate &picked);
+// A least-squares line through the last days days, as Prometheus' predict_linear over daily samples.
+std::optional<int> leastSquares(const DriveDays &series, const QDate &picked, int days);
+// Zabbix' timeleft with its linear fit over the last 7 days, on the used share reaching 100 %.
+std::optional<int> usedShareTimeLeft(const DriveDays &series, const QDate &picked);
+// The average change of the last 7 days: from the first recording of the week to the last.
+std::optional<int> weekAverageChange(const DriveDays &series, const QDate &picked);
 // The daily changes averaged exponentially with half the weight on the last one, as Checkmk trends.
 std::optional<int> exponentialChanges(const DriveDays &series, const QDate &picked);
 // The project's earlier forecast: Theil–Sen over 30 days, started anew after a change of capacity or a

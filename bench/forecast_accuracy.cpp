@@ -1,12 +1,12 @@
 // How well the forecast foresees the day a drive is full, on a generated corpus whose truth is known, and
-// the same figures for three other ways of forecasting on the same series.
+// the same figures for six other ways of forecasting on the same series.
 //
 //   forecast_accuracy [--per-family N] [--seed S] [--misfits]
 //
 // --misfits lists each series the forecast misjudges: its family, truth, forecast and basis.
 // Per family and method: the share of dated forecasts within 25 % of the truth, false alarms (a day under
 // half the truth), misses (no day although the truth is within 90 days) and how often the 90 % range holds
-// the truth. A truth or a forecast beyond two years counts as two years.
+// the truth, and the range's median width. A truth or a forecast beyond two years counts as two years.
 
 #include "baselines.h"
 #include "forecast.h"
@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -49,6 +50,7 @@ struct Tally
     int misses = 0;
     int ranges = 0;
     int rangeHolds = 0;
+    std::vector<double> widths;     // late minus early day; infinite for an open range
 
     void add(const Series &series, const Prediction &prediction)
     {
@@ -69,6 +71,7 @@ struct Tally
             ++ranges;
             const double late = prediction.late ? double(*prediction.late) : std::numeric_limits<double>::infinity();
             rangeHolds += std::min(prediction.early, forecastcorpus::scoredDays) <= truth && truth <= late;
+            widths.push_back(late - prediction.early);
         }
     }
 
@@ -82,6 +85,17 @@ struct Tally
         misses += other.misses;
         ranges += other.ranges;
         rangeHolds += other.rangeHolds;
+        widths.insert(widths.end(), other.widths.begin(), other.widths.end());
+    }
+
+    QString medianWidth() const
+    {
+        if (widths.empty())
+            return QStringLiteral("–");
+        std::vector<double> sorted = widths;
+        const auto middle = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
+        std::nth_element(sorted.begin(), middle, sorted.end());
+        return std::isinf(*middle) ? QStringLiteral("open") : QStringLiteral("%1 d").arg(*middle);
     }
 };
 
@@ -109,8 +123,13 @@ const std::vector<Method> &methods()
 {
     static const std::vector<Method> all = {
         {"plattwart", plattwart},
-        {"least squares, 7 days", [](const Series &s) { return dayOnly(baselines::leastSquaresWeek(s.days, s.picked)); }},
+        {"least squares, 7 days", [](const Series &s) { return dayOnly(baselines::leastSquares(s.days, s.picked, 7)); }},
+        {"least squares, 30 days",
+         [](const Series &s) { return dayOnly(baselines::leastSquares(s.days, s.picked, 30)); }},
+        {"used share, 7 days", [](const Series &s) { return dayOnly(baselines::usedShareTimeLeft(s.days, s.picked)); }},
         {"exponential average", [](const Series &s) { return dayOnly(baselines::exponentialChanges(s.days, s.picked)); }},
+        {"7-day average change",
+         [](const Series &s) { return dayOnly(baselines::weekAverageChange(s.days, s.picked)); }},
         {"earlier forecast", [](const Series &s) { return dayOnly(baselines::earlierForecast(s.days, s.picked)); }},
     };
     return all;
@@ -123,9 +142,10 @@ QString share(int part, int whole)
 
 void printRow(const char *family, const char *method, const Tally &tally)
 {
-    std::printf("| %s | %s | %d | %d | %s | %d | %d of %d | %s |\n", family, method, tally.series, tally.dated,
-                qPrintable(share(tally.within, tally.dated)), tally.falseAlarms, tally.misses, tally.missChances,
-                tally.ranges ? qPrintable(share(tally.rangeHolds, tally.ranges)) : "–");
+    std::printf("| %s | %s | %d | %d | %d (%s) | %d | %d of %d | %s | %s |\n", family, method, tally.series,
+                tally.dated, tally.within, qPrintable(share(tally.within, tally.dated)), tally.falseAlarms, tally.misses,
+                tally.missChances, tally.ranges ? qPrintable(share(tally.rangeHolds, tally.ranges)) : "–",
+                qPrintable(tally.medianWidth()));
 }
 
 void printMisfit(const Series &series)
@@ -179,8 +199,9 @@ int main(int argc, char *argv[])
     }
 
     std::printf("Forecast accuracy: %d series per family, seed %u\n\n", perFamily, seed);
-    std::printf("| Family | Method | Series | Dated | Within 25 %% | False alarms | Misses | Range holds truth |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("| Family | Method | Series | Dated | Right (within 25 %%) | False alarms | Misses | Range holds truth"
+                " | Median width |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (int family = 0; family < forecastcorpus::familyCount; ++family) {
         for (size_t m = 0; m < methods().size(); ++m)
             printRow(forecastcorpus::familyName(forecastcorpus::Family(family)), methods()[m].name, tallies[m][size_t(family)]);
@@ -191,7 +212,8 @@ int main(int argc, char *argv[])
             total.add(tally);
         printRow("all", methods()[m].name, total);
     }
-    std::printf("\nTargets: >= 95 %% of dated forecasts within 25 %%, no false alarm on rotation and purge, the range"
-                " holding the truth in 85-95 %%, better than every other method on every family.\n");
+    std::printf("\nTargets: >= 95 %% of dated forecasts within 25 %%, no false alarm on rotation, purge and stairs, the"
+                " range holding the truth in 85-95 %% in every family that gets a day, every family at least as good as"
+                " the best other method.\n");
     return 0;
 }

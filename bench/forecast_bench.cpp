@@ -1,6 +1,7 @@
 // Times the forecasts of a fleet computed from rows in memory: the 90 days of 50 000 drives of the
-// forecast corpus's families, against the earlier 30-day forecast on the same drives; wall time (median of
-// the runs) and the process's CPU time per run, which a busy machine inflates less.
+// forecast corpus's families, one after the other and on every core (Forecast::computeEach), against the
+// earlier 30-day forecast on the same drives; wall time (median of the runs) and the process's CPU time per
+// run (of all its threads), which a busy machine inflates less.
 //
 //   forecast_bench [--drives N] [--runs N]
 
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdio>
 #include <ctime>
@@ -43,6 +45,12 @@ int main(int argc, char *argv[])
             dated += Forecast::compute(series.days, series.picked).outcome() == Forecast::Outcome::FullOn;
     });
     const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / runs;
+    QList<DriveDays> days;
+    for (const forecastcorpus::Series &series : fleet)
+        days.append(series.days);
+    const std::clock_t eachStart = std::clock();
+    const double eachMs = bench::medianMs(runs, [&](int) { Forecast::computeEach(days, fleet.front().picked); });
+    const double eachCpuMs = 1000.0 * double(std::clock() - eachStart) / CLOCKS_PER_SEC / runs;
     const std::clock_t earlierStart = std::clock();
     const double earlierMs = bench::medianMs(runs, [&](int) {
         for (const forecastcorpus::Series &series : fleet)
@@ -53,6 +61,8 @@ int main(int argc, char *argv[])
     std::printf("  %-28s %10s %10s\n", "", "wall", "CPU");
     std::printf("  %-28s %7.1f ms %7.1f ms   target <= %.0f ms for 50 000 drives\n", "forecast (45 or 90 days)", ms,
                 cpuMs, 150.0 * double(fleet.size()) / 50000.0);
+    std::printf("  %-28s %7.1f ms %7.1f ms   on %d threads\n", "the same on every core", eachMs, eachCpuMs,
+                QThread::idealThreadCount());
     std::printf("  %-28s %7.1f ms %7.1f ms\n", "earlier forecast (30 days)", earlierMs, earlierCpuMs);
     return 0;
 }

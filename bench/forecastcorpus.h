@@ -11,8 +11,14 @@
 // without noise, leaves no free space.
 namespace forecastcorpus {
 
-enum class Family { Steady, Noisy, WeeklyRotation, MonthlyPurge, GrowthSpurt, Enlarged, Flat, Shrinking, Spike };
-constexpr int familyCount = 9;
+enum class Family {
+    Steady, Noisy, WeeklyRotation, MonthlyPurge, GrowthSpurt, Enlarged, Flat, Shrinking, Spike,
+    Accelerating, Stairs, EnlargedFilling, HeavyNoise
+};
+constexpr int familyCount = 13;
+// The families added with the forecast that follows a change of pace: their parameters are their own, drawn
+// apart from the others', so that they test the method on series it was not tuned on.
+constexpr Family firstNewFamily = Family::Accelerating;
 const char *familyName(Family family);
 
 // Truths further off than this count as never; the corpus looks this far ahead.

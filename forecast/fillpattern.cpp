@@ -2,20 +2,29 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
+
+double FillPattern::curveAt(double day) const
+{
+    const double x = day - anchor;
+    return x * x - curveTilt * x - curveOffset;
+}
 
 double FillPattern::levelOnPickedDay(const Values &at) const
 {
-    return at.level - at.rate * anchor;
+    return at.level - at.rate * anchor + 0.5 * at.bend * curveAt(0.0);
 }
 
 double FillPattern::netRate(const Values &at) const
 {
-    return period > 0.0 ? at.rate + at.cleanup / period : at.rate;
+    if (period > 0.0)
+        return at.rate + at.cleanup / period;
+    return at.rate + 0.5 * at.bend * (-2.0 * anchor - curveTilt);
 }
 
 double FillPattern::freeAt(const Values &at, double day) const
 {
-    double free = at.level + at.rate * (day - anchor);
+    double free = at.level + at.rate * (day - anchor) + 0.5 * at.bend * curveAt(day);
     if (period > 0.0 && day >= nextCleanup)
         free += at.cleanup * (1.0 + std::floor((day - nextCleanup) / period));
     return free;
@@ -39,11 +48,26 @@ std::optional<int> FillPattern::daysToFull(const Values &at, int horizon) const
     return int(std::ceil(*moment));
 }
 
+std::optional<double> FillPattern::curveEmptyMoment(const Values &at) const
+{
+    // today + slope·d + bend/2·d² = 0 at its first root after the picked day.
+    const double today = levelOnPickedDay(at);
+    const double slope = netRate(at);
+    const double discriminant = slope * slope - 2.0 * at.bend * today;
+    if (discriminant < 0.0 || (at.bend > 0.0 && slope >= 0.0))
+        return std::nullopt;
+    return (-slope - std::sqrt(discriminant)) / at.bend;
+}
+
 std::optional<double> FillPattern::emptyMoment(const Values &at, int horizon) const
 {
     const double today = levelOnPickedDay(at);
     if (today <= 0.0)
         return 0.0;
+    if (at.bend != 0.0) {
+        const std::optional<double> moment = curveEmptyMoment(at);
+        return moment && *moment <= horizon ? moment : std::nullopt;
+    }
     if (at.rate >= 0.0)
         return std::nullopt;
     double days = today / -at.rate;
@@ -60,7 +84,8 @@ std::optional<double> FillPattern::emptyMoment(const Values &at, int horizon) co
             --cleanups;
         while (cycleLow(at, cleanups) > 0.0)
             ++cleanups;
-        days = std::max((today + cleanups * at.cleanup) / -at.rate, lastDayOfCycle(cleanups - 1.0) + 1.0);
+        const double cycleStart = lastDayOfCycle(cleanups - 1.0) + 1.0;
+        days = std::max((today + cleanups * at.cleanup) / -at.rate - stepLead, cycleStart);
     }
     if (days > horizon)
         return std::nullopt;
@@ -69,6 +94,8 @@ std::optional<double> FillPattern::emptyMoment(const Values &at, int horizon) co
 
 double FillPattern::smoothDaysToFull(const Values &at) const
 {
+    if (at.bend != 0.0)
+        return curveEmptyMoment(at).value_or(std::numeric_limits<double>::infinity());
     const double today = levelOnPickedDay(at);
     const double inCycle = today / -at.rate;
     if (period <= 0.0 || inCycle < nextCleanup)
@@ -82,12 +109,12 @@ FillPattern::Values FillPattern::shiftedBy(double z) const
     // The delta method: the gradient of the smooth day by central differences, the standard error of the
     // day from it, and the point of the values' confidence ellipse that moves the day by z of those.
     const auto component = [](Values &v, int i) -> double & {
-        return i == 0 ? v.level : i == 1 ? v.rate : v.cleanup;
+        return i == 0 ? v.level : i == 1 ? v.rate : i == 2 ? v.cleanup : v.bend;
     };
     Values errs = errors;
-    std::array<double, 3> weighted{};
+    std::array<double, 4> weighted{};
     double variance = 0.0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const double error = component(errs, i);
         if (error <= 0.0)
             continue;
@@ -104,7 +131,7 @@ FillPattern::Values FillPattern::shiftedBy(double z) const
     if (!(variance > 0.0) || !std::isfinite(variance))
         return shifted;
     const double spread = std::sqrt(variance);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         component(shifted, i) += z * weighted[size_t(i)] / spread;
     return shifted;
 }

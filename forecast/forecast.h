@@ -5,6 +5,7 @@
 #include "freeseries.h"
 
 #include <QDate>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <optional>
@@ -12,10 +13,15 @@
 // The day a drive will be full, with a range of days of 90 % confidence, from the free space of the
 // recorded days of the last 45 days up to the picked day, or of the last 90 days when the 45 hold a cleanup
 // (several cycles tell the pattern; a drive without cleanups is read no further back than needed). Only
-// the days since the last change of capacity count, without a day far below both neighbours (a temporary
-// file). Days on which free space rises by far more than usual are cleanups: with two or more of them the
-// forecast continues the sawtooth of filling and cleaning up; with one it starts anew after it; without any
-// it follows a robust line, or the last two weeks when their pace differs clearly from the days before.
+// the days since the last change of capacity count, or, when fewer than 7 follow it, the days across it
+// with the used space going on; without a day far below both neighbours (a temporary file). Days on which
+// free space rises by far more than usual are cleanups: with two or more of them the forecast continues
+// the sawtooth of filling and cleaning up (for a drive that fills in steps, such as weekly full backups,
+// by the line of the cycles' low points, the space running out on a cycle's last step); with one it starts
+// anew after it; without any it follows a robust line, or the last two weeks when their pace differs
+// clearly from the days before, or a parabola when filling clearly speeds up and the parabola would have
+// foreseen the last week better. A day further out than foreseeableTimes the days the trend rests on is
+// not foreseeable.
 class Forecast
 {
 public:
@@ -26,21 +32,42 @@ public:
     static constexpr int shortWindowDays = 45;
     static constexpr int windowDays = 90;
     static constexpr int recentDays = 14;
-    static constexpr int minimumDays = 7;
+    static constexpr int minimumDays = FreeSeries::minimumDays;
     // A pattern that reaches zero only after this many days counts as flat.
     static constexpr int horizonDays = 36525;
+    // What the days of the trend showed is continued for at most this many times as many days: a day
+    // further out is not foreseeable ("nicht absehbar").
+    static constexpr int foreseeableTimes = 30;
     // The method's version: raised by every change that can give another forecast for the same days, so
     // that a forecast kept by an older version is not taken for this one's.
-    static constexpr int methodVersion = 1;
+    static constexpr int methodVersion = 2;
 
     // series: ascending by day, one recording a day (the day's last); days after pickedDay are ignored.
     static Forecast compute(const DriveDays &series, const QDate &pickedDay);
+    // The forecasts of many drives for one picked day, in their order, computed on every core.
+    static QList<Forecast> computeEach(const QList<DriveDays> &series, const QDate &pickedDay);
 
     Outcome outcome() const { return m_outcome; }
     // Whether the forecast looked for the longer window: computed from the short window's days alone, it
     // changes when computed again from all of windowDays.
     bool wantsLongWindow() const { return m_wantsLongWindow; }
     QDate pickedDay() const { return m_pickedDay; }
+    // NoDecline because the pattern reaches zero only beyond foreseeableDays(): "nicht absehbar".
+    bool beyondHorizon() const { return m_beyondHorizon; }
+    // The days the trend rests on, from firstDay() to the picked day (0 without a trend), and the days
+    // ahead a forecast may reach: foreseeableTimes as many, at most horizonDays.
+    int basisDays() const;
+    int foreseeableDays() const;
+    // A drive that fills in steps (full backups): the typical step in MB, the days between two and how many
+    // times the next one fits into what is left.
+    struct Steps
+    {
+        double amountMb = 0.0;
+        int days = 0;
+        int fitting = 0;
+    };
+    const std::optional<Steps> &steps() const { return m_steps; }
+
     // The first recorded day the pattern rests on (valid for NoDecline and FullOn), and why it starts there.
     QDate firstDay() const { return m_firstDay; }
     Start start() const { return m_start; }
@@ -71,7 +98,8 @@ public:
     QString basisText(const QLocale &locale) const;
     // A tooltip's words: "Prognose: " and the text, and the basis on a line of its own.
     QString toolTip(const QLocale &locale) const;
-    // "voll am": the full day, else the outcome's words ("kein Rückgang", "zu wenige Messungen", "bereits voll").
+    // "voll am": the full day, else the outcome's words ("kein Rückgang", "nicht absehbar", "zu wenige
+    // Messungen", "bereits voll").
     QString fullOnText() const;
     // The trend as shown, signed: "-1.234,5 MB/Tag", "+12,0 MB/Tag"; empty without a trend.
     QString trendText(const QLocale &locale) const;
@@ -79,6 +107,7 @@ public:
 private:
     Forecast(Outcome outcome, const QDate &pickedDay);
     QDate dayAfter(const std::optional<int> &days) const;
+    double spreadFactor() const;
     void judge();
 
     Outcome m_outcome;
@@ -88,6 +117,10 @@ private:
     int m_cleanups = 0;
     int m_spikes = 0;
     bool m_wantsLongWindow = false;
+    bool m_curved = false;
+    bool m_beyondHorizon = false;
+    std::optional<Steps> m_steps;
+    QDate m_capacityChangeDay;
     FillPattern m_pattern;
     std::optional<int> m_daysLeft;
     std::optional<int> m_earlyDaysLeft;

@@ -47,17 +47,27 @@ void FreeSeries::keepSinceCapacityChange(const DriveDays &series, const QDate &p
 {
     const QDate from = pickedDay.addDays(1 - windowDays);
     qint64 capacity = 0;
+    qsizetype changed = 0;
     for (const DriveDay &day : series) {
         if (day.day < from || day.day > pickedDay || !isMeasured(day))
             continue;
+        const int offset = int(pickedDay.daysTo(day.day));
         if (capacity && *day.capacityMb != capacity) {
-            m_points.clear();
+            // The used space goes on: the earlier days as they would read with the new capacity.
+            for (Point &point : m_points)
+                point.free += double(*day.capacityMb - capacity);
+            changed = m_points.size();
+            m_capacityChangeDay = offset;
             m_start = *day.capacityMb > capacity ? Start::Enlarged : Start::Reduced;
         }
         capacity = *day.capacityMb;
-        m_points.push_back({int(pickedDay.daysTo(day.day)), double(*day.freeMb)});
+        m_points.push_back({offset, double(*day.freeMb)});
         m_endsFull = *day.freeMb == 0;
     }
+    if (m_points.size() - changed >= minimumDays)
+        m_points.erase(m_points.begin(), m_points.begin() + changed);
+    else if (changed)
+        m_start = m_start == Start::Enlarged ? Start::AcrossEnlargement : Start::AcrossReduction;
     m_empty = capacity == 0;
     m_capacity = double(capacity);
 }
@@ -95,22 +105,27 @@ void FreeSeries::dropSpikes()
     m_points.resize(kept);
 }
 
+// Cleanups and steps: rises and drops of free space that stay.
 void FreeSeries::findCleanups()
 {
     for (qsizetype i = 1; i < m_points.size(); ++i) {
         if (excess(size_t(i)) > m_bound)
             m_cleanups.push_back(i);
+        else if (-excess(size_t(i)) > m_bound)
+            m_steps.push_back(i);
     }
 }
 
 void FreeSeries::startAt(size_t first, Start why)
 {
     m_points.erase(m_points.begin(), m_points.begin() + qsizetype(first));
-    Positions later;
-    for (const size_t cleanup : m_cleanups) {
-        if (cleanup > first)
-            later.push_back(cleanup - first);
+    for (Positions *positions : {&m_cleanups, &m_steps}) {
+        Positions later;
+        for (const size_t position : *positions) {
+            if (position > first)
+                later.push_back(position - first);
+        }
+        *positions = std::move(later);
     }
-    m_cleanups = std::move(later);
     m_start = why;
 }

@@ -347,15 +347,16 @@ void TestDriveTable::volumeAbove2Petabytes()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
     Recordings recordings(db);
-    QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("gross", "C", QDate(2024, 6, 1), QDate(2024, 6, 30), 3000000000, 2900000000, -1000000));
+    QVERIFY_THROWS_NO_EXCEPTION(recordings.addDaily("gross", "C", QDate(2024, 6, 1), QDate(2024, 6, 30), 3000000000, 2900000000, -10000000));
     QString output;
     QVERIFY(fixture.runCli(QStringLiteral("SELECT Kapazitaet, Frei FROM Laufwerksstand"), output));
-    QCOMPARE(output, QStringLiteral("3000000000|2871000000"));
+    QCOMPARE(output, QStringLiteral("3000000000|2610000000"));
     std::vector<DriveFacts> facts;
     QVERIFY_THROWS_NO_EXCEPTION(facts = OverviewQuery(db).run(QDate(2024, 6, 30)));
     QCOMPARE(facts.size(), size_t(1));
     QCOMPARE(facts[0].latest.capacityMb, Megabytes(3000000000));
-    QCOMPARE(facts[0].daysLeft(), std::optional<int>(2871));
+    // 10 TB a day: 261 days, within what 30 days of recordings carry.
+    QCOMPARE(facts[0].daysLeft(), std::optional<int>(261));
 }
 
 QTEST_GUILESS_MAIN(TestDriveTable)

@@ -68,6 +68,46 @@ DriveDays monthlyPurge()
     return series;
 }
 
+// 100 GB, days 0 to 44: 80 GB less 100 MB a day and a growth that speeds up by 20 MB a day each day, with
+// the wobble of wobbling() times scale MB.
+DriveDays accelerating(qint64 scale)
+{
+    static const qint64 wobble[] = {6, -6, 3, -3, 0};
+    DriveDays series;
+    for (int offset = 0; offset <= 44; ++offset)
+        series.append({day(offset), 100000, 80000 - 100 * offset - 10 * offset * offset + scale * wobble[offset % 5]});
+    return series;
+}
+
+// 100 GB, days 0 to 89: 30 GB free but for weekly backups from day 3 on, the first 5 GB, each 100 MB more
+// than the one before; every fourth (days 3, 31, 59, 87) deletes the older ones as it is written.
+DriveDays stairs()
+{
+    DriveDays series;
+    for (int offset = 0; offset <= 89; ++offset) {
+        qint64 kept = 0;
+        const int last = offset < 3 ? -1 : (offset - 3) / 7;
+        for (int backup = last < 0 ? 0 : last - last % 4; backup <= last; ++backup)
+            kept += 5000 + 100 * backup;
+        series.append({day(offset), 100000, 30000 - kept});
+    }
+    return series;
+}
+
+// 10 GB falling by 20 MB a day over days 0 to 44 with the noise of a fixed pseudo-random sequence of up
+// to ±150 MB (1.5 % of the capacity).
+DriveDays noisy()
+{
+    DriveDays series;
+    quint32 state = 12345;
+    for (int offset = 0; offset <= 44; ++offset) {
+        state = state * 1103515245u + 12345u;
+        const qint64 noise = qint64((state >> 16) % 301) - 150;
+        series.append({day(offset), 10000, 6000 - 20 * offset + noise});
+    }
+    return series;
+}
+
 } // namespace
 
 class TestForecast : public QObject
@@ -82,6 +122,9 @@ private Q_SLOTS:
     void columnTexts_data();
     void columnTexts();
     void rangeOfAKnownSeries();
+    void daysAndBounds_data();
+    void daysAndBounds();
+    void computeEachGivesEachDrivesForecast();
     void restartAfterAResize();
 };
 
@@ -134,6 +177,9 @@ void TestForecast::outcome_data()
     QTest::newRow("range from today") << wobbling(-27, 10) << day(29) << fullOn
                                       << QStringLiteral("voraussichtlich voll zwischen 30.03.2024 und 01.04.2024 (heute bis in 2 Tagen)");
 
+    // Enlarged by 40 MB three days ago: the used space's 10 MB a day go on, 420 MB left on day 12.
+    QTest::newRow("enlarged three days ago") << falling + straight(10, 12, 1040, 440, -10) << day(12) << fullOn
+                                             << QStringLiteral("voraussichtlich voll am 24.04.2024 (in 42 Tagen)");
     // 300 MB freed after day 9: only days 10 to 17 count, falling by 5 MB a day from 710 MB.
     QTest::newRow("one cleanup") << falling + straight(10, 17, 1000, 710, -5) << day(17) << fullOn
                                  << QStringLiteral("voraussichtlich voll am 31.07.2024 (in 135 Tagen)");
@@ -170,8 +216,12 @@ void TestForecast::outcome_data()
     // The line crossed zero on day 7, after the last recording: full by the picked day.
     QTest::newRow("full by the picked day") << straight(0, 6, 1000, 70, -10) << day(9) << fullOn
                                             << QStringLiteral("voraussichtlich voll am 10.03.2024 (heute)");
-    QTest::newRow("thousands of days") << straight(0, 9, 100000, 50000, -10) << day(9) << fullOn
-                                       << QStringLiteral("voraussichtlich voll am 08.11.2037 (in 4.991 Tagen)");
+    // 12,560 MB left after 45 days at 10 MB a day: 1,256 days, within 30 times the 45 days.
+    QTest::newRow("thousands of days") << straight(0, 44, 100000, 13000, -10) << day(44) << fullOn
+                                       << QStringLiteral("voraussichtlich voll am 22.09.2027 (in 1.256 Tagen)");
+    // 4,991 days from 10 days is further than 30 times the days the trend rests on.
+    QTest::newRow("beyond what the days carry") << straight(0, 9, 100000, 50000, -10) << day(9) << noDecline
+                                                << QStringLiteral("nicht absehbar");
     // Half a MB a day off a billion MB: zero only after millions of years.
     QTest::newRow("beyond the horizon")
         << onlyOn(straight(0, 18, 2000000000, 1000000000, -1), {0, 2, 4, 6, 8, 10, 12, 14, 16, 18}) << day(18)
@@ -210,6 +260,11 @@ void TestForecast::basis_data()
                              << QStringLiteral("Trend über 8 Tage, seit der Verkleinerung am 11.03.2024");
     QTest::newRow("one cleanup") << falling + straight(10, 17, 1000, 710, -5) << day(17)
                                  << QStringLiteral("Trend über 8 Tage, seit der Bereinigung am 11.03.2024");
+    // Three days on 1040 MB after ten on 1000 MB, the used space growing 10 MB a day throughout.
+    QTest::newRow("across an enlargement") << falling + straight(10, 12, 1040, 440, -10) << day(12)
+                                           << QStringLiteral("Trend über 13 Tage, über die Vergrößerung am 11.03.2024 hinweg");
+    QTest::newRow("across a reduction") << falling + straight(10, 12, 900, 300, -10) << day(12)
+                                        << QStringLiteral("Trend über 13 Tage, über die Verkleinerung am 11.03.2024 hinweg");
     QTest::newRow("pace change") << straight(0, 59, 100000, 80000, 0) + straight(60, 79, 100000, 78000, -2000)
                                  << day(79) << QStringLiteral("Trend über 14 Tage, seit dem Wechsel des Tempos");
     QTest::newRow("too few") << straight(0, 5, 1000, 500, -10) << day(5) << QString();
@@ -278,6 +333,59 @@ void TestForecast::rangeOfAKnownSeries()
     QVERIFY(forecast.steepestSlope() < -10.1 && forecast.steepestSlope() > -10.3);
     QVERIFY(forecast.flattestSlope() > -9.9 && forecast.flattestSlope() < -9.7);
     QCOMPARE(forecast.freeAt(day(29)), 510.0);
+}
+
+void TestForecast::daysAndBounds_data()
+{
+    QTest::addColumn<DriveDays>("series");
+    QTest::addColumn<QDate>("picked");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("early");
+    QTest::addColumn<int>("late");
+    QTest::addColumn<QString>("basis");
+
+    const QString curve = QStringLiteral("Trend über 45 Tage, Zunahme beschleunigt sich");
+    // 56,240 MB left on day 44, falling by 980 MB a day and 20 MB a day faster each day: zero after 40.6
+    // days. Without noise the range is the day.
+    QTest::newRow("accelerating") << accelerating(0) << day(44) << 41 << 41 << 41 << curve;
+    // The wobble spreads the bend's estimate: a day either side.
+    QTest::newRow("accelerating, wobbling") << accelerating(20) << day(44) << 41 << 40 << 42 << curve;
+    // The cycles' lows (days 30, 58, 86: 9,400, 7,800, 6,200 MB) fall by 1,600 MB in 28 days: the low of
+    // the cycle of the backups 24 to 27 is below zero, and the space runs out on the last of them, day 192.
+    QTest::newRow("stairs") << stairs() << day(89) << 103 << 103 << 103
+                            << QStringLiteral("Trend über 90 Tage, 3 Bereinigungen herausgerechnet, Sicherungen: jede "
+                                              "Woche etwa 5,86 GB, die nächste passt noch dreimal");
+    // 5,120 MB left at 20 MB a day: 256 days; the noise makes it 264 and spreads the range over 75 days.
+    QTest::newRow("noisy") << noisy() << day(44) << 264 << 231 << 306 << QStringLiteral("Trend über 45 Tage");
+}
+
+// The day, its range and what it rests on for the patterns of growth that speeds up, of stairs and of noise.
+void TestForecast::daysAndBounds()
+{
+    QFETCH(DriveDays, series);
+    QFETCH(QDate, picked);
+    QFETCH(int, days);
+    QFETCH(int, early);
+    QFETCH(int, late);
+    QFETCH(QString, basis);
+
+    const Forecast forecast = Forecast::compute(series, picked);
+    QCOMPARE(int(forecast.outcome()), int(Forecast::Outcome::FullOn));
+    QCOMPARE(forecast.daysLeft(), days);
+    QCOMPARE(forecast.earlyDaysLeft(), early);
+    QCOMPARE(forecast.lateDaysLeft().value_or(-1), late);
+    QCOMPARE(forecast.basisText(german), basis);
+}
+
+void TestForecast::computeEachGivesEachDrivesForecast()
+{
+    QList<DriveDays> fleet;
+    for (int i = 0; i < 500; ++i)
+        fleet << straight(0, 29, 1000, 500, -1 - i % 20) << stairs() << noisy() << accelerating(i % 30);
+    const QList<Forecast> forecasts = Forecast::computeEach(fleet, day(44));
+    QCOMPARE(forecasts.size(), fleet.size());
+    for (qsizetype i = 0; i < fleet.size(); ++i)
+        QCOMPARE(forecasts[i].text(german), Forecast::compute(fleet[i], day(44)).text(german));
 }
 
 void TestForecast::restartAfterAResize()
