@@ -2,6 +2,7 @@
 
 #include "dayrow.h"
 #include "driveday.h"
+#include "forecast.h"
 
 #include <QByteArrayView>
 #include <QDate>
@@ -36,16 +37,21 @@ public:
         QTime time;
     };
     // A drive's row of the overview's reads: its latest recording (server, letter, day, time, capacity, free
-    // space; no share) and, for a row of Laufwerksstand, the days it keeps. Valid only during the call.
+    // space; no share) and, for a row of Laufwerksstand, the days it keeps or the forecast kept for them.
+    // Valid only during the call.
     class DriveRow
     {
     public:
         qint64 serverId = 0;
         QByteArrayView letter;
         DayRow latest;
+        // The kept forecast as of the reference day by this program's method; where there is one, no days.
+        std::optional<Forecast::Kept> kept;
 
         // The kept days on or after firstDay, oldest first, into days (empty for a row of Laufwerke alone).
         void days(const QDate &firstDay, DriveDays &days) const;
+        // The kept days as Laufwerksstand writes them (drivetabledays).
+        QByteArrayView daysText() const { return m_days; }
 
     private:
         friend class RecordingReader;
@@ -56,6 +62,7 @@ public:
     {
         bool present = false;
         bool readable = false;
+        bool forecastsReadable = false;   // the table of kept forecasts (version 3)
     };
     using DayRowHandler = std::function<void(const DayRow &)>;
     using DriveRowHandler = std::function<void(const DriveRow &)>;
@@ -79,8 +86,11 @@ public:
     // the drives of Laufwerksstand recorded after referenceDay; a drive may come more than once.
     void latestRecordings(const QDate &referenceDay, const DriveRowHandler &onRow) const;
     void latestRecordingsOfDrivesRecordedAfter(const QDate &referenceDay, const DriveRowHandler &onRow) const;
-    // The rows of Laufwerksstand whose latest recording is on or before referenceDay, and their count.
-    void driveTableRows(const QDate &referenceDay, const DriveRowHandler &onRow) const;
+    // The rows of Laufwerksstand whose latest recording is on or before referenceDay, and their count. With
+    // kept forecasts (schema version 3), a row recorded on referenceDay brings the forecast kept for it by
+    // this program's method (Forecast::methodVersion) instead of its days, where there is one.
+    enum class KeptForecasts { Ignored, Read };
+    void driveTableRows(const QDate &referenceDay, KeptForecasts kept, const DriveRowHandler &onRow) const;
     qint64 driveTableSize() const;
     // Every recording of every drive on the days from..to, in no order.
     void windowRecordings(const QDate &from, const QDate &to, const RecordingHandler &onRecording) const;

@@ -15,14 +15,19 @@ class SchemaState
 public:
     // The version that brought Laufwerksstand.
     static constexpr int driveTableVersion = 2;
+    // The version that brought the kept forecasts (Prognosen).
+    static constexpr int keptForecastVersion = 3;
 
     // Looks at the schema and, where it may, reads its version. Throws DatabaseError.
     static SchemaState read(Database &database);
 
     bool hasDriveTable() const { return m_upgradeHint.isEmpty(); }
+    // Whether the overview may read kept forecasts: Prognosen is there and readable.
+    bool hasKeptForecasts() const { return m_keptForecasts; }
     // Empty where Laufwerksstand is read; else what to run on the database.
     QString upgradeHint() const { return m_upgradeHint; }
 
 private:
     QString m_upgradeHint;
+    bool m_keptForecasts = false;
 };

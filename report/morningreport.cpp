@@ -23,7 +23,9 @@ MorningReport::MorningReport(FleetDigest digest, const std::vector<DriveDays> &h
 {
     const size_t count = std::min({histories.size(), m_digest.problems().size(), size_t(chartsShown)});
     for (size_t i = 0; i < count; ++i) {
-        const DriveChart chart(histories[i], m_digest.problems()[i].forecast, m_digest.referenceDay());
+        // From the history: a kept forecast has no pattern to draw, and these days give the same forecast.
+        const DriveChart chart(histories[i], Forecast::compute(histories[i], m_digest.referenceDay()),
+                               m_digest.referenceDay());
         m_pictures.push_back(Picture{chart.hasData() ? chart.png() : QByteArray(), chart.topMb(), chart.firstDay()});
     }
 }

@@ -5,7 +5,8 @@
 -- plattwart_viewer only reads. Neither may change or delete a row. Laufwerksstand is kept by the
 -- database's trigger with its owner's rights: the recorder gets no right on it, the viewer reads it. The
 -- recorder keeps its drives' forecasts in Prognosen through two functions alone (Prognose_Tage reads only
--- the rows its transaction wrote, Prognose_Behalten keeps a forecast only for the days it rests on).
+-- the rows its transaction wrote, Prognose_Behalten keeps a forecast only for the days it rests on); the
+-- viewer's login may call Prognose_Behalten too, for plattwart-report prognosen.
 -- Safe to run again: missing roles are created, and each role's table privileges are set anew.
 -- The script sets no passwords; give each role one with \password or ALTER ROLE ... PASSWORD.
 
@@ -40,4 +41,9 @@ GRANT EXECUTE ON FUNCTION Prognose_Tage(integer),
     Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
                       integer, integer, double precision, double precision, double precision)
     TO plattwart_recorder;
+-- plattwart-report prognosen, with the viewer's login, keeps what it computed, only for the days it read.
+GRANT EXECUTE ON FUNCTION
+    Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
+                      integer, integer, double precision, double precision, double precision)
+    TO plattwart_viewer;
 GRANT SELECT ON Server, Laufwerke, Laufwerksstand, Schemaversion, Prognosen TO plattwart_viewer;
