@@ -75,13 +75,33 @@ void keepLatest(DriveIndex &index, const RecordingReader::DriveRow &row)
     drive->latest = row.latest;
 }
 
+// The days of the drives read without a kept forecast, found by machine and letter. A drive that changed in
+// between keeps no days: it has too few recordings until the next read.
+void readUnkeptDays(const RecordingReader &reader, const QDate &referenceDay, const std::vector<DriveFacts> &facts,
+                    std::vector<PendingForecast> &pending)
+{
+    QHash<std::pair<qint64, QString>, size_t> byDrive;
+    byDrive.reserve(qsizetype(pending.size()));
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const DriveFacts &drive = facts[pending[i].fact];
+        byDrive.insert({drive.serverId, drive.latest.letter}, i);
+    }
+    reader.unkeptDriveTableRows(referenceDay, [&](const RecordingReader::DriveRow &row) {
+        const auto found = byDrive.constFind({row.serverId, row.latest.letter});
+        if (found != byDrive.constEnd() && pending[*found].latestDay == row.latest.day)
+            pending[*found].days = row.daysText().toByteArray();
+    });
+}
+
 // The facts of the drive table's drives recorded by the reference day, one row each: a kept forecast as it is,
 // the others computed from their days on every core once the rows are read. The vector is sized first:
-// growing it moves every fact made so far.
-void readDriveTable(const RecordingReader &reader, const QDate &referenceDay, RecordingReader::KeptForecasts kept,
+// growing it moves every fact made so far. Returns whether the table holds drives recorded after the
+// reference day (or changed while it was read).
+bool readDriveTable(const RecordingReader &reader, const QDate &referenceDay, RecordingReader::KeptForecasts kept,
                     std::vector<DriveFacts> &facts)
 {
-    facts.reserve(size_t(reader.driveTableSize()));
+    const size_t size = size_t(reader.driveTableSize());
+    facts.reserve(size);
     std::vector<PendingForecast> pending;
     reader.driveTableRows(referenceDay, kept, [&](const RecordingReader::DriveRow &row) {
         DayRow latest = row.latest;
@@ -91,10 +111,13 @@ void readDriveTable(const RecordingReader &reader, const QDate &referenceDay, Re
         facts.push_back(DriveFacts{std::move(latest), Forecast::fromKept(row.kept.value_or(Forecast::Kept())),
                                    row.serverId});
     });
+    if (kept == RecordingReader::KeptForecasts::Read && !pending.empty())
+        readUnkeptDays(reader, referenceDay, facts, pending);
     parallelforecasts::run(pending.size(), [&](size_t i) {
         const PendingForecast &drive = pending[i];
         facts[drive.fact].forecast = drivetabledays::forecast(drive.days, drive.latestDay, referenceDay, dayBuffer());
     });
+    return facts.size() != size;
 }
 
 Forecast forecastOf(const Drive &drive, const QDate &referenceDay)
@@ -157,9 +180,12 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
     DriveIndex index;
     const auto keep = [&index](const RecordingReader::DriveRow &row) { keepLatest(index, row); };
     if (schema.hasDriveTable() && m_path != Path::Laufwerke) {
-        readDriveTable(reader, referenceDay, schema.hasKeptForecasts() && m_path == Path::Fastest
-                           ? RecordingReader::KeptForecasts::Read : RecordingReader::KeptForecasts::Ignored, facts);
-        reader.latestRecordingsOfDrivesRecordedAfter(referenceDay, keep);
+        const bool recordedAfter = readDriveTable(reader, referenceDay, schema.hasKeptForecasts() && m_path == Path::Fastest
+                                                  ? RecordingReader::KeptForecasts::Read
+                                                  : RecordingReader::KeptForecasts::Ignored, facts);
+        // As of the latest day, every drive came from the table: nothing was recorded after it.
+        if (recordedAfter)
+            reader.latestRecordingsOfDrivesRecordedAfter(referenceDay, keep);
     } else {
         reader.latestRecordings(referenceDay, keep);
     }

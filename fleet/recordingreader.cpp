@@ -77,20 +77,27 @@ const QString driveTableQuery = QStringLiteral("SELECT ") + recordingColumns(QSt
     + QStringLiteral(", Laufwerksstand.Tage FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
                      " WHERE Laufwerksstand.Datum <= ?");
 
-// The same with each row's kept forecast of the reference day and the method, in the columns of RecordingColumn
-// from OutcomeColumn on, and its days only where none is kept. A kept value outside the method's outcomes or
-// starts is no kept forecast.
+// The kept forecast of a row of Laufwerksstand as of the reference day by the method; a kept value outside
+// the method's outcomes or starts is no kept forecast.
+const QString keptJoin = QStringLiteral(
+    " FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
+    " LEFT JOIN Prognosen ON Prognosen.ServerID = Laufwerksstand.ServerID"
+    " AND Prognosen.Laufwerk = Laufwerksstand.Laufwerk AND Prognosen.Datum = Laufwerksstand.Datum"
+    " AND Prognosen.Datum = ? AND Prognosen.Methode = ?"
+    " AND Prognosen.Ergebnis BETWEEN 0 AND ? AND Prognosen.Beginn BETWEEN 0 AND ?"
+    " WHERE Laufwerksstand.Datum <= ?");
+
+// The narrow row of each drive: its latest recording and its kept forecast in the columns of RecordingColumn
+// from OutcomeColumn on (DaysColumn is NULL), without the days, which SQLite's index on the recording's
+// columns then need not read.
 const QString keptDriveTableQuery = QStringLiteral("SELECT ") + recordingColumns(QStringLiteral("Laufwerksstand"))
-    + QStringLiteral(", CASE WHEN Prognosen.ServerID IS NULL THEN Laufwerksstand.Tage END,"
-                     " Prognosen.Ergebnis, Prognosen.ErsterTag, Prognosen.Beginn, Prognosen.Bereinigungen,"
+    + QStringLiteral(", NULL, Prognosen.Ergebnis, Prognosen.ErsterTag, Prognosen.Beginn, Prognosen.Bereinigungen,"
                      " Prognosen.Ausreisser, Prognosen.TageBisVoll, Prognosen.TageFruehestens, Prognosen.TageSpaetestens,"
-                     " Prognosen.Trend, Prognosen.TrendSteilste, Prognosen.TrendFlachste"
-                     " FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
-                     " LEFT JOIN Prognosen ON Prognosen.ServerID = Laufwerksstand.ServerID"
-                     " AND Prognosen.Laufwerk = Laufwerksstand.Laufwerk AND Prognosen.Datum = Laufwerksstand.Datum"
-                     " AND Prognosen.Datum = ? AND Prognosen.Methode = ?"
-                     " AND Prognosen.Ergebnis BETWEEN 0 AND ? AND Prognosen.Beginn BETWEEN 0 AND ?"
-                     " WHERE Laufwerksstand.Datum <= ?");
+                     " Prognosen.Trend, Prognosen.TrendSteilste, Prognosen.TrendFlachste") + keptJoin;
+
+// The rows of the same read that have no kept forecast, with their days, in the columns of driveTableQuery.
+const QString unkeptDaysQuery = QStringLiteral("SELECT ") + recordingColumns(QStringLiteral("Laufwerksstand"))
+    + QStringLiteral(", Laufwerksstand.Tage") + keptJoin + QStringLiteral(" AND Prognosen.ServerID IS NULL");
 
 // Every recording of a range of days, through the index on the day.
 const QString windowQuery = QStringLiteral("SELECT ") + driveColumns
@@ -228,19 +235,26 @@ void RecordingReader::driveTableRows(const QDate &referenceDay, KeptForecasts ke
         readDriveRows(driveTableQuery, {referenceDay}, Table::Laufwerksstand, onRow);
         return;
     }
-    const QVariantList values{referenceDay, Forecast::methodVersion, int(Forecast::Outcome::FullOn),
-                              int(Forecast::Start::PaceChange), referenceDay};
-    m_database.readRows(keptDriveTableQuery, values, [&onRow](const ResultRow &row) {
+    m_database.readRows(keptDriveTableQuery, keptValues(referenceDay), [&onRow](const ResultRow &row) {
         DriveRow drive;
         drive.serverId = row.integer(ServerIdColumn).value_or(0);
         drive.letter = row.utf8(LetterColumn);
         drive.latest = dayRowOf(row);
-        if (row.isNull(OutcomeColumn))
-            drive.m_days = row.utf8(DaysColumn);
-        else
+        if (!row.isNull(OutcomeColumn))
             drive.kept = keptForecastOf(row, drive.latest.day);
         onRow(drive);
     }, overviewFailure);
+}
+
+void RecordingReader::unkeptDriveTableRows(const QDate &referenceDay, const DriveRowHandler &onRow) const
+{
+    readDriveRows(unkeptDaysQuery, keptValues(referenceDay), Table::Laufwerksstand, onRow);
+}
+
+QVariantList RecordingReader::keptValues(const QDate &referenceDay)
+{
+    return {referenceDay, Forecast::methodVersion, int(Forecast::Outcome::FullOn), int(Forecast::Start::PaceChange),
+            referenceDay};
 }
 
 qint64 RecordingReader::driveTableSize() const

@@ -89,8 +89,10 @@ public:
     // The rows of Laufwerksstand whose latest recording is on or before referenceDay, and their count. With
     // kept forecasts (schema version 3), a row recorded on referenceDay brings the forecast kept for it by
     // this program's method (Forecast::methodVersion) instead of its days, where there is one.
+    // Read brings no days: a row without a kept forecast comes again with them from unkeptDriveTableRows.
     enum class KeptForecasts { Ignored, Read };
     void driveTableRows(const QDate &referenceDay, KeptForecasts kept, const DriveRowHandler &onRow) const;
+    void unkeptDriveTableRows(const QDate &referenceDay, const DriveRowHandler &onRow) const;
     qint64 driveTableSize() const;
     // Every recording of every drive on the days from..to, in no order.
     void windowRecordings(const QDate &from, const QDate &to, const RecordingHandler &onRecording) const;
@@ -103,6 +105,8 @@ private:
     // The table whose recordings a read of DriveRows selects: only Laufwerksstand keeps days.
     enum class Table { Laufwerke, Laufwerksstand };
 
+    // The values of the reads of kept forecasts.
+    static QVariantList keptValues(const QDate &referenceDay);
     void readDriveRows(const QString &query, const QVariantList &values, Table table,
                        const DriveRowHandler &onRow) const;
 

@@ -140,6 +140,9 @@ CREATE TABLE IF NOT EXISTS Prognosen (
     PRIMARY KEY (ServerID, Laufwerk)
 );
 
+-- The overview's narrow read of every drive's latest recording, without the pages of its days.
+CREATE INDEX IF NOT EXISTS Laufwerksstand_Stand ON Laufwerksstand (ServerID, Laufwerk, Datum, Zeit, Kapazitaet, Frei);
+
 DROP TRIGGER IF EXISTS Prognosen_Loeschen;
 CREATE TRIGGER Prognosen_Loeschen AFTER DELETE ON Laufwerksstand
 BEGIN
