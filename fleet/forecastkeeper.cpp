@@ -8,8 +8,12 @@
 #include "transaction.h"
 
 #include <QVariantList>
+#include <algorithm>
 
 namespace {
+
+// The drives that plattwart-report prognosen keeps in one transaction.
+constexpr size_t batchSize = 500;
 
 const QString readFailure = QStringLiteral("Die Tage der Laufwerke für die Prognosen konnten nicht gelesen werden");
 const QString keepFailure = QStringLiteral("Die Prognose konnte nicht gespeichert werden");
@@ -78,23 +82,29 @@ void ForecastKeeper::keepRecorded(qint64 serverId, const QStringList &letters)
         if (letters.contains(letter))
             drives.push_back(KeptDays{serverId, letter, row.date(1), row.utf8(2).toByteArray()});
     }, readFailure);
-    keep(drives);
+    const std::vector<QVariantList> values = computed(drives);
+    keep(values, 0, values.size());
 }
 
 qint64 ForecastKeeper::keepMissing()
 {
-    Transaction run(m_database);
     std::vector<KeptDays> drives;
     m_database.readRows(missingQuery, {Forecast::methodVersion}, [&drives](const ResultRow &row) {
         drives.push_back(KeptDays{row.integer(0).value_or(0), row.text(1), row.date(2), row.utf8(3).toByteArray()});
     }, readFailure);
-    keep(drives);
-    run.commit();
+    const std::vector<QVariantList> values = computed(drives);
+    // A transaction per batch: recordings wait for the drives it keeps only briefly. Each forecast is kept
+    // only for the days it was read with, so a drive recorded in between keeps none.
+    for (size_t first = 0; first < values.size(); first += batchSize) {
+        Transaction run(m_database);
+        keep(values, first, std::min(values.size(), first + batchSize));
+        run.commit();
+    }
     return qint64(drives.size());
 }
 
-// Computes every drive's forecast as of its latest day on every core, then keeps them one by one.
-void ForecastKeeper::keep(const std::vector<KeptDays> &drives)
+// Every drive's forecast as of its latest day, computed on every core, as the values of keep's statement.
+std::vector<QVariantList> ForecastKeeper::computed(const std::vector<KeptDays> &drives) const
 {
     std::vector<QVariantList> values(drives.size());
     const bool sqlite = m_database.engine() == Database::Engine::SQLite;
@@ -106,7 +116,12 @@ void ForecastKeeper::keep(const std::vector<KeptDays> &drives)
         const QVariantList key{drive.serverId, drive.letter, drive.latestDay, QString::fromUtf8(drive.days)};
         values[i] = sqlite ? forecast + key : key + forecast;
     });
-    const QString statement = sqlite ? sqliteKeep : postgresKeep;
-    for (const QVariantList &drive : values)
-        m_database.exec(statement, drive, keepFailure);
+    return values;
+}
+
+void ForecastKeeper::keep(const std::vector<QVariantList> &values, size_t from, size_t to)
+{
+    const QString statement = m_database.engine() == Database::Engine::SQLite ? sqliteKeep : postgresKeep;
+    for (size_t i = from; i < to; ++i)
+        m_database.exec(statement, values[i], keepFailure);
 }

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <vector>
 
 class Database;
@@ -26,7 +27,7 @@ public:
     // recorded drive letters; nothing where the schema keeps none. Throws DatabaseError.
     void keepRecorded(qint64 serverId, const QStringList &letters);
     // The forecast of every drive without one kept by this program's method for its latest day, computed on
-    // every core and kept in one transaction; returns how many. Throws DatabaseError.
+    // every core and kept in short transactions; returns how many were computed. Throws DatabaseError.
     qint64 keepMissing();
 
 private:
@@ -38,7 +39,9 @@ private:
         QByteArray days;
     };
 
-    void keep(const std::vector<KeptDays> &drives);
+    std::vector<QVariantList> computed(const std::vector<KeptDays> &drives) const;
+    // Keeps the forecasts values[from..to).
+    void keep(const std::vector<QVariantList> &values, size_t from, size_t to);
 
     Database &m_database;
 };
