@@ -5,7 +5,8 @@
 class Database;
 
 // What the database's schema offers the overview: the table Laufwerksstand, kept by the database itself
-// from version 2 on, or only Laufwerke, read the slower way. Where the slower way is taken, one German line
+// from version 2 on, and the kept forecasts of Prognosen from version 3 on, or only Laufwerke, read the slower
+// way. Where the slower way is taken, one German line
 // says which script makes it faster. The programs never change the schema.
 //
 // Usage:  const SchemaState schema = SchemaState::read(database);
