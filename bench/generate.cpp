@@ -2,6 +2,7 @@
 // scripts (so the indexes are the ones users get) and each engine's bulk path: SQLite one transaction
 // with a prepared statement, PostgreSQL COPY. The drive table's triggers are off during the load; the
 // schema script then runs once more, as an upgrade does, and rebuilds the drive table in one statement.
+// Then every drive's forecast is kept, as plattwart-report prognosen keeps it (also for a reused database).
 //
 //   generate [--sqlite FOLDER] [--postgresql] [--reuse] MACHINESxDISKSxDAYS...
 //
@@ -10,6 +11,8 @@
 // exactly the fleet's rows.
 
 #include "benchfleet.h"
+#include "database.h"
+#include "forecastkeeper.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -290,6 +293,21 @@ void generatePostgres(const Fleet &fleet)
     db.exec("VACUUM ANALYZE");
 }
 
+// What plattwart-report prognosen does after a fleet is loaded by other means: every drive's forecast kept.
+void keepForecasts(const char *engine, const Fleet &fleet, const QString &connectionString)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Database database;
+    database.setConnectionString(connectionString);
+    database.setAccess(Database::Access::Write);
+    database.open();
+    const qint64 kept = ForecastKeeper(database).keepMissing();
+    std::printf("%-10s %-14s %10lld forecasts kept in %.1f s\n", engine, qPrintable(fleet.size()), kept,
+                double(timer.elapsed()) / 1000.0);
+    std::fflush(stdout);
+}
+
 template<typename Rows, typename Generate>
 void ensure(const char *engine, const Fleet &fleet, bool reuse, Rows rows, Generate generate)
 {
@@ -319,10 +337,12 @@ int main(int argc, char *argv[])
                 const QString path = fleet.sqliteFile(options.sqliteFolder);
                 ensure("sqlite", fleet, options.reuse, [&] { return sqliteRows(path); },
                        [&] { generateSqlite(fleet, path); });
+                keepForecasts("sqlite", fleet, bench::sqliteString(fleet, options.sqliteFolder));
             }
             if (options.postgres) {
                 ensure("postgresql", fleet, options.reuse, [&] { return postgresRows(fleet); },
                        [&] { generatePostgres(fleet); });
+                keepForecasts("postgresql", fleet, bench::postgresString(fleet));
             }
         }
         return 0;

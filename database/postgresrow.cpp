@@ -75,6 +75,15 @@ std::optional<qint64> PostgresRow::integer(int column) const
     return integerFromText(text);
 }
 
+std::optional<double> PostgresRow::real(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    bool ok = false;
+    const double number = utf8(column).toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
 QVariant PostgresRow::value(int column) const
 {
     const bool null = isNull(column);

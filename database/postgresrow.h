@@ -19,6 +19,7 @@ public:
     bool isNull(int column) const override;
     QByteArrayView utf8(int column) const override;
     std::optional<qint64> integer(int column) const override;
+    std::optional<double> real(int column) const override;
 
     // The value by the column's type: bool, int, qlonglong, double, QDate, QTime, else QString; NULL as a
     // null value of that type.

@@ -17,6 +17,8 @@ public:
     virtual QByteArrayView utf8(int column) const = 0;
     // A whole number; empty for NULL or a value that reads as none. A floating-point value is rounded, as Qt does.
     virtual std::optional<qint64> integer(int column) const = 0;
+    // A floating-point number, exactly as stored; empty for NULL or a value that reads as none.
+    virtual std::optional<double> real(int column) const = 0;
 
     QString text(int column) const;     // a null QString for NULL
     QDate date(int column) const;       // invalid for NULL or a text that names no day

@@ -40,6 +40,14 @@ std::optional<qint64> SqliteRow::integer(int column) const
     }
 }
 
+std::optional<double> SqliteRow::real(int column) const
+{
+    requireColumn(column, m_columns);
+    if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_double(m_statement, column);
+}
+
 QVariant SqliteRow::value(int column) const
 {
     requireColumn(column, m_columns);

@@ -15,6 +15,7 @@ public:
     bool isNull(int column) const override;
     QByteArrayView utf8(int column) const override;
     std::optional<qint64> integer(int column) const override;
+    std::optional<double> real(int column) const override;
 
     // The value by its storage class: qlonglong, double, QString, QByteArray; NULL as a null QString.
     QVariant value(int column) const;

@@ -63,4 +63,14 @@ void parse(QByteArrayView text, const QDate &latestDay, const QDate &firstDay, D
     }
 }
 
+Forecast forecast(QByteArrayView text, const QDate &latestDay, const QDate &referenceDay, DriveDays &days)
+{
+    parse(text, latestDay, referenceDay.addDays(1 - Forecast::shortWindowDays), days);
+    const Forecast shortForecast = Forecast::compute(days, referenceDay);
+    if (!shortForecast.wantsLongWindow())
+        return shortForecast;
+    parse(text, latestDay, referenceDay.addDays(1 - Forecast::windowDays), days);
+    return Forecast::compute(days, referenceDay);
+}
+
 } // namespace drivetabledays

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "driveday.h"
+#include "forecast.h"
 
 #include <QByteArrayView>
 #include <QDate>
@@ -14,5 +15,9 @@ namespace drivetabledays {
 // Fills days with the entries on or after firstDay, oldest first; latestDay is the row's Datum. A
 // malformed entry ends the list there. days keeps its capacity, so that one buffer serves every row.
 void parse(QByteArrayView text, const QDate &latestDay, const QDate &firstDay, DriveDays &days);
+
+// The forecast as of referenceDay from the kept days as the window reads of Laufwerke would give them: the
+// short window's days, and all of the long window where that forecast asks for them. days is a buffer.
+Forecast forecast(QByteArrayView text, const QDate &latestDay, const QDate &referenceDay, DriveDays &days);
 
 } // namespace drivetabledays

@@ -22,14 +22,19 @@ std::vector<OverviewRow> FleetJudge::judge(std::vector<DriveFacts> facts, const 
     return sortedByUrgency(std::move(rows));
 }
 
-// Sorts the rows' positions, which moves an int a step instead of a whole row. std::sort takes the same
-// steps on the same comparisons, so rows that compare alike end in the order a sort of the rows gives.
+// Sorts the rows' positions, which moves an int a step instead of a whole row, by each row's urgency made
+// once. std::sort takes the same steps on the same comparisons, so rows that compare alike end in the order
+// a sort of the rows gives.
 std::vector<OverviewRow> FleetJudge::sortedByUrgency(std::vector<OverviewRow> rows)
 {
+    std::vector<OverviewRow::Urgency> urgency;
+    urgency.reserve(rows.size());
+    for (const OverviewRow &row : rows)
+        urgency.push_back(row.urgency());
     std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
-              [&rows](int a, int b) { return OverviewRow::moreUrgent(rows[size_t(a)], rows[size_t(b)]); });
+              [&urgency](int a, int b) { return urgency[size_t(a)] < urgency[size_t(b)]; });
     std::vector<OverviewRow> sorted;
     sorted.reserve(rows.size());
     for (const int position : order)

@@ -1,7 +1,9 @@
 #include "overviewquery.h"
 
 #include "dayquery.h"
+#include "drivetabledays.h"
 #include "lastofday.h"
+#include "parallelforecasts.h"
 #include "recordingreader.h"
 #include "schemastate.h"
 
@@ -47,16 +49,19 @@ private:
     QHash<qint64, QVector<int>> m_byServer;
 };
 
-// The forecast of a drive-table row from its days as the window reads would give them: the short window's
-// days, and all of the long window where that forecast asks for them. days is a buffer kept across the rows.
-Forecast forecastOfRow(const RecordingReader::DriveRow &row, const QDate &referenceDay, DriveDays &days)
+// A drive-table row whose forecast is still to be computed: its fact's place and its kept days.
+struct PendingForecast
 {
-    row.days(referenceDay.addDays(1 - Forecast::shortWindowDays), days);
-    const Forecast shortForecast = Forecast::compute(days, referenceDay);
-    if (!shortForecast.wantsLongWindow())
-        return shortForecast;
-    row.days(referenceDay.addDays(1 - Forecast::windowDays), days);
-    return Forecast::compute(days, referenceDay);
+    size_t fact;
+    QByteArray days;
+    QDate latestDay;
+};
+
+// Each thread's buffer of days, kept across the forecasts it computes.
+DriveDays &dayBuffer()
+{
+    thread_local DriveDays days;
+    return days;
 }
 
 // Keeps each drive's latest recording of the rows that read gives: the last of its latest day.
@@ -70,18 +75,49 @@ void keepLatest(DriveIndex &index, const RecordingReader::DriveRow &row)
     drive->latest = row.latest;
 }
 
-// The facts of the drive table's drives recorded by the reference day, one row each. The vector is sized
-// first: growing it moves every fact made so far.
-void readDriveTable(const RecordingReader &reader, const QDate &referenceDay, std::vector<DriveFacts> &facts)
+// The days of the drives read without a kept forecast, found by machine and letter. A drive that changed in
+// between keeps no days: it has too few recordings until the next read.
+void readUnkeptDays(const RecordingReader &reader, const QDate &referenceDay, const std::vector<DriveFacts> &facts,
+                    std::vector<PendingForecast> &pending)
 {
-    facts.reserve(size_t(reader.driveTableSize()));
-    DriveDays days;
-    reader.driveTableRows(referenceDay, [&](const RecordingReader::DriveRow &row) {
+    QHash<std::pair<qint64, QString>, size_t> byDrive;
+    byDrive.reserve(qsizetype(pending.size()));
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const DriveFacts &drive = facts[pending[i].fact];
+        byDrive.insert({drive.serverId, drive.latest.letter}, i);
+    }
+    reader.unkeptDriveTableRows(referenceDay, [&](const RecordingReader::DriveRow &row) {
+        const auto found = byDrive.constFind({row.serverId, row.latest.letter});
+        if (found != byDrive.constEnd() && pending[*found].latestDay == row.latest.day)
+            pending[*found].days = row.daysText().toByteArray();
+    });
+}
+
+// The facts of the drive table's drives recorded by the reference day, one row each: a kept forecast as it is,
+// the others computed from their days on every core once the rows are read. The vector is sized first:
+// growing it moves every fact made so far. Returns whether the table holds drives recorded after the
+// reference day (or changed while it was read).
+bool readDriveTable(const RecordingReader &reader, const QDate &referenceDay, RecordingReader::KeptForecasts kept,
+                    std::vector<DriveFacts> &facts)
+{
+    const size_t size = size_t(reader.driveTableSize());
+    facts.reserve(size);
+    std::vector<PendingForecast> pending;
+    reader.driveTableRows(referenceDay, kept, [&](const RecordingReader::DriveRow &row) {
         DayRow latest = row.latest;
         DayQuery::queryCalcFields(latest);
-        Forecast forecast = forecastOfRow(row, referenceDay, days);
-        facts.push_back(DriveFacts{std::move(latest), std::move(forecast), row.serverId});
+        if (!row.kept)
+            pending.push_back(PendingForecast{facts.size(), row.daysText().toByteArray(), row.latest.day});
+        facts.push_back(DriveFacts{std::move(latest), Forecast::fromKept(row.kept.value_or(Forecast::Kept())),
+                                   row.serverId});
     });
+    if (kept == RecordingReader::KeptForecasts::Read && !pending.empty())
+        readUnkeptDays(reader, referenceDay, facts, pending);
+    parallelforecasts::run(pending.size(), [&](size_t i) {
+        const PendingForecast &drive = pending[i];
+        facts[drive.fact].forecast = drivetabledays::forecast(drive.days, drive.latestDay, referenceDay, dayBuffer());
+    });
+    return facts.size() != size;
 }
 
 Forecast forecastOf(const Drive &drive, const QDate &referenceDay)
@@ -103,13 +139,16 @@ void readWindows(const RecordingReader &reader, const QDate &referenceDay, Drive
 
     const size_t first = facts.size();
     facts.reserve(first + index.drives.size());
-    bool longWindows = false;
     for (Drive &drive : index.drives) {
         DayQuery::queryCalcFields(drive.latest);
-        facts.push_back(DriveFacts{std::move(drive.latest), forecastOf(drive, referenceDay), drive.serverId});
-        drive.wantsLongWindow = facts.back().forecast.wantsLongWindow();
-        longWindows = longWindows || drive.wantsLongWindow;
+        facts.push_back(DriveFacts{std::move(drive.latest), Forecast::fromKept(Forecast::Kept()), drive.serverId});
     }
+    parallelforecasts::run(index.drives.size(), [&](size_t i) {
+        facts[first + i].forecast = forecastOf(index.drives[i], referenceDay);
+        index.drives[i].wantsLongWindow = facts[first + i].forecast.wantsLongWindow();
+    });
+    const bool longWindows = std::any_of(index.drives.begin(), index.drives.end(),
+                                         [](const Drive &drive) { return drive.wantsLongWindow; });
     if (!longWindows)
         return;
     reader.windowRecordings(referenceDay.addDays(1 - Forecast::windowDays), shortStart.addDays(-1),
@@ -118,10 +157,10 @@ void readWindows(const RecordingReader &reader, const QDate &referenceDay, Drive
         if (drive && drive->wantsLongWindow)
             drive->days.add(recording.values, recording.time);
     });
-    for (size_t i = 0; i < index.drives.size(); ++i) {
+    parallelforecasts::run(index.drives.size(), [&](size_t i) {
         if (index.drives[i].wantsLongWindow)
             facts[first + i].forecast = forecastOf(index.drives[i], referenceDay);
-    }
+    });
 }
 
 } // namespace
@@ -140,9 +179,13 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
     std::vector<DriveFacts> facts;
     DriveIndex index;
     const auto keep = [&index](const RecordingReader::DriveRow &row) { keepLatest(index, row); };
-    if (schema.hasDriveTable() && m_path == Path::Fastest) {
-        readDriveTable(reader, referenceDay, facts);
-        reader.latestRecordingsOfDrivesRecordedAfter(referenceDay, keep);
+    if (schema.hasDriveTable() && m_path != Path::Laufwerke) {
+        const bool recordedAfter = readDriveTable(reader, referenceDay, schema.hasKeptForecasts() && m_path == Path::Fastest
+                                                  ? RecordingReader::KeptForecasts::Read
+                                                  : RecordingReader::KeptForecasts::Ignored, facts);
+        // As of the latest day, every drive came from the table: nothing was recorded after it.
+        if (recordedAfter)
+            reader.latestRecordingsOfDrivesRecordedAfter(referenceDay, keep);
     } else {
         reader.latestRecordings(referenceDay, keep);
     }

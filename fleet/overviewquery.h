@@ -12,7 +12,8 @@ class Database;
 // reference day, as FleetJudge judges them. A few reads of RecordingReader, whatever the fleet's size.
 //
 // Where the schema has the drive table Laufwerksstand (SchemaState), one row per drive: its latest
-// recording and the forecast's days. Only drives recorded after the reference day (an overview of the
+// recording and the forecast kept for it as of the reference day (Prognosen), or else the forecast's days,
+// from which the forecasts still missing are computed on every core, in the order of the rows. Only drives recorded after the reference day (an overview of the
 // past) are read from Laufwerke as without it.
 //
 // Without it, from Laufwerke: the latest recording of every drive (found through the index on machine,
@@ -26,8 +27,9 @@ class Database;
 class OverviewQuery
 {
 public:
-    // Fastest takes the drive table where there is one; Laufwerke reads Laufwerke alone, whatever the schema.
-    enum class Path { Fastest, Laufwerke };
+    // Fastest takes the drive table and the kept forecasts where there are; Computed takes the drive table but
+    // computes every forecast; Laufwerke reads Laufwerke alone, whatever the schema.
+    enum class Path { Fastest, Computed, Laufwerke };
 
     explicit OverviewQuery(Database &database, Path path = Path::Fastest);
 

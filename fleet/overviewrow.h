@@ -10,7 +10,19 @@ struct OverviewRow : DriveFacts
     Thresholds::Limits limits;
     Thresholds::Status status;
 
-    // The overview's order: critical, warning, stale, then fewest days left, then lowest share, then by
-    // server and letter.
-    static bool moreUrgent(const OverviewRow &a, const OverviewRow &b);
+    // What the overview's order compares: critical, warning, stale, then fewest days left, then lowest share,
+    // then by server (regardless of case) and letter.
+    struct Urgency
+    {
+        int status;
+        int daysLeft;
+        double freePercent;
+        QString server;     // case folded
+        QString letter;
+
+        bool operator<(const Urgency &other) const;
+    };
+    Urgency urgency() const;
+
+    static bool moreUrgent(const OverviewRow &a, const OverviewRow &b) { return a.urgency() < b.urgency(); }
 };

@@ -13,7 +13,9 @@ namespace {
 // The columns of a recording with its machine's name, in the order of the day query's text; the overview's
 // reads add the machine's ID and, from Laufwerksstand, the kept days.
 enum RecordingColumn { ServerColumn, DayColumn, TimeColumn, LetterColumn, CapacityColumn, FreeColumn, ServerIdColumn,
-                       DaysColumn };
+                       DaysColumn, OutcomeColumn, FirstDayColumn, StartColumn, CleanupsColumn, SpikesColumn,
+                       DaysLeftColumn, EarlyDaysLeftColumn, LateDaysLeftColumn, TrendColumn, SteepestColumn,
+                       FlattestColumn };
 
 // A recording of Laufwerke without its machine's name: the machine's ID, then the day query's columns.
 enum DriveColumn { DriveServerIdColumn, DriveDayColumn, DriveTimeColumn, DriveLetterColumn, DriveCapacityColumn,
@@ -75,6 +77,28 @@ const QString driveTableQuery = QStringLiteral("SELECT ") + recordingColumns(QSt
     + QStringLiteral(", Laufwerksstand.Tage FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
                      " WHERE Laufwerksstand.Datum <= ?");
 
+// The kept forecast of a row of Laufwerksstand as of the reference day by the method; a kept value outside
+// the method's outcomes or starts is no kept forecast.
+const QString keptJoin = QStringLiteral(
+    " FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
+    " LEFT JOIN Prognosen ON Prognosen.ServerID = Laufwerksstand.ServerID"
+    " AND Prognosen.Laufwerk = Laufwerksstand.Laufwerk AND Prognosen.Datum = Laufwerksstand.Datum"
+    " AND Prognosen.Datum = ? AND Prognosen.Methode = ?"
+    " AND Prognosen.Ergebnis BETWEEN 0 AND ? AND Prognosen.Beginn BETWEEN 0 AND ?"
+    " WHERE Laufwerksstand.Datum <= ?");
+
+// The narrow row of each drive: its latest recording and its kept forecast in the columns of RecordingColumn
+// from OutcomeColumn on (DaysColumn is NULL), without the days, which SQLite's index on the recording's
+// columns then need not read.
+const QString keptDriveTableQuery = QStringLiteral("SELECT ") + recordingColumns(QStringLiteral("Laufwerksstand"))
+    + QStringLiteral(", NULL, Prognosen.Ergebnis, Prognosen.ErsterTag, Prognosen.Beginn, Prognosen.Bereinigungen,"
+                     " Prognosen.Ausreisser, Prognosen.TageBisVoll, Prognosen.TageFruehestens, Prognosen.TageSpaetestens,"
+                     " Prognosen.Trend, Prognosen.TrendSteilste, Prognosen.TrendFlachste") + keptJoin;
+
+// The rows of the same read that have no kept forecast, with their days, in the columns of driveTableQuery.
+const QString unkeptDaysQuery = QStringLiteral("SELECT ") + recordingColumns(QStringLiteral("Laufwerksstand"))
+    + QStringLiteral(", Laufwerksstand.Tage") + keptJoin + QStringLiteral(" AND Prognosen.ServerID IS NULL");
+
 // Every recording of a range of days, through the index on the day.
 const QString windowQuery = QStringLiteral("SELECT ") + driveColumns
     + QStringLiteral(" FROM Laufwerke WHERE Laufwerke.Datum BETWEEN ? AND ?");
@@ -101,6 +125,26 @@ RecordingReader::DriveRecording driveRecordingOf(const ResultRow &row)
     return {row.integer(DriveServerIdColumn).value_or(0), row.utf8(DriveLetterColumn),
             DriveDay{row.date(DriveDayColumn), row.integer(DriveCapacityColumn), row.integer(DriveFreeColumn)},
             row.time(DriveTimeColumn)};
+}
+
+// The kept forecast of the columns of RecordingColumn from OutcomeColumn on, as of the row's day.
+Forecast::Kept keptForecastOf(const ResultRow &row, const QDate &day)
+{
+    const auto count = [&row](int column) { return std::optional<int>(row.integer(column)); };
+    Forecast::Kept kept;
+    kept.outcome = Forecast::Outcome(row.integer(OutcomeColumn).value_or(0));
+    kept.pickedDay = day;
+    kept.firstDay = row.date(FirstDayColumn);
+    kept.start = Forecast::Start(row.integer(StartColumn).value_or(0));
+    kept.cleanups = int(row.integer(CleanupsColumn).value_or(0));
+    kept.spikes = int(row.integer(SpikesColumn).value_or(0));
+    kept.daysLeft = count(DaysLeftColumn);
+    kept.earlyDaysLeft = count(EarlyDaysLeftColumn);
+    kept.lateDaysLeft = count(LateDaysLeftColumn);
+    kept.slopePerDay = row.real(TrendColumn).value_or(0.0);
+    kept.steepestSlope = row.real(SteepestColumn).value_or(0.0);
+    kept.flattestSlope = row.real(FlattestColumn).value_or(0.0);
+    return kept;
 }
 
 // An SQL list of count placeholders: "?, ?, ?".
@@ -185,9 +229,32 @@ void RecordingReader::latestRecordingsOfDrivesRecordedAfter(const QDate &referen
     readDriveRows(pastLatestQuery, {referenceDay, referenceDay}, Table::Laufwerke, onRow);
 }
 
-void RecordingReader::driveTableRows(const QDate &referenceDay, const DriveRowHandler &onRow) const
+void RecordingReader::driveTableRows(const QDate &referenceDay, KeptForecasts kept, const DriveRowHandler &onRow) const
 {
-    readDriveRows(driveTableQuery, {referenceDay}, Table::Laufwerksstand, onRow);
+    if (kept == KeptForecasts::Ignored) {
+        readDriveRows(driveTableQuery, {referenceDay}, Table::Laufwerksstand, onRow);
+        return;
+    }
+    m_database.readRows(keptDriveTableQuery, keptValues(referenceDay), [&onRow](const ResultRow &row) {
+        DriveRow drive;
+        drive.serverId = row.integer(ServerIdColumn).value_or(0);
+        drive.letter = row.utf8(LetterColumn);
+        drive.latest = dayRowOf(row);
+        if (!row.isNull(OutcomeColumn))
+            drive.kept = keptForecastOf(row, drive.latest.day);
+        onRow(drive);
+    }, overviewFailure);
+}
+
+void RecordingReader::unkeptDriveTableRows(const QDate &referenceDay, const DriveRowHandler &onRow) const
+{
+    readDriveRows(unkeptDaysQuery, keptValues(referenceDay), Table::Laufwerksstand, onRow);
+}
+
+QVariantList RecordingReader::keptValues(const QDate &referenceDay)
+{
+    return {referenceDay, Forecast::methodVersion, int(Forecast::Outcome::FullOn), int(Forecast::Start::PaceChange),
+            referenceDay};
 }
 
 qint64 RecordingReader::driveTableSize() const
@@ -209,15 +276,19 @@ void RecordingReader::windowRecordings(const QDate &from, const QDate &to, const
 RecordingReader::DriveTableAccess RecordingReader::driveTableAccess() const
 {
     const QString query = m_database.engine() == Database::Engine::SQLite
-        ? QStringLiteral("SELECT count(*) = 2, count(*) = 2 FROM sqlite_master WHERE type = 'table'"
-                         " AND lower(name) IN ('schemaversion', 'laufwerksstand')")
+        ? QStringLiteral("SELECT count(*) FILTER (WHERE lower(name) <> 'prognosen') = 2,"
+                         " count(*) FILTER (WHERE lower(name) <> 'prognosen') = 2,"
+                         " count(*) FILTER (WHERE lower(name) = 'prognosen') = 1 FROM sqlite_master WHERE type = 'table'"
+                         " AND lower(name) IN ('schemaversion', 'laufwerksstand', 'prognosen')")
         : QStringLiteral("SELECT to_regclass('laufwerksstand') IS NOT NULL AND to_regclass('schemaversion') IS NOT NULL,"
                          " coalesce(has_table_privilege(to_regclass('laufwerksstand'), 'SELECT')"
-                         " AND has_table_privilege(to_regclass('schemaversion'), 'SELECT'), false)");
+                         " AND has_table_privilege(to_regclass('schemaversion'), 'SELECT'), false),"
+                         " coalesce(has_table_privilege(to_regclass('prognosen'), 'SELECT'), false)");
     DriveTableAccess access;
     m_database.readRows(query, {}, [&access](const ResultRow &row) {
         access.present = isTrue(row.utf8(0));
         access.readable = isTrue(row.utf8(1));
+        access.forecastsReadable = isTrue(row.utf8(2));
     }, schemaFailure);
     return access;
 }

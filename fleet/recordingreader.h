@@ -2,6 +2,7 @@
 
 #include "dayrow.h"
 #include "driveday.h"
+#include "forecast.h"
 
 #include <QByteArrayView>
 #include <QDate>
@@ -16,8 +17,8 @@ class Database;
 class ResultRow;
 
 // The one reader of recordings: the only code of the fleet that knows the tables Server, Laufwerke,
-// Laufwerksstand and Schemaversion, their columns and the SQL that reads them, and that maps their rows to
-// DayRow and DriveDay. Each read binds its values and throws DatabaseError with its own German message;
+// Laufwerksstand and Schemaversion and the kept forecasts of Prognosen (which ForecastKeeper writes), their
+// columns and the SQL that reads them, and that maps their rows to DayRow, DriveDay and Forecast::Kept. Each read binds its values and throws DatabaseError with its own German message;
 // a handler that receives rows does not read through the same connection again (PostgreSQL reads one
 // result at a time).
 //
@@ -36,16 +37,21 @@ public:
         QTime time;
     };
     // A drive's row of the overview's reads: its latest recording (server, letter, day, time, capacity, free
-    // space; no share) and, for a row of Laufwerksstand, the days it keeps. Valid only during the call.
+    // space; no share) and, for a row of Laufwerksstand, the days it keeps or the forecast kept for them.
+    // Valid only during the call.
     class DriveRow
     {
     public:
         qint64 serverId = 0;
         QByteArrayView letter;
         DayRow latest;
+        // The kept forecast as of the reference day by this program's method; where there is one, no days.
+        std::optional<Forecast::Kept> kept;
 
         // The kept days on or after firstDay, oldest first, into days (empty for a row of Laufwerke alone).
         void days(const QDate &firstDay, DriveDays &days) const;
+        // The kept days as Laufwerksstand writes them (drivetabledays).
+        QByteArrayView daysText() const { return m_days; }
 
     private:
         friend class RecordingReader;
@@ -56,6 +62,7 @@ public:
     {
         bool present = false;
         bool readable = false;
+        bool forecastsReadable = false;   // the table of kept forecasts (version 3)
     };
     using DayRowHandler = std::function<void(const DayRow &)>;
     using DriveRowHandler = std::function<void(const DriveRow &)>;
@@ -79,8 +86,13 @@ public:
     // the drives of Laufwerksstand recorded after referenceDay; a drive may come more than once.
     void latestRecordings(const QDate &referenceDay, const DriveRowHandler &onRow) const;
     void latestRecordingsOfDrivesRecordedAfter(const QDate &referenceDay, const DriveRowHandler &onRow) const;
-    // The rows of Laufwerksstand whose latest recording is on or before referenceDay, and their count.
-    void driveTableRows(const QDate &referenceDay, const DriveRowHandler &onRow) const;
+    // The rows of Laufwerksstand whose latest recording is on or before referenceDay, and their count. With
+    // kept forecasts (schema version 3), a row recorded on referenceDay brings the forecast kept for it by
+    // this program's method (Forecast::methodVersion) instead of its days, where there is one.
+    // Read brings no days: a row without a kept forecast comes again with them from unkeptDriveTableRows.
+    enum class KeptForecasts { Ignored, Read };
+    void driveTableRows(const QDate &referenceDay, KeptForecasts kept, const DriveRowHandler &onRow) const;
+    void unkeptDriveTableRows(const QDate &referenceDay, const DriveRowHandler &onRow) const;
     qint64 driveTableSize() const;
     // Every recording of every drive on the days from..to, in no order.
     void windowRecordings(const QDate &from, const QDate &to, const RecordingHandler &onRecording) const;
@@ -93,6 +105,8 @@ private:
     // The table whose recordings a read of DriveRows selects: only Laufwerksstand keeps days.
     enum class Table { Laufwerke, Laufwerksstand };
 
+    // The values of the reads of kept forecasts.
+    static QVariantList keptValues(const QDate &referenceDay);
     void readDriveRows(const QString &query, const QVariantList &values, Table table,
                        const DriveRowHandler &onRow) const;
 

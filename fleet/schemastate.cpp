@@ -22,9 +22,13 @@ SchemaState SchemaState::read(Database &database)
     if (tables.present && !tables.readable) {
         state.m_upgradeHint = slowerWay(QStringLiteral("diese Anmeldung darf die Tabelle Laufwerksstand nicht lesen"),
                                         QStringLiteral("postgresql-roles.sql"));
-    } else if (!tables.present || reader.schemaVersion().value_or(0) < driveTableVersion) {
+        return state;
+    }
+    const qint64 version = tables.present ? reader.schemaVersion().value_or(0) : 0;
+    if (version < driveTableVersion) {
         state.m_upgradeHint = slowerWay(QStringLiteral("ihr Schema ist älter als Version %1").arg(driveTableVersion),
                                         sqlite ? QStringLiteral("sqlite.sql") : QStringLiteral("postgresql.sql"));
     }
+    state.m_keptForecasts = version >= keptForecastVersion && tables.forecastsReadable;
     return state;
 }

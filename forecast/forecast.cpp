@@ -479,6 +479,29 @@ QList<Forecast> Forecast::computeEach(const QList<DriveDays> &series, const QDat
     return forecasts;
 }
 
+Forecast::Kept Forecast::kept() const
+{
+    return Kept{m_outcome, m_pickedDay, m_firstDay, m_start, m_cleanups, m_spikes, m_daysLeft, m_earlyDaysLeft,
+                m_lateDaysLeft, slopePerDay(), m_steepest, m_flattest};
+}
+
+// The slope alone stands for the pattern: a line without cleanups has the kept long-run rate.
+Forecast Forecast::fromKept(const Kept &kept)
+{
+    Forecast forecast(kept.outcome, kept.pickedDay);
+    forecast.m_firstDay = kept.firstDay;
+    forecast.m_start = kept.start;
+    forecast.m_cleanups = kept.cleanups;
+    forecast.m_spikes = kept.spikes;
+    forecast.m_daysLeft = kept.daysLeft;
+    forecast.m_earlyDaysLeft = kept.earlyDaysLeft;
+    forecast.m_lateDaysLeft = kept.lateDaysLeft;
+    forecast.m_pattern.values.rate = kept.slopePerDay;
+    forecast.m_steepest = kept.steepestSlope;
+    forecast.m_flattest = kept.flattestSlope;
+    return forecast;
+}
+
 // The most likely day from the estimated pattern, the range's days from the pattern shifted by the
 // confidence quantile of the day's spread.
 void Forecast::judge()

@@ -47,6 +47,27 @@ public:
     // The forecasts of many drives for one picked day, in their order, computed on every core.
     static QList<Forecast> computeEach(const QList<DriveDays> &series, const QDate &pickedDay);
 
+    // What a forecast keeps when it is stored beside its days: every value its texts and numbers come from,
+    // but not the pattern itself, so freeAt of a kept forecast is not the computed one's.
+    struct Kept
+    {
+        Outcome outcome = Outcome::TooFewRecordings;
+        QDate pickedDay;
+        QDate firstDay;
+        Start start = Start::Window;
+        int cleanups = 0;
+        int spikes = 0;
+        std::optional<int> daysLeft;
+        std::optional<int> earlyDaysLeft;
+        std::optional<int> lateDaysLeft;
+        double slopePerDay = 0.0;
+        double steepestSlope = 0.0;
+        double flattestSlope = 0.0;
+    };
+    Kept kept() const;
+    // The forecast as it was kept: its texts and numbers are those of the forecast that was kept.
+    static Forecast fromKept(const Kept &kept);
+
     Outcome outcome() const { return m_outcome; }
     // Whether the forecast looked for the longer window: computed from the short window's days alone, it
     // changes when computed again from all of windowDays.

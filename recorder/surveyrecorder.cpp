@@ -1,6 +1,7 @@
 #include "surveyrecorder.h"
 
 #include "console.h"
+#include "forecastkeeper.h"
 #include "plattwarterror.h"
 #include "surveytable.h"
 #include "tools.h"
@@ -53,8 +54,11 @@ void SurveyRecorder::RecordSurvey(const SurveyTable &table)
     {
         Transaction run(m_database);
         const int serverId = machineKey(name, run);
+        QStringList letters;
         for (int row = 1; row < table.rowCount(); ++row)
-            appendDriveRow(serverId, table, row);
+            letters << appendDriveRow(serverId, table, row);
+        // The forecasts are computed here, once, where the days change; the readers take them as kept.
+        ForecastKeeper(m_database).keepRecorded(serverId, letters);
         run.commit();
     }
     m_laufwerke.close();
@@ -120,11 +124,12 @@ std::optional<int> SurveyRecorder::lookUpServer(const QString &name)
     return id;
 }
 
-void SurveyRecorder::appendDriveRow(int serverId, const SurveyTable &table, int row)
+QString SurveyRecorder::appendDriveRow(int serverId, const SurveyTable &table, int row)
 {
     // One reading of the clock, so that a row recorded at midnight gets a matching day and time.
     const QDateTime now = m_clock();
-    m_laufwerke.append({serverId, now.date(), now.time(), table.cell(row, SurveyTable::Letter).left(1),
-                        sizeValue(table.cell(row, SurveyTable::Capacity)),
+    const QString letter = table.cell(row, SurveyTable::Letter).left(1);
+    m_laufwerke.append({serverId, now.date(), now.time(), letter, sizeValue(table.cell(row, SurveyTable::Capacity)),
                         sizeValue(table.cell(row, SurveyTable::Free))});
+    return letter;
 }

@@ -14,7 +14,8 @@
 class SurveyTable;
 
 // The recording run: copies the drive rows of a survey into the tables Server and Laufwerke of the
-// configured database, in one transaction: a run is stored whole or not at all. Owns the connection
+// configured database, in one transaction: a run is stored whole or not at all, with the forecasts of
+// its drives kept beside their days (ForecastKeeper). Owns the connection
 // and its tables and query for its whole life; after an error the connection stays open.
 class SurveyRecorder
 {
@@ -42,7 +43,8 @@ private:
     int addServerRow(const QString &name, Transaction &run);
     // The smallest ID of the Server rows with this name; none when there is no such row.
     std::optional<int> lookUpServer(const QString &name);
-    void appendDriveRow(int serverId, const SurveyTable &table, int row);
+    // Returns the recorded drive letter.
+    QString appendDriveRow(int serverId, const SurveyTable &table, int row);
 
     ProviderNotice &m_notice;
     QString m_iniPath;

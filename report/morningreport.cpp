@@ -22,8 +22,9 @@ MorningReport::MorningReport(FleetDigest digest, const std::vector<DriveDays> &h
 {
     const size_t count = std::min({histories.size(), m_digest.problems().size(), size_t(chartsShown)});
     for (size_t i = 0; i < count; ++i) {
-        const std::optional<drivepictures::Picture> picture
-            = drivepictures::paint(histories[i], m_digest.problems()[i].forecast, m_digest.referenceDay());
+        // From the history: a kept forecast has no pattern to draw, and these days give the same forecast.
+        const std::optional<drivepictures::Picture> picture = drivepictures::paint(
+            histories[i], Forecast::compute(histories[i], m_digest.referenceDay()), m_digest.referenceDay());
         if (!picture)
             break;
         m_pictures.push_back(*picture);

@@ -28,9 +28,9 @@ struct CommandInfo
     std::vector<OptionInfo> options;
 };
 
-const std::array<CommandInfo, 5> &commands()
+const std::array<CommandInfo, 6> &commands()
 {
-    static const std::array<CommandInfo, 5> table = {{
+    static const std::array<CommandInfo, 6> table = {{
         {Command::Tag, "tag", "[DATUM] [--csv]",
          "Alle Laufwerke aller Rechner an einem Tag (Vorgabe: heute), wie die Tagesansicht des Viewers.", 1,
          {{"--csv", nullptr, "als CSV (RFC 4180) mit Kopfzeile, ISO-Daten und Dezimalpunkt"}}},
@@ -64,6 +64,9 @@ const std::array<CommandInfo, 5> &commands()
           {"--stichtag", "DATUM", "der Bezugstag (Vorgabe: heute)"},
           {"--server", "NAME", "nur dieser Rechner"},
           {"--html", "DATEI", "als eine HTML-Seite in diese Datei, ersetzt in einem Schritt; ohne --an keine Mail"}}},
+        {Command::Prognosen, "prognosen", "",
+         "Berechnet auf allen Kernen jede fehlende oder veraltete Prognose und speichert sie beim Laufwerk, etwa "
+         "nach einem Update des Schemas oder der Programme oder einem anders geladenen Bestand.", 0, {}},
     }};
     return table;
 }

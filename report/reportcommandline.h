@@ -13,7 +13,7 @@
 class ReportCommandLine
 {
 public:
-    enum class Command { None, Tag, Uebersicht, Pruefen, Metriken, Bericht };
+    enum class Command { None, Tag, Uebersicht, Pruefen, Metriken, Bericht, Prognosen };
 
     // arguments without the program's name.
     explicit ReportCommandLine(const QStringList &arguments);

@@ -7,6 +7,7 @@
 #include "drivechart.h"
 #include "drivecheck.h"
 #include "drivehistory.h"
+#include "forecastkeeper.h"
 #include "fleetdigest.h"
 #include "fleetjudge.h"
 #include "mailheader.h"
@@ -116,6 +117,9 @@ void ReportProgram::runCommand(const ReportCommandLine &commandLine)
     case Command::Bericht:
         writeMorningReport(commandLine);
         break;
+    case Command::Prognosen:
+        keepForecasts();
+        break;
     case Command::Pruefen:
     case Command::None:
         break;
@@ -169,6 +173,15 @@ void ReportProgram::writeOverview(const ReportCommandLine &commandLine) const
     const FleetJudge judge(Thresholds::read(m_iniPath));
     const OverviewReport report(judge.judge(driveFacts(day), day), commandLine.isSet(QStringLiteral("--nur-probleme")));
     reportoutput::write(commandLine.isSet(QStringLiteral("--csv")) ? report.csv() : report.text(m_locale).toUtf8());
+}
+
+void ReportProgram::keepForecasts() const
+{
+    Database database;
+    database.setAccess(Database::Access::Write);
+    openDatabase(database);
+    const qint64 kept = ForecastKeeper(database).keepMissing();
+    reportoutput::write(QStringLiteral("%1 Prognosen berechnet und gespeichert.\n").arg(m_locale.toString(kept)).toUtf8());
 }
 
 void ReportProgram::writeMetrics(const ReportCommandLine &commandLine) const

@@ -31,6 +31,8 @@ private:
     void writeTag(const ReportCommandLine &commandLine) const;
     void writeOverview(const ReportCommandLine &commandLine) const;
     void writeMetrics(const ReportCommandLine &commandLine) const;
+    // plattwart-report prognosen: every missing or outdated kept forecast.
+    void keepForecasts() const;
     void writeMorningReport(const ReportCommandLine &commandLine) const;
     MorningReport morningReport(const ReportCommandLine &commandLine) const;
 

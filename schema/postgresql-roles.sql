@@ -3,7 +3,10 @@
 --   psql -d plattwart -v ON_ERROR_STOP=1 -f schema/postgresql-roles.sql
 -- plattwart_recorder finds or adds its machine's Server row and adds Laufwerke rows;
 -- plattwart_viewer only reads. Neither may change or delete a row. Laufwerksstand is kept by the
--- database's trigger with its owner's rights: the recorder gets no right on it, the viewer reads it.
+-- database's trigger with its owner's rights: the recorder gets no right on it, the viewer reads it. The
+-- recorder keeps its drives' forecasts in Prognosen through two functions alone (Prognose_Tage reads only
+-- the rows its transaction wrote, Prognose_Behalten keeps a forecast only for the days it rests on); the
+-- viewer's login may call Prognose_Behalten too, for plattwart-report prognosen.
 -- Safe to run again: missing roles are created, and each role's table privileges are set anew.
 -- The script sets no passwords; give each role one with \password or ALTER ROLE ... PASSWORD.
 
@@ -26,8 +29,21 @@ $$;
 GRANT USAGE ON SCHEMA public TO plattwart_recorder, plattwart_viewer;
 
 REVOKE ALL ON Server, Laufwerke, Laufwerksstand, Laufwerksstand_Berechnet, Laufwerke_Tagesstand,
-    Laufwerksstand_Fenster, Schemaversion FROM plattwart_recorder, plattwart_viewer;
+    Laufwerksstand_Fenster, Schemaversion, Prognosen FROM plattwart_recorder, plattwart_viewer;
+REVOKE ALL ON FUNCTION Prognose_Tage(integer),
+    Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
+                      integer, integer, double precision, double precision, double precision)
+    FROM plattwart_recorder, plattwart_viewer;
 -- SELECT on Server: the recorder looks up its machine and reads the new ID (INSERT ... RETURNING).
 GRANT SELECT, INSERT ON Server TO plattwart_recorder;
 GRANT INSERT ON Laufwerke TO plattwart_recorder;
-GRANT SELECT ON Server, Laufwerke, Laufwerksstand, Schemaversion TO plattwart_viewer;
+GRANT EXECUTE ON FUNCTION Prognose_Tage(integer),
+    Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
+                      integer, integer, double precision, double precision, double precision)
+    TO plattwart_recorder;
+-- plattwart-report prognosen, with the viewer's login, keeps what it computed, only for the days it read.
+GRANT EXECUTE ON FUNCTION
+    Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
+                      integer, integer, double precision, double precision, double precision)
+    TO plattwart_viewer;
+GRANT SELECT ON Server, Laufwerke, Laufwerksstand, Schemaversion, Prognosen TO plattwart_viewer;

@@ -1,5 +1,5 @@
--- Plattwart database for PostgreSQL, schema version 2. Makes a new database or brings an earlier one (the
--- two tables alone, with or without the history index) to this version; running it again changes nothing.
+-- Plattwart database for PostgreSQL, schema version 3. Makes a new database or brings an earlier one
+-- (version 2, or the two tables alone, with or without the history index) to this version; running it again changes nothing.
 -- Run it as the tables' owner, then schema/postgresql-roles.sql:
 --   psql -d plattwart -v ON_ERROR_STOP=1 -f schema/postgresql.sql
 -- It runs in one transaction; recordings wait while it runs.
@@ -137,11 +137,92 @@ CREATE OR REPLACE TRIGGER Laufwerksstand_Aendern AFTER UPDATE ON Laufwerke
 CREATE OR REPLACE TRIGGER Laufwerksstand_Leeren AFTER TRUNCATE ON Laufwerke
     FOR EACH STATEMENT EXECUTE FUNCTION Laufwerksstand_Nachfuehren();
 
--- The rebuild: every drive at once from Laufwerke.
+-- The forecast of a drive as of its latest day, kept by whoever computed it (the recorder in its recording,
+-- plattwart-report prognosen for the rest), so that readers need not compute it again. Methode is the version
+-- of the method that made it: a reader of another version computes its own. Ergebnis and Beginn are the
+-- method's outcome and start, TageBisVoll, TageFruehestens and TageSpaetestens count from Datum, the trends
+-- are MB per day. The trigger below clears it with each change of the drive's row in Laufwerksstand, which
+-- each change of its days brings: a kept forecast never outlives its days.
+CREATE TABLE IF NOT EXISTS Prognosen (
+    ServerID        integer NOT NULL,
+    Laufwerk        varchar(2) NOT NULL,
+    Datum           date NOT NULL,
+    Methode         integer NOT NULL,
+    Ergebnis        integer NOT NULL,
+    ErsterTag       date,
+    Beginn          integer NOT NULL,
+    Bereinigungen   integer NOT NULL,
+    Ausreisser      integer NOT NULL,
+    TageBisVoll     integer,
+    TageFruehestens integer,
+    TageSpaetestens integer,
+    Trend           double precision NOT NULL,
+    TrendSteilste   double precision NOT NULL,
+    TrendFlachste   double precision NOT NULL,
+    PRIMARY KEY (ServerID, Laufwerk)
+);
+
+-- After each statement that deletes or changes rows of Laufwerksstand: the kept forecasts of their drives
+-- go. It runs with the rights of its owner, so that whoever changes Laufwerke needs none on Prognosen.
+CREATE OR REPLACE FUNCTION Prognosen_Leeren() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
+BEGIN
+    IF TG_OP = 'TRUNCATE' THEN
+        TRUNCATE Prognosen;
+    ELSE
+        DELETE FROM Prognosen p USING Alt a WHERE p.ServerID = a.ServerID AND p.Laufwerk = a.Laufwerk;
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER Prognosen_Loeschen AFTER DELETE ON Laufwerksstand
+    REFERENCING OLD TABLE AS Alt FOR EACH STATEMENT EXECUTE FUNCTION Prognosen_Leeren();
+CREATE OR REPLACE TRIGGER Prognosen_Aendern AFTER UPDATE ON Laufwerksstand
+    REFERENCING OLD TABLE AS Alt FOR EACH STATEMENT EXECUTE FUNCTION Prognosen_Leeren();
+CREATE OR REPLACE TRIGGER Prognosen_Leeren AFTER TRUNCATE ON Laufwerksstand
+    FOR EACH STATEMENT EXECUTE FUNCTION Prognosen_Leeren();
+
+-- The recorder's read for its kept forecasts: the rows of Laufwerksstand of its machine that its own
+-- transaction has just written, and no other.
+CREATE OR REPLACE FUNCTION Prognose_Tage(zuServer integer)
+RETURNS TABLE (Laufwerk varchar, Datum date, Tage text)
+LANGUAGE sql SECURITY DEFINER SET search_path = public, pg_temp AS $$
+    SELECT s.Laufwerk, s.Datum, s.Tage FROM Laufwerksstand s
+    WHERE s.ServerID = zuServer AND s.xmin = pg_current_xact_id()::xid;
+$$;
+
+-- Keeps a forecast computed from the days zuTage of a drive's latest day zuDatum, only while Laufwerksstand
+-- holds exactly those days. The row is locked until the transaction ends: a change of the drive waits for it
+-- and then clears the forecast, so that none outlives its days.
+CREATE OR REPLACE FUNCTION Prognose_Behalten(zuServer integer, zuLaufwerk varchar, zuDatum date, zuTage text,
+    zuMethode integer, zuErgebnis integer, zuErsterTag date, zuBeginn integer, zuBereinigungen integer,
+    zuAusreisser integer, zuTageBisVoll integer, zuTageFruehestens integer, zuTageSpaetestens integer,
+    zuTrend double precision, zuTrendSteilste double precision, zuTrendFlachste double precision) RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = public, pg_temp AS $$
+    INSERT INTO Prognosen
+    SELECT s.ServerID, s.Laufwerk, s.Datum, zuMethode, zuErgebnis, zuErsterTag, zuBeginn, zuBereinigungen,
+        zuAusreisser, zuTageBisVoll, zuTageFruehestens, zuTageSpaetestens, zuTrend, zuTrendSteilste, zuTrendFlachste
+    FROM Laufwerksstand s
+    WHERE s.ServerID = zuServer AND s.Laufwerk = zuLaufwerk AND s.Datum = zuDatum AND s.Tage = zuTage
+    FOR SHARE
+    ON CONFLICT (ServerID, Laufwerk) DO UPDATE SET Datum = EXCLUDED.Datum, Methode = EXCLUDED.Methode,
+        Ergebnis = EXCLUDED.Ergebnis, ErsterTag = EXCLUDED.ErsterTag, Beginn = EXCLUDED.Beginn,
+        Bereinigungen = EXCLUDED.Bereinigungen, Ausreisser = EXCLUDED.Ausreisser,
+        TageBisVoll = EXCLUDED.TageBisVoll, TageFruehestens = EXCLUDED.TageFruehestens,
+        TageSpaetestens = EXCLUDED.TageSpaetestens, Trend = EXCLUDED.Trend,
+        TrendSteilste = EXCLUDED.TrendSteilste, TrendFlachste = EXCLUDED.TrendFlachste;
+$$;
+REVOKE ALL ON FUNCTION Prognosen_Leeren(), Prognose_Tage(integer),
+    Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
+                      integer, integer, double precision, double precision, double precision) FROM PUBLIC;
+
+-- The rebuild: every drive at once from Laufwerke; no forecast kept before it stays.
+TRUNCATE Prognosen;
 TRUNCATE Laufwerksstand;
 INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet;
 
 TRUNCATE Schemaversion;
-INSERT INTO Schemaversion (Version) VALUES (2);
+INSERT INTO Schemaversion (Version) VALUES (3);
 
 COMMIT;

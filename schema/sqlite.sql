@@ -1,5 +1,6 @@
--- Plattwart database for SQLite, schema version 2. Makes a new database or brings an earlier one (the two
--- tables alone, with or without the history index) to this version; running it again changes nothing:
+-- Plattwart database for SQLite, schema version 3. Makes a new database or brings an earlier one (version 2,
+-- or the two tables alone, with or without the history index) to this version; running it again changes
+-- nothing:
 --   sqlite3 plattwart.db < schema/sqlite.sql
 -- It runs in one transaction, waiting up to a minute for a recording in progress.
 -- Datum is stored as 'YYYY-MM-DD', Zeit as 'HH:MM:SS' (local time).
@@ -114,11 +115,53 @@ BEGIN
            OR (ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk);
 END;
 
--- The rebuild: every drive at once from Laufwerke.
+-- The forecast of a drive as of its latest day, kept by whoever computed it (the recorder in its recording,
+-- plattwart-report prognosen for the rest), so that readers need not compute it again. Methode is the version
+-- of the method that made it: a reader of another version computes its own. Ergebnis and Beginn are the
+-- method's outcome and start, TageBisVoll, TageFruehestens and TageSpaetestens count from Datum, the trends
+-- are MB per day. The triggers below clear it with each change of the drive's row in Laufwerksstand, which
+-- each change of its days brings: a kept forecast never outlives its days.
+CREATE TABLE IF NOT EXISTS Prognosen (
+    ServerID        INTEGER NOT NULL,
+    Laufwerk        VARCHAR(2) NOT NULL,
+    Datum           DATE NOT NULL,
+    Methode         INTEGER NOT NULL,
+    Ergebnis        INTEGER NOT NULL,
+    ErsterTag       DATE,
+    Beginn          INTEGER NOT NULL,
+    Bereinigungen   INTEGER NOT NULL,
+    Ausreisser      INTEGER NOT NULL,
+    TageBisVoll     INTEGER,
+    TageFruehestens INTEGER,
+    TageSpaetestens INTEGER,
+    Trend           REAL NOT NULL,
+    TrendSteilste   REAL NOT NULL,
+    TrendFlachste   REAL NOT NULL,
+    PRIMARY KEY (ServerID, Laufwerk)
+);
+
+-- The overview's narrow read of every drive's latest recording, without the pages of its days.
+CREATE INDEX IF NOT EXISTS Laufwerksstand_Stand ON Laufwerksstand (ServerID, Laufwerk, Datum, Zeit, Kapazitaet, Frei);
+
+DROP TRIGGER IF EXISTS Prognosen_Loeschen;
+CREATE TRIGGER Prognosen_Loeschen AFTER DELETE ON Laufwerksstand
+BEGIN
+    DELETE FROM Prognosen WHERE ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk;
+END;
+
+DROP TRIGGER IF EXISTS Prognosen_Aendern;
+CREATE TRIGGER Prognosen_Aendern AFTER UPDATE ON Laufwerksstand
+BEGIN
+    DELETE FROM Prognosen WHERE (ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk)
+        OR (ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk);
+END;
+
+-- The rebuild: every drive at once from Laufwerke; no forecast kept before it stays.
+DELETE FROM Prognosen;
 DELETE FROM Laufwerksstand;
 INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet;
 
 DELETE FROM Schemaversion;
-INSERT INTO Schemaversion (Version) VALUES (2);
+INSERT INTO Schemaversion (Version) VALUES (3);
 
 COMMIT;

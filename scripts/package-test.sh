@@ -315,7 +315,7 @@ drive_table_differs() {
 upgraded_state=$(pg_state)
 superuser -d plattwart_frueher -f "$prefix/schema/postgresql.sql"
 [ "$(pg_state)" = "$upgraded_state" ] || fail "the upgrade script run twice changed the database"
-[ "$(superuser -d plattwart_frueher -tA -c 'SELECT Version FROM Schemaversion')" = 2 ] || fail "no schema version 2"
+[ "$(superuser -d plattwart_frueher -tA -c 'SELECT Version FROM Schemaversion')" = 3 ] || fail "no schema version 3"
 cp "$ini" "$cluster/ini.current"
 sed -i 's/Database=plattwart;/Database=plattwart_frueher;/' "$ini"
 echo "127.0.0.1:$port:plattwart_frueher:plattwart_recorder:$recorder_pw" >> "$datadir/.pgpass"
@@ -349,7 +349,7 @@ chmod 0660 "$earlier_db"
 rm -f "$sqlite_db-wal" "$sqlite_db-shm"
 mv "$earlier_db" "$sqlite_db"
 apt_get install "$deb" >/dev/null
-[ "$(sqlite_count 'SELECT Version FROM Schemaversion')" = 2 ] || fail "installing did not upgrade $sqlite_db"
+[ "$(sqlite_count 'SELECT Version FROM Schemaversion')" = 3 ] || fail "installing did not upgrade $sqlite_db"
 [ -z "$(sqlite_count 'SELECT * FROM Laufwerksstand EXCEPT SELECT * FROM Laufwerksstand_Berechnet')" ] \
     && [ "$(sqlite_count 'SELECT count(*) FROM Laufwerksstand')" -gt 0 ] || fail "the upgraded drive table disagrees"
 ok "installing upgraded the earlier $sqlite_db"

@@ -61,7 +61,7 @@ QStringList keptByTheSchema(Database &database)
 {
     QMap<QString, QString> drives;
     DriveDays days;
-    RecordingReader(database).driveTableRows(afterAll, [&](const RecordingReader::DriveRow &row) {
+    RecordingReader(database).driveTableRows(afterAll, RecordingReader::KeptForecasts::Ignored, [&](const RecordingReader::DriveRow &row) {
         row.days(QDate(1900, 1, 1), days);
         drives.insert(row.latest.server + QLatin1Char(':') + row.latest.letter, text(row.latest, days));
     });

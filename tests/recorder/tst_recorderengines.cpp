@@ -124,6 +124,10 @@ void TestRecorderEngines::recordsTheFixedDisks()
     }
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT count(DISTINCT Datum) FROM Laufwerke WHERE Datum = CURRENT_DATE")).value(0),
              QStringLiteral("1"));
+    // Each recorded drive's forecast is kept for its latest day, in the recording's transaction.
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT count(*) FROM Laufwerksstand s INNER JOIN Prognosen p"
+                                             " ON p.ServerID = s.ServerID AND p.Laufwerk = s.Laufwerk AND p.Datum = s.Datum")),
+             cliRows(fixture, QStringLiteral("SELECT count(*) FROM Laufwerksstand")));
 }
 
 // Two runs with a disk mounted in between whose mount point sorts before the others: by position it would

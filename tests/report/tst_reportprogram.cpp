@@ -24,6 +24,8 @@ private Q_SLOTS:
     void unreadableDatabase();
     void dayAsText_data() { TestDatabase::addEngineRows(); }
     void dayAsText();
+    void keepsTheMissingForecasts_data() { TestDatabase::addEngineRows(); }
+    void keepsTheMissingForecasts();
     void dayAsCsv_data() { TestDatabase::addEngineRows(); }
     void dayAsCsv();
     void dayBeyond32Bits();
@@ -80,6 +82,21 @@ Rows parsedCsv(const QByteArray &csv)
 
 } // namespace
 
+// Rows written without the recorder keep no forecast: prognosen keeps one per drive, once.
+void TestReportProgram::keepsTheMissingForecasts()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, database);
+    recordDay(database);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
+    report.writeIni(fixture);
+    const ReportResult first = report.run({QStringLiteral("prognosen")});
+    QCOMPARE(first.errorOutput, QString());
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.outputText(), QStringLiteral("3 Prognosen berechnet und gespeichert.\n"));
+    QCOMPARE(report.run({QStringLiteral("prognosen")}).outputText(), QStringLiteral("0 Prognosen berechnet und gespeichert.\n"));
+}
+
 void TestReportProgram::helpGoesToStandardOutput_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -92,6 +109,7 @@ void TestReportProgram::helpGoesToStandardOutput_data()
     QTest::newRow("pruefen") << QStringList{"pruefen", "--help"} << "Aufruf: plattwart-report pruefen [-w SCHWELLE]";
     QTest::newRow("metriken") << QStringList{"metriken", "--help"} << "Aufruf: plattwart-report metriken [--ausgabe";
     QTest::newRow("bericht") << QStringList{"bericht", "--help"} << "Aufruf: plattwart-report bericht --an ADRESSE";
+    QTest::newRow("prognosen") << QStringList{"prognosen", "--help"} << "Aufruf: plattwart-report prognosen";
 }
 
 void TestReportProgram::helpGoesToStandardOutput()

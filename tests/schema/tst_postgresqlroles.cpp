@@ -107,6 +107,28 @@ void TestPostgresqlRoles::privileges_data()
         << recorder << QStringLiteral("SELECT count(*) FROM Laufwerke_Tagesstand") << false;
     QTest::newRow("recorder recomputes a drive")
         << recorder << QStringLiteral("SELECT Laufwerksstand_Neu(1, 'C')") << false;
+    // Its drives' kept forecasts through the two functions alone, only for the days its transaction wrote.
+    const QString keep = QStringLiteral("SELECT Prognose_Behalten(1, t.Laufwerk, t.Datum, t.Tage, 1, 1, NULL, 0, 0, 0,"
+                                        " NULL, NULL, NULL, 0, 0, 0) FROM Prognose_Tage(1) t");
+    const QString keptRows = QStringLiteral("; RESET ROLE; DO $$ BEGIN IF (SELECT count(*) FROM Prognosen) <> %1"
+                                            " THEN RAISE 'Prognosen holds another count'; END IF; END $$");
+    QTest::newRow("recorder keeps its drive's forecast")
+        << recorder << addDrive + QStringLiteral("; ") + keep + keptRows.arg(1) << true;
+    QTest::newRow("recorder reads no days its transaction did not write")
+        << recorder << keep + keptRows.arg(0) << true;
+    QTest::newRow("recorder keeps no forecast for other days")
+        << recorder << addDrive + QStringLiteral("; SELECT Prognose_Behalten(1, 'C', DATE '2008-03-08', '0:1', 1, 1,"
+                                                 " NULL, 0, 0, 0, NULL, NULL, NULL, 0, 0, 0)") + keptRows.arg(0)
+        << true;
+    QTest::newRow("recorder reads the kept forecasts")
+        << recorder << QStringLiteral("SELECT count(*) FROM Prognosen") << false;
+    QTest::newRow("recorder writes a kept forecast")
+        << recorder << QStringLiteral("INSERT INTO Prognosen VALUES (1, 'C', DATE '2008-03-07', 1, 1, NULL, 0, 0, 0,"
+                                      " NULL, NULL, NULL, 0, 0, 0)") << false;
+    QTest::newRow("recorder deletes the kept forecasts")
+        << recorder << QStringLiteral("DELETE FROM Prognosen") << false;
+    QTest::newRow("recorder clears the kept forecasts by hand")
+        << recorder << QStringLiteral("SELECT Prognosen_Leeren()") << false;
     QTest::newRow("recorder changes the schema version")
         << recorder << QStringLiteral("UPDATE Schemaversion SET Version = 1") << false;
     // The viewer's day query, and nothing that writes.
@@ -119,6 +141,13 @@ void TestPostgresqlRoles::privileges_data()
         << viewer << QStringLiteral("SELECT s.Server, l.Frei, l.Tage FROM Server s JOIN Laufwerksstand l ON l.ServerID = s.ID")
         << true;
     QTest::newRow("viewer reads the schema version") << viewer << QStringLiteral("SELECT Version FROM Schemaversion") << true;
+    QTest::newRow("viewer reads the kept forecasts")
+        << viewer << QStringLiteral("SELECT count(*) FROM Prognosen") << true;
+    QTest::newRow("viewer keeps a forecast for the days it read")
+        << viewer << QStringLiteral("SELECT Prognose_Behalten(s.ServerID, s.Laufwerk, s.Datum, s.Tage, 1, 1, NULL, 0,"
+                                    " 0, 0, NULL, NULL, NULL, 0, 0, 0) FROM Laufwerksstand s") << true;
+    QTest::newRow("viewer deletes the kept forecasts") << viewer << QStringLiteral("DELETE FROM Prognosen") << false;
+    QTest::newRow("viewer reads the recorder's days") << viewer << QStringLiteral("SELECT * FROM Prognose_Tage(1)") << false;
     QTest::newRow("viewer writes the drive table")
         << viewer << QStringLiteral("UPDATE Laufwerksstand SET Frei = 0") << false;
     QTest::newRow("viewer adds a machine")
