@@ -34,6 +34,9 @@ public:
     // The statement that bounds statements and lock waits for the rest of the open transaction; empty
     // where nothing is to be set.
     virtual QString transactionLimits() const { return {}; }
+    // Whether the engine has lost the connection (a server restarted or gone): no statement can run on it
+    // again, a new connection is needed.
+    virtual bool isLost() const { return false; }
 
 protected:
     // settings: the connection string, whose passwords no message shows.

@@ -275,6 +275,11 @@ PostgresConnection::Result PostgresConnection::run(const QByteArray &sql, const 
     return result;
 }
 
+bool PostgresConnection::isLost() const
+{
+    return PQstatus(m_handle) == CONNECTION_BAD;
+}
+
 PostgresConnection::Result PostgresConnection::nextResult()
 {
     // Only a result that has not arrived yet is waited for; the rest are in libpq's buffer already.

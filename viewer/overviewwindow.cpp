@@ -9,6 +9,7 @@
 #include "overviewmodel.h"
 #include "tabletools.h"
 #include "tools.h"
+#include "viewerconnection.h"
 #include "viewerfleet.h"
 #include "viewstate.h"
 #include "windowmemory.h"
@@ -111,6 +112,7 @@ void OverviewWindow::createActions()
             [this] { errorbox::run(this, [this] { refresh(); }); });
     connect(tableTools->exportAction(), &QAction::triggered, this,
             [this] { errorbox::run(this, [this] { exportShown(); }); });
+    connect(&m_fleet.connection(), &ViewerConnection::checked, tableTools, &TableTools::showConnection);
 
     auto *closeWindow = new QAction(QStringLiteral("&Schließen"), this);
     closeWindow->setObjectName(QStringLiteral("actSchliessen"));

@@ -3,6 +3,7 @@
 #include "filterline.h"
 #include "gridcopy.h"
 #include "textfiltermodel.h"
+#include "viewerconnection.h"
 
 #include <QAction>
 #include <QLabel>
@@ -48,8 +49,14 @@ TableTools::TableTools(QWidget *window, QTableView *table, FilterLine *filterLin
     showRowCount();
 }
 
+void TableTools::showConnection(bool connected)
+{
+    m_connected = connected;
+    showRowCount();
+}
+
 void TableTools::showRowCount()
 {
     static const QLocale german(QLocale::German, QLocale::Germany);
-    m_rowCount->setText(m_filter->countText(german));
+    m_rowCount->setText(m_connected ? m_filter->countText(german) : ViewerConnection::noConnectionText());
 }

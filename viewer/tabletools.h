@@ -10,7 +10,7 @@ class QWidget;
 class TextFilterModel;
 
 // The desktop tools around a window's table: the filter line feeding the text filter, Ctrl+F to reach it,
-// the row count in the status line, and in the table's context menu "Kopieren" (GridCopy), "Exportieren…"
+// the row count in the status line (or that there is no connection), and in the table's context menu "Kopieren" (GridCopy), "Exportieren…"
 // and "Aktualisieren" (F5). The window connects the last two to its own work.
 class TableTools : public QObject
 {
@@ -24,6 +24,9 @@ public:
     QAction *refreshAction() const { return m_refresh; }
     QAction *exportAction() const { return m_export; }
 
+    // Where there is no connection, the status line says so instead of counting rows.
+    void showConnection(bool connected);
+
 private:
     void showRowCount();
 
@@ -33,4 +36,5 @@ private:
     QAction *m_find = nullptr;
     QAction *m_refresh = nullptr;
     QAction *m_export = nullptr;
+    bool m_connected = true;
 };
