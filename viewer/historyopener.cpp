@@ -1,6 +1,7 @@
 #include "historyopener.h"
 
 #include "historywindow.h"
+#include "screenplace.h"
 #include "viewerconnection.h"
 
 HistoryOpener::HistoryOpener(ViewerConnection &connection, QWidget &owner)
@@ -17,6 +18,7 @@ HistoryWindow &HistoryOpener::open(const QString &machine, const QString &letter
             history = new HistoryWindow(m_connection.database(), machine, letter, pickedDay, &m_owner);
         });
         history->setAttribute(Qt::WA_DeleteOnClose);
+        screenplace::place(*history);
     }
     history->show();
     history->raise();

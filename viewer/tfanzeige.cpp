@@ -10,6 +10,7 @@
 #include "messageboxprovidernotice.h"
 #include "overviewwindow.h"
 #include "shortcutclaim.h"
+#include "statusselectiondelegate.h"
 #include "tabletools.h"
 #include "textfiltermodel.h"
 #include "viewerconnection.h"
@@ -141,6 +142,7 @@ void Tfanzeige::createGrid()
     m_filter->setSourceModel(m_alerts);
     m_grid->setModel(m_filter);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setItemDelegate(new StatusSelectionDelegate(m_grid));
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     centralWidget()->layout()->addWidget(m_grid);
     applyColumnWidths();
