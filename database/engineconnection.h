@@ -42,7 +42,8 @@ protected:
     // settings: the connection string, whose passwords no message shows.
     explicit EngineConnection(const ConnectionString &settings);
 
-    // Throws for a failed call: lead, a colon, then cause (where not empty) and engineMessage.
+    // Throws for a failed call: lead, a colon, then cause (where not empty) and engineMessage, quoted after a
+    // cause.
     [[noreturn]] void fail(const QString &lead, const QString &cause, const QString &engineMessage,
                            bool duplicateKey) const;
 

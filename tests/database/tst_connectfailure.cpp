@@ -26,7 +26,7 @@ private Q_SLOTS:
 namespace {
 
 const QString lead = QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: ");
-const QString engineSays = QStringLiteral(" Die Datenbank meldet: ");
+const QString engineSays = QStringLiteral(" Die Datenbank meldet: „");
 
 // A socket of 127.0.0.1 that listens and never accepts: the kernel completes the handshake, nothing answers.
 class SilentListener
@@ -116,6 +116,7 @@ void TestConnectFailure::toldInGerman()
     QVERIFY2(message.startsWith(lead + cause), qPrintable(message));
     QVERIFY2(message.contains(engineSays), qPrintable(message));
     QVERIFY2(message.indexOf(original) > message.indexOf(engineSays), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("“")), qPrintable(message));
     QVERIFY2(!message.contains(password), "the message shows the password");
 }
 
