@@ -11,13 +11,11 @@ namespace configuration {
 
 namespace {
 
-// How "plattwart.ini" names the database: the key Provider holds the whole connection string.
+// How "plattwart.ini" names the database: the key Provider holds the whole connection string. On one line, as
+// every error of an unattended run is.
 const QString iniForm = QStringLiteral(
-    "[DB]\n"
-    "Provider=Provider=SQLite;Data Source=plattwart.db\n"
-    "oder für PostgreSQL:\n"
-    "[DB]\n"
-    "Provider=Provider=PostgreSQL;Host=…;Port=5432;Database=plattwart;User ID=…");
+    "Sie nennt die Datenbank unter der Zeile „[DB]“ in der Zeile „Provider=Provider=SQLite;Data Source=plattwart.db“ "
+    "(für PostgreSQL „Provider=Provider=PostgreSQL;Host=…;Port=5432;Database=plattwart;User ID=…“).");
 
 // The error of a connection string that is not configured, naming the file that was looked for.
 DatabaseError notConfigured(const QString &path)
@@ -26,8 +24,7 @@ DatabaseError notConfigured(const QString &path)
     const QString what = QFileInfo::exists(path)
         ? QStringLiteral("Die Konfigurationsdatei „%1“ nennt im Abschnitt [DB] keinen Provider.").arg(file)
         : QStringLiteral("Die Konfigurationsdatei „%1“ gibt es nicht.").arg(file);
-    return DatabaseError(openfailure::lead() + QStringLiteral(": ") + what
-                         + QStringLiteral(" Sie nennt die Datenbank so:\n") + iniForm);
+    return DatabaseError(openfailure::lead() + QStringLiteral(": ") + what + QLatin1Char(' ') + iniForm);
 }
 
 } // namespace
