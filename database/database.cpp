@@ -250,6 +250,11 @@ bool Database::isOpen() const
     return m_connection != nullptr;
 }
 
+bool Database::isLost() const
+{
+    return m_connection && m_connection->isLost();
+}
+
 QString Database::engineSql(const QString &text) const
 {
     return SqlDialect::engineSql(text, m_engine);

@@ -44,6 +44,8 @@ public:
     // Closes the connection; a forward-only result that is still being read keeps it until it ends.
     void close();
     bool isOpen() const;
+    // Opened, but lost since (a server restarted or gone): only opening it again helps.
+    bool isLost() const;
     Engine engine() const { return m_engine; }
 
     // The query text for this connection's engine (SqlDialect::engineSql).

@@ -34,12 +34,16 @@ public:
     // The statement that bounds statements and lock waits for the rest of the open transaction; empty
     // where nothing is to be set.
     virtual QString transactionLimits() const { return {}; }
+    // Whether the engine has lost the connection (a server restarted or gone): no statement can run on it
+    // again, a new connection is needed.
+    virtual bool isLost() const { return false; }
 
 protected:
     // settings: the connection string, whose passwords no message shows.
     explicit EngineConnection(const ConnectionString &settings);
 
-    // Throws for a failed call: lead, a colon, then cause (where not empty) and engineMessage.
+    // Throws for a failed call: lead, a colon, then cause (where not empty) and engineMessage, quoted after a
+    // cause.
     [[noreturn]] void fail(const QString &lead, const QString &cause, const QString &engineMessage,
                            bool duplicateKey) const;
 

@@ -1,5 +1,6 @@
 #include "postgresconnection.h"
 
+#include "connectfailure.h"
 #include "failurecause.h"
 #include "openfailure.h"
 #include "plattwarterror.h"
@@ -173,8 +174,10 @@ std::shared_ptr<PostgresConnection> PostgresConnection::open(QHash<QString, QStr
     // expand_dbname 0: the database name is a name, never a connection string of its own.
     const std::shared_ptr<PostgresConnection> connection(
         new PostgresConnection(PQconnectdbParams(keywords.data(), values.data(), 0), settings));
-    if (PQstatus(connection->m_handle) != CONNECTION_OK)
-        connection->EngineConnection::fail(lead, {}, QString::fromUtf8(PQerrorMessage(connection->m_handle)), false);
+    if (PQstatus(connection->m_handle) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(connection->m_handle));
+        connection->EngineConnection::fail(lead, connectfailure::cause(message), message, false);
+    }
     PQsetNoticeProcessor(connection->m_handle, ignoreNotice, nullptr);
     connection->setServerLimits(parameters.value(QStringLiteral("options")));
     connection->askForIsoDates();
@@ -273,6 +276,11 @@ PostgresConnection::Result PostgresConnection::run(const QByteArray &sql, const 
         fail(failureLead, result.get());
     }
     return result;
+}
+
+bool PostgresConnection::isLost() const
+{
+    return PQstatus(m_handle) == CONNECTION_BAD;
 }
 
 PostgresConnection::Result PostgresConnection::nextResult()

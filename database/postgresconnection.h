@@ -28,6 +28,7 @@ public:
     void readRows(const QByteArray &sql, const QVariantList &values, const RowHandler &onRow,
                   const QString &failureLead) override;
     QString transactionLimits() const override { return m_transactionLimits; }
+    bool isLost() const override;
 
 private:
     struct ResultClearer

@@ -1,6 +1,7 @@
 // Entry of the window module: the recorder's run with a display, as plattwart loads it.
 #include "commandline.h"
 #include "driveplatform.h"
+#include "germantexts.h"
 #include "tfmain.h"
 #include "recordedrun.h"
 #include "settingproblems.h"
@@ -10,6 +11,7 @@
 extern "C" Q_DECL_EXPORT int plattwart_window_main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    germantexts::install(application);
     QApplication::setApplicationDisplayName(QStringLiteral("Plattwart"));
     const std::unique_ptr<DrivePlatform> platform = createSystemDrivePlatform();
     TFMain FMain(*platform, commandline::firstArgument(argc, argv));

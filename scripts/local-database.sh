@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Gives the programs of a build one SQLite database: BUILD_DIR/recorder/plattwart.db from the schema, and
-# a "plattwart.ini" beside the recorder and one beside the viewer that both name it. Files already there
-# are kept.   local-database.sh [BUILD_DIR]   (default build/)
+# a "plattwart.ini" beside the recorder, one beside the viewer and one beside plattwart-report that all name
+# it. Files already there are kept.   local-database.sh [BUILD_DIR]   (default build/)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${BUILD_DIR:-$top/build}}
@@ -15,3 +15,4 @@ mkdir -p "$build/recorder"
 [ -f "$database" ] || sqlite3 "$database" < "$top/schema/sqlite.sql" >/dev/null
 ini recorder plattwart.db
 ini viewer ../recorder/plattwart.db
+ini report ../recorder/plattwart.db

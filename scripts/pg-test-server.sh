@@ -5,6 +5,8 @@
 #                                                    (pg_basebackup -R), starts it, writes DIR/env
 #   pg-test-server.sh promote DIR                    makes the standby in DIR a primary
 #   pg-test-server.sh stop DIR                       stops the server and removes DIR
+#   pg-test-server.sh halt DIR                       stops the server and keeps DIR (a restart's first half)
+#   pg-test-server.sh resume DIR                     starts the halted server in DIR again, on its port
 # DIR/env sets PLATTWART_TEST_PG, a superuser connection string with a password made at start (a standby
 # has its primary's). Once its standby runs, the primary answers a commit only when the standby has
 # applied it (synchronous_commit=remote_apply), so what a test writes can be read there at once.
@@ -84,6 +86,14 @@ standby)
 promote)
     as_owner "$bindir/pg_ctl" -D "$dir/data" -w promote >/dev/null
     ;;
+halt)
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    ;;
+resume)
+    # shellcheck disable=SC1091
+    . "$dir/env"
+    start_server "$PLATTWART_TEST_PG_PORT"
+    ;;
 stop)
     if [ -f "$dir/data/postmaster.pid" ]; then
         as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
@@ -91,7 +101,7 @@ stop)
     rm -rf "$dir"
     ;;
 *)
-    echo "usage: $0 start DIR [PORT] | standby DIR PORT PRIMARY_DIR | promote DIR | stop DIR" >&2
+    echo "usage: $0 start DIR [PORT] | standby DIR PORT PRIMARY_DIR | promote DIR | halt DIR | resume DIR | stop DIR" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what running and building need (not the test tools), builds, gives recorder and viewer one
-# SQLite database (build/recorder/plattwart.db, see local-database.sh) and records this machine once.
+# Installs what running and building need (not the test tools), builds, gives recorder, viewer and
+# plattwart-report one SQLite database (build/recorder/plattwart.db, see local-database.sh) and records this machine once.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh" run build
@@ -20,4 +20,5 @@ sqlite3 -header -column "$bin/plattwart.db" \
     "SELECT s.Server, l.Datum, l.Zeit, l.Laufwerk, l.Kapazitaet, l.Frei
      FROM Server s JOIN Laufwerke l ON s.ID = l.ServerID
      ORDER BY l.Datum DESC, l.Zeit DESC, l.Laufwerk LIMIT 20;"
-echo "The viewer shows it: $BUILD_DIR/viewer/plattwartViewer (in a desktop session)"
+echo "The viewer shows it: $BUILD_DIR/viewer/plattwartViewer (in a desktop session)," \
+     "and $BUILD_DIR/report/plattwart-report tag"

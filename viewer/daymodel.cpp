@@ -11,17 +11,18 @@ struct ColumnInfo
     const char *title;
     int displayWidth;
     int fixedWidth;
+    const char *toolTip;    // what the column holds, shown when the mouse rests on its title
 };
 
 // Titles are the field names; widths in characters and, where fixed, in pixels.
 constexpr std::array<ColumnInfo, DayModel::ColumnCount> columns = {{
-    {"Server", 15, 0},
-    {"Datum", 18, 78},
-    {"Zeit", 10, 47},
-    {"Laufwerk", 11, 54},
-    {"Kapazitaet", 18, 0},
-    {"Frei", 19, 0},
-    {"Prozent", 12, 0},
+    {"Server", 15, 0, "Der Rechner, der aufgezeichnet hat"},
+    {"Datum", 18, 78, "Der Tag der Aufzeichnung"},
+    {"Zeit", 10, 47, "Die Uhrzeit der Aufzeichnung"},
+    {"Laufwerk", 11, 54, "Der Laufwerksbuchstabe; C ist das Wurzelverzeichnis /"},
+    {"Kapazitaet", 18, 0, "Die Größe des Laufwerks"},
+    {"Frei", 19, 0, "Der freie Platz des Laufwerks"},
+    {"Prozent", 12, 0, "Der freie Anteil in Prozent der Kapazität"},
 }};
 
 // An optional value or a Megabytes.
@@ -93,8 +94,12 @@ QVariant DayModel::data(const QModelIndex &index, int role) const
 
 QVariant DayModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return QString::fromLatin1(columns.at(section).title);
+    if (orientation == Qt::Horizontal && section >= 0 && section < ColumnCount) {
+        if (role == Qt::DisplayRole)
+            return QString::fromLatin1(columns.at(section).title);
+        if (role == Qt::ToolTipRole)
+            return QString::fromUtf8(columns.at(section).toolTip);
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -8,7 +8,8 @@ FilterLine::FilterLine(QWidget *parent)
     setObjectName(QStringLiteral("Filter"));
     setPlaceholderText(QStringLiteral("Filter: Server oder Laufwerk"));
     setClearButtonEnabled(true);
-    setToolTip(QStringLiteral("Zeigt die Zeilen, deren Server oder Laufwerk den Text enthält (Strg+F; Esc leert)"));
+    setToolTip(QStringLiteral("Zeigt die Zeilen, deren Server oder Laufwerk den Text enthält (Strg+F; Esc leert; "
+                              "Eingabe öffnet den Verlauf der ersten Zeile, Pfeil nach unten geht in die Tabelle)"));
 }
 
 bool FilterLine::event(QEvent *event)
@@ -25,6 +26,10 @@ void FilterLine::keyPressEvent(QKeyEvent *event)
 {
     if (clearsOn(event)) {
         clear();
+        return;
+    }
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT downPressed();
         return;
     }
     QLineEdit::keyPressEvent(event);

@@ -1,9 +1,11 @@
 #include "historyopener.h"
 
 #include "historywindow.h"
+#include "screenplace.h"
+#include "viewerconnection.h"
 
-HistoryOpener::HistoryOpener(Database &database, QWidget &owner)
-    : m_database(database)
+HistoryOpener::HistoryOpener(ViewerConnection &connection, QWidget &owner)
+    : m_connection(connection)
     , m_owner(owner)
 {
 }
@@ -12,8 +14,11 @@ HistoryWindow &HistoryOpener::open(const QString &machine, const QString &letter
 {
     HistoryWindow *history = openWindowOf(machine, letter);
     if (!history) {
-        history = new HistoryWindow(m_database, machine, letter, pickedDay, &m_owner);
+        m_connection.read([&] {
+            history = new HistoryWindow(m_connection.database(), machine, letter, pickedDay, &m_owner);
+        });
         history->setAttribute(Qt::WA_DeleteOnClose);
+        screenplace::place(*history);
     }
     history->show();
     history->raise();

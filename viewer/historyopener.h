@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QString>
 
-class Database;
 class HistoryWindow;
 class QWidget;
+class ViewerConnection;
 
 // Opens the windows "Verlauf" for the day grid and every overview alike, one per machine and drive: asked
 // again for a drive whose window is open, it brings that one to the front. All of them belong to the main
@@ -14,14 +14,15 @@ class HistoryOpener
 {
 public:
     // owner: the main window.
-    HistoryOpener(Database &database, QWidget &owner);
+    HistoryOpener(ViewerConnection &connection, QWidget &owner);
 
-    // The drive's window, opened as of pickedDay or, when open, as it is; throws DatabaseError.
+    // The drive's window, opened as of pickedDay on a connection opened again where needed, or, when open,
+    // as it is; throws DatabaseError.
     HistoryWindow &open(const QString &machine, const QString &letter, const QDate &pickedDay);
 
 private:
     HistoryWindow *openWindowOf(const QString &machine, const QString &letter) const;
 
-    Database &m_database;
+    ViewerConnection &m_connection;
     QWidget &m_owner;
 };

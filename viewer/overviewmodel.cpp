@@ -7,9 +7,56 @@
 
 namespace {
 
+struct ColumnInfo
+{
+    const char *title;
+    const char *toolTip;    // what the column holds, shown when the mouse rests on its title
+};
+
 // In the order of OverviewModel::Column.
-constexpr std::array<const char *, OverviewModel::ColumnCount> titles = {
-    "Server", "Laufwerk", "Datum", "Kapazität", "Frei", "frei %", "Trend", "voll am", "Tage", "Status"};
+constexpr std::array<ColumnInfo, OverviewModel::ColumnCount> columns = {{
+    {"Server", "Der Rechner des Laufwerks"},
+    {"Laufwerk", "Der Laufwerksbuchstabe; C ist das Wurzelverzeichnis /"},
+    {"Datum", "Der Tag der letzten Aufzeichnung bis zum Stichtag"},
+    {"Kapazität", "Die Größe des Laufwerks bei der letzten Aufzeichnung"},
+    {"Frei", "Der freie Platz bei der letzten Aufzeichnung"},
+    {"frei %", "Der freie Anteil in Prozent der Kapazität"},
+    {"Trend", "Wie sich der freie Platz je Tag ändert, aus den Aufzeichnungen der letzten Wochen"},
+    {"voll am", "Der Tag, an dem das Laufwerk bei diesem Trend voll ist"},
+    {"Tage", "Die Tage vom Stichtag bis „voll am“"},
+    {"Status", "kritisch, Warnung, veraltet oder OK, nach den Schwellen im Abschnitt [Schwellen] von "
+               "„plattwart.ini“; die Zeile sagt, warum"},
+}};
+
+// "weniger als 20 % frei", "weniger als 20 % und 50.000 MB frei".
+QString below(const Thresholds::SpaceLimit &limit, const QLocale &locale)
+{
+    const QString share = daytext::percent(limit.percent, locale);
+    if (!limit.megabytes)
+        return QStringLiteral("weniger als %1 frei").arg(share);
+    return QStringLiteral("weniger als %1 und %2 frei").arg(share, daytext::megabytes(*limit.megabytes, locale));
+}
+
+// Why a row has its status: the limits that judge it.
+QString statusReason(const OverviewRow &row, const QLocale &locale)
+{
+    const Thresholds::Limits &limits = row.limits;
+    switch (row.status) {
+    case Thresholds::Status::Critical:
+        return QStringLiteral("kritisch: %1, schon voll oder voll in höchstens %2 Tagen")
+            .arg(below(limits.critical, locale)).arg(limits.forecastCriticalDays);
+    case Thresholds::Status::Warning:
+        return QStringLiteral("Warnung: %1 oder voll in höchstens %2 Tagen")
+            .arg(below(limits.warning, locale)).arg(limits.forecastDays);
+    case Thresholds::Status::Stale:
+        return QStringLiteral("veraltet: die letzte Aufzeichnung liegt mehr als %1 Tage vor dem Stichtag")
+            .arg(limits.staleDays);
+    case Thresholds::Status::Ok:
+        break;
+    }
+    return QStringLiteral("OK: nicht %1, nicht voll in den nächsten %2 Tagen, aufgezeichnet bis %3 Tage vor dem "
+                          "Stichtag").arg(below(limits.warning, locale)).arg(limits.forecastDays).arg(limits.staleDays);
+}
 
 // An optional value or a Megabytes.
 template<typename Optional>
@@ -70,6 +117,8 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
         // The forecast's range and basis where its day and trend show.
         if (column == Trend || column == VollAm || column == Tage)
             return row.forecast.toolTip(m_locale);
+        if (column == Status)
+            return statusReason(row, m_locale);
         return {};
     case Qt::TextAlignmentRole:
         if ((column >= Kapazitaet && column <= Trend) || column == Tage)
@@ -82,8 +131,12 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
 
 QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return QString::fromUtf8(titles.at(std::size_t(section)));
+    if (orientation == Qt::Horizontal && section >= 0 && section < ColumnCount) {
+        if (role == Qt::DisplayRole)
+            return QString::fromUtf8(columns.at(std::size_t(section)).title);
+        if (role == Qt::ToolTipRole)
+            return QString::fromUtf8(columns.at(std::size_t(section)).toolTip);
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -7,8 +7,11 @@
 #include "historyopener.h"
 #include "overviewfiltermodel.h"
 #include "overviewmodel.h"
+#include "screenplace.h"
+#include "statusselectiondelegate.h"
 #include "tabletools.h"
 #include "tools.h"
+#include "viewerconnection.h"
 #include "viewerfleet.h"
 #include "viewstate.h"
 #include "windowmemory.h"
@@ -20,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSet>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -27,8 +31,7 @@
 namespace {
 
 const QString problemsKey = QStringLiteral("nurProbleme");
-const QString sortColumnKey = QStringLiteral("sortierspalte");
-const QString sortOrderKey = QStringLiteral("sortierfolge");
+constexpr QSize designedSize(900, 520);
 
 WindowMemory memory()
 {
@@ -52,7 +55,7 @@ OverviewWindow::OverviewWindow(ViewerFleet &fleet, HistoryOpener &histories, con
 {
     setObjectName(QStringLiteral("Uebersicht"));
     setWindowTitle(QStringLiteral("Übersicht zum %1").arg(tools::shortDateText(referenceDay)));
-    resize(900, 520);
+    resize(designedSize);
 
     m_model = new OverviewModel(this);
     m_model->setRows(m_fleet.overview(referenceDay));
@@ -86,10 +89,12 @@ void OverviewWindow::createTable()
     m_table->setModel(m_filter);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setItemDelegate(new StatusSelectionDelegate(m_table));
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    // No column is sorted at first: the rows keep the urgency order.
+    // No column is sorted at first: the rows keep the urgency order. A sort clicked lasts until the window
+    // closes; the next one opens most urgent first again.
     m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
     m_table->resizeColumnsToContents();
@@ -111,6 +116,7 @@ void OverviewWindow::createActions()
             [this] { errorbox::run(this, [this] { refresh(); }); });
     connect(tableTools->exportAction(), &QAction::triggered, this,
             [this] { errorbox::run(this, [this] { exportShown(); }); });
+    connect(&m_fleet.connection(), &ViewerConnection::checked, tableTools, &TableTools::showConnection);
 
     auto *closeWindow = new QAction(QStringLiteral("&Schließen"), this);
     closeWindow->setObjectName(QStringLiteral("actSchliessen"));
@@ -130,17 +136,26 @@ void OverviewWindow::createStatusBar()
     showCounts();
 }
 
-// Where nothing is remembered, the rows keep the urgency order and all of them show.
+// Where nothing is remembered, all rows show, and the window is wide enough for every column.
 void OverviewWindow::restoreState()
 {
     const WindowMemory remembered = memory();
-    remembered.restoreGeometry(*this);
     remembered.restoreColumnWidths(*m_table);
+    if (!remembered.restoreGeometry(*this))
+        resize(std::max(designedSize.width(), widthOfAllColumns()), designedSize.height());
+    screenplace::place(*this);
     m_problemsOnly->setChecked(remembered.flag(problemsKey).value_or(false));
-    const auto column = remembered.integer(sortColumnKey, -1, OverviewModel::ColumnCount - 1);
-    const auto order = remembered.integer(sortOrderKey, Qt::AscendingOrder, Qt::DescendingOrder);
-    if (column && order)
-        m_table->sortByColumn(*column, Qt::SortOrder(*order));
+}
+
+// The window's width at which the table shows every column without scrolling sideways.
+int OverviewWindow::widthOfAllColumns() const
+{
+    int columns = 0;
+    for (int column = 0; column < m_table->model()->columnCount(); ++column)
+        columns += m_table->columnWidth(column);
+    const QMargins margins = centralWidget()->layout()->contentsMargins();
+    return columns + 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width() + margins.left()
+        + margins.right();
 }
 
 void OverviewWindow::closeEvent(QCloseEvent *event)
@@ -149,8 +164,6 @@ void OverviewWindow::closeEvent(QCloseEvent *event)
     remembered.saveGeometry(*this);
     remembered.saveColumnWidths(*m_table);
     remembered.saveFlag(problemsKey, m_problemsOnly->isChecked());
-    remembered.saveInteger(sortColumnKey, m_table->horizontalHeader()->sortIndicatorSection());
-    remembered.saveInteger(sortOrderKey, m_table->horizontalHeader()->sortIndicatorOrder());
     QMainWindow::closeEvent(event);
 }
 

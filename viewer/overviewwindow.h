@@ -17,8 +17,9 @@ class ViewerFleet;
 // The window "Übersicht": every drive of the fleet as of a reference day, most urgent first, with its trend,
 // the day it will be full and its status. "nur Probleme" hides the OK rows; Enter or a double-click opens
 // the drive's "Verlauf". A filter line (Ctrl+F) narrows the rows, Ctrl+C copies rows, "Exportieren…" in
-// the table's context menu writes the shown rows as CSV, F5 asks for the rows anew, Esc closes. Size,
-// place, column widths, sort and "nur Probleme" are remembered. It only reads the database.
+// the table's context menu writes the shown rows as CSV, F5 asks for the rows anew, Esc closes. It opens most
+// urgent first, every column in sight and on the screen; size, place, column widths and "nur Probleme" are
+// remembered, a sort clicked lasts until it closes. It only reads the database.
 class OverviewWindow : public QMainWindow
 {
     Q_OBJECT
@@ -50,6 +51,7 @@ private:
     void createActions();
     void createStatusBar();
     void restoreState();
+    int widthOfAllColumns() const;
     void showCounts();
     void openHistory(const QModelIndex &index);
     void exportShown();

@@ -1,6 +1,5 @@
 #include "tfanzeige.h"
 
-#include "configuredconnection.h"
 #include "csvfile.h"
 #include "dayalertmodel.h"
 #include "dayforecasts.h"
@@ -11,8 +10,10 @@
 #include "messageboxprovidernotice.h"
 #include "overviewwindow.h"
 #include "shortcutclaim.h"
+#include "statusselectiondelegate.h"
 #include "tabletools.h"
 #include "textfiltermodel.h"
+#include "viewerconnection.h"
 #include "viewerfleet.h"
 #include "viewstate.h"
 #include "windowfont.h"
@@ -50,10 +51,10 @@ WindowMemory memory()
 
 Tfanzeige::Tfanzeige(const QString &iniPath, QWidget *parent)
     : QMainWindow(parent)
-    , m_iniPath(iniPath)
     , m_query(m_database)
-    , m_histories(m_database, *this)
-    , m_fleet(new ViewerFleet(m_database, iniPath, this))
+    , m_connection(new ViewerConnection(m_database, iniPath, this))
+    , m_histories(*m_connection, *this)
+    , m_fleet(new ViewerFleet(*m_connection, iniPath, this))
 {
     setObjectName(QStringLiteral("fanzeige"));
     setWindowTitle(QStringLiteral("Anzeige der Laufwerkskapazität"));
@@ -141,6 +142,7 @@ void Tfanzeige::createGrid()
     m_filter->setSourceModel(m_alerts);
     m_grid->setModel(m_filter);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setItemDelegate(new StatusSelectionDelegate(m_grid));
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     centralWidget()->layout()->addWidget(m_grid);
     applyColumnWidths();
@@ -157,6 +159,7 @@ void Tfanzeige::createActions()
     connect(m_refreshAction, &QAction::triggered, this, [this] { errorbox::run(this, [this] { refresh(); }); });
     connect(tableTools->exportAction(), &QAction::triggered, this,
             [this] { errorbox::run(this, [this] { exportShown(); }); });
+    connect(m_connection, &ViewerConnection::checked, tableTools, &TableTools::showConnection);
 
     auto *claim = new ShortcutClaim({m_overviewAction, tableTools->findAction(), m_refreshAction}, this);
     claim->watch(m_datum);
@@ -207,7 +210,7 @@ void Tfanzeige::applyColumnWidths()
 void Tfanzeige::FormCreate()
 {
     MessageBoxProviderNotice notice;
-    configuration::OpenConfiguredConnection(m_database, notice, m_iniPath);
+    m_connection->open(notice);
     {
         // The picker's own change signal would run the day query a second time.
         const QSignalBlocker blocker(m_datum);
@@ -222,9 +225,13 @@ void Tfanzeige::datumChange()
     // An error leaves the grid empty, as a closed query shows nothing.
     m_model->clear();
     const QDate day = m_datum->date();
-    std::vector<DayRow> rows = m_query.run(day);
-    // The tooltips' forecasts come with the rows, so that hovering asks nothing of the database.
-    DayForecasts forecasts = DayForecasts::read(m_database, rows, day);
+    std::vector<DayRow> rows;
+    DayForecasts forecasts;
+    m_connection->read([&] {
+        rows = m_query.run(day);
+        // The tooltips' forecasts come with the rows, so that hovering asks nothing of the database.
+        forecasts = DayForecasts::read(m_database, rows, day);
+    });
     m_model->setRows(std::move(rows));
     m_alerts->setForecasts(std::move(forecasts));
 }

@@ -16,6 +16,7 @@ class QLabel;
 class QTableView;
 class QToolButton;
 class TextFilterModel;
+class ViewerConnection;
 class ViewerFleet;
 
 // The viewer's window: a date picker above a grid with every drive row recorded on the picked day; the
@@ -23,7 +24,8 @@ class ViewerFleet;
 // the picked day, Enter or a double-click on a row the drive's "Verlauf"; each of them asks for what it
 // shows itself. A filter line (Ctrl+F) narrows the grid, Ctrl+C copies rows, "Exportieren…" in the grid's
 // context menu writes the shown rows as CSV, F5 runs the day query again. Size, place and column widths are
-// remembered.
+// remembered. A connection that failed or was lost is opened again by F5, a date change, "Übersicht" and
+// "Verlauf"; the status bar says "Keine Verbindung zur Datenbank" while there is none.
 class Tfanzeige : public QMainWindow
 {
     Q_OBJECT
@@ -65,9 +67,9 @@ private:
     void openOverview();
     void exportShown();
 
-    QString m_iniPath;
     Database m_database;
     DayQuery m_query;
+    ViewerConnection *m_connection;   // opens m_database again where it failed or was lost
     HistoryOpener m_histories;
     ViewerFleet *m_fleet = nullptr;   // the thresholds for the grid's colours, the overview's rows
     DayModel *m_model = nullptr;

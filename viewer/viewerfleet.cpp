@@ -1,10 +1,11 @@
 #include "viewerfleet.h"
 
 #include "fleetoverview.h"
+#include "viewerconnection.h"
 
-ViewerFleet::ViewerFleet(Database &database, QString iniPath, QObject *parent)
+ViewerFleet::ViewerFleet(ViewerConnection &connection, QString iniPath, QObject *parent)
     : QObject(parent)
-    , m_database(database)
+    , m_connection(connection)
     , m_iniPath(std::move(iniPath))
 {
 }
@@ -18,7 +19,8 @@ void ViewerFleet::readThresholds()
 std::vector<OverviewRow> ViewerFleet::overview(const QDate &referenceDay)
 {
     readThresholds();
-    FleetOverview overview = FleetOverview::read(m_database, m_thresholds, referenceDay);
+    FleetOverview overview;
+    m_connection.read([&] { overview = FleetOverview::read(m_connection.database(), m_thresholds, referenceDay); });
     if (!overview.upgradeHint.isEmpty() && !m_upgradeHintGiven) {
         m_upgradeHintGiven = true;
         Q_EMIT upgradeHint(overview.upgradeHint);

@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-class Database;
+class ViewerConnection;
 
 // What the viewer's windows show of the fleet beyond the day's rows, asked of fleet/: the thresholds of
 // "plattwart.ini" and the overview's judged rows. Each overview reads the thresholds anew, so that a
@@ -19,7 +19,9 @@ class ViewerFleet : public QObject
 
 public:
     // iniPath names the configuration file with the thresholds.
-    ViewerFleet(Database &database, QString iniPath, QObject *parent = nullptr);
+    ViewerFleet(ViewerConnection &connection, QString iniPath, QObject *parent = nullptr);
+
+    ViewerConnection &connection() const { return m_connection; }
 
     // Reads the thresholds again; throws PlattwartError, naming section, key and value of a malformed one.
     void readThresholds();
@@ -32,7 +34,7 @@ Q_SIGNALS:
     void upgradeHint(const QString &hint);
 
 private:
-    Database &m_database;
+    ViewerConnection &m_connection;
     QString m_iniPath;
     Thresholds m_thresholds;
     bool m_upgradeHintGiven = false;

@@ -108,10 +108,18 @@ void TestConfiguredConnection::noProviderNoticeThenError()
 
     Database database;
     CountingNotice notice;
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             configuration::OpenConfiguredConnection(database, notice, iniPath()));
+    const QString message = TestDatabase::thrownMessage([&] {
+        configuration::OpenConfiguredConnection(database, notice, iniPath());
+    });
     QCOMPARE(notice.count, 1);
     QVERIFY(!database.isOpen());
+    // The file looked for is named, and the form the ini takes shown.
+    const QString lead = contents.isNull() ? QStringLiteral("Die Konfigurationsdatei „%1“ gibt es nicht.")
+                                           : QStringLiteral("Die Konfigurationsdatei „%1“ nennt im Abschnitt [DB] keinen Provider.");
+    QVERIFY2(message.contains(lead.arg(iniPath())), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral(" Sie nennt die Datenbank unter der Zeile „[DB]“ in der Zeile "
+                                             "„Provider=Provider=SQLite;Data Source=")), qPrintable(message));
+    QVERIFY(!message.contains(QLatin1Char('\n')));
     QVERIFY(QDir(m_iniFolder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
                 == (contents.isNull() ? QStringList() : QStringList{QStringLiteral("plattwart.ini")}));
 }

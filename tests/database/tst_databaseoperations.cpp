@@ -399,7 +399,7 @@ void TestDatabaseOperations::tableLookupTellsTheCause_data()
     QTest::addColumn<QString>("expected");      // in the message, after the lead
     QTest::newRow("lost connection")
         << "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'"
-        << "Die Verbindung zum Datenbankserver ist abgebrochen. Die Datenbank meldet: ";
+        << "Die Verbindung zum Datenbankserver ist abgebrochen. Die Datenbank meldet: „";
     QTest::newRow("schema not usable")
         << "REVOKE ALL ON SCHEMA public FROM PUBLIC"
         << "Sie steht im Schema „public“, das diese Anmeldung nicht benutzen darf (es fehlt das Recht USAGE).";

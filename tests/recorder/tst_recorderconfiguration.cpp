@@ -103,9 +103,13 @@ void TestRecorderConfiguration::brokenConfiguration_data()
     QTest::addColumn<QByteArray>("ini");        // null: no file
     QTest::addColumn<bool>("noProvider");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("no file") << QByteArray() << true << "";
-    QTest::newRow("no section DB") << QByteArray("[Datenbank]\nProvider=Provider=SQLite;Data Source=x.db\n") << true << "";
-    QTest::newRow("explicit star") << QByteArray("[DB]\nProvider=*\n") << true << "";
+    // A connection string not configured: the file looked for is named, and the ini's form shown.
+    QTest::newRow("no file") << QByteArray() << true
+                             << "/plattwart.ini“ gibt es nicht. Sie nennt die Datenbank unter der Zeile „[DB]“";
+    QTest::newRow("no section DB") << QByteArray("[Datenbank]\nProvider=Provider=SQLite;Data Source=x.db\n") << true
+                                   << "/plattwart.ini“ nennt im Abschnitt [DB] keinen Provider.";
+    QTest::newRow("explicit star") << QByteArray("[DB]\nProvider=*\n") << true
+                                   << "„Provider=Provider=SQLite;Data Source=plattwart.db“";
     QTest::newRow("empty value") << QByteArray("[DB]\nProvider=\n") << false << "";
     QTest::newRow("Jet provider") << QByteArray("[DB]\nProvider=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\p.mdb\n")
                                   << false << "Microsoft.Jet.OLEDB.4.0";

@@ -18,6 +18,7 @@ class TestLocalDatabase : public QObject
 private Q_SLOTS:
     void viewerShowsTheRecordedDay();
     void preparingAgainKeepsTheFiles();
+    void reportFindsTheDatabaseToo();
 };
 
 namespace {
@@ -120,6 +121,17 @@ void TestLocalDatabase::preparingAgainKeepsTheFiles()
     QCOMPARE(build.contents(QStringLiteral("viewer/plattwart.ini")), viewerIni);
     QCOMPARE(build.contents(QStringLiteral("recorder/plattwart.ini")), recorderIni);
     QCOMPARE(build.sqlite(QStringLiteral("SELECT count(*) FROM Laufwerke")), rows);
+}
+
+// plattwart-report, the README's next command, reads its own "plattwart.ini" too.
+void TestLocalDatabase::reportFindsTheDatabaseToo()
+{
+    PreparedBuild build;
+    QVERIFY(build.isReady());
+    const Run prepared = build.prepare();
+    QVERIFY2(prepared.exitCode == 0, qPrintable(prepared.errorOutput));
+    QCOMPARE(build.contents(QStringLiteral("report/plattwart.ini")),
+             QByteArray("[DB]\nProvider=Provider=SQLite;Data Source=../recorder/plattwart.db\n"));
 }
 
 QTEST_MAIN(TestLocalDatabase)

@@ -314,11 +314,11 @@ void TestViewerDesk::windowsRememberTheirState()
     OverviewWindow *overview = openOverview(window);
     QCOMPARE(overview->size(), QSize(640, 400));
     QVERIFY(overview->problemsOnly()->isChecked());
-    QCOMPARE(overview->table()->horizontalHeader()->sortIndicatorSection(), int(OverviewModel::Frei));
-    QCOMPARE(overview->table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    // A clicked sort lasted until the window closed: it opens most urgent first again.
+    QCOMPARE(overview->table()->horizontalHeader()->sortIndicatorSection(), -1);
     QCOMPARE(overview->table()->columnWidth(OverviewModel::Status), 99);
     QCOMPARE(drives(*overview->table()->model(), OverviewModel::Server, OverviewModel::Laufwerk).first(),
-             QStringLiteral("alpha:C"));
+             QStringLiteral("beta:D"));
     QTest::keyClick(overview->table(), Qt::Key_Return);
     auto *history = window.findChild<HistoryWindow *>();
     QVERIFY(history);

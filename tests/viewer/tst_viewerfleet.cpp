@@ -1,6 +1,7 @@
 #include "fleetdatabase.h"
 #include "overviewfleet.h"
 #include "viewerfixture.h"
+#include "viewerconnection.h"
 #include "viewerfleet.h"
 
 #include <QFile>
@@ -43,7 +44,8 @@ void TestViewerFleet::thresholdsReadForEachOverview()
 {
     ViewerFixture data(Database::Engine::SQLite);
     PLATTWART_REQUIRE_TEST_DATABASE(data.fixture);
-    ViewerFleet fleet(data.connection, data.iniPath);
+    ViewerConnection connection(data.connection, data.iniPath);
+    ViewerFleet fleet(connection, data.iniPath);
     QSignalSpy read(&fleet, &ViewerFleet::thresholdsRead);
 
     std::vector<OverviewRow> rows;
@@ -69,7 +71,9 @@ void TestViewerFleet::upgradeHintOnce()
     FleetDatabase data;
     PLATTWART_REQUIRE_TEST_DATABASE(data.fixture);
     QTemporaryDir folder;
-    ViewerFleet fleet(data.connection, data.fixture.writeIni(folder.path()));
+    const QString iniPath = data.fixture.writeIni(folder.path());
+    ViewerConnection connection(data.connection, iniPath);
+    ViewerFleet fleet(connection, iniPath);
     QSignalSpy hints(&fleet, &ViewerFleet::upgradeHint);
     for (int time = 0; time < 3; ++time)
         QVERIFY_THROWS_NO_EXCEPTION(fleet.overview(overviewfleet::referenceDay));

@@ -2,8 +2,8 @@
 
 #include "overviewfleet.h"
 
-ViewerFixture::ViewerFixture(Database::Engine engine)
-    : fixture(engine)
+ViewerFixture::ViewerFixture(Database::Engine engine, const QString &server)
+    : fixture(engine, server)
 {
     if (!fixture.isReady())
         return;

@@ -12,7 +12,8 @@
 // adding rows while a window is open.
 struct ViewerFixture
 {
-    explicit ViewerFixture(Database::Engine engine);
+    // server: a superuser connection string of the PostgreSQL server to use instead of PLATTWART_TEST_PG.
+    explicit ViewerFixture(Database::Engine engine, const QString &server = QString());
 
     bool isReady() const { return fixture.isReady(); }
 
