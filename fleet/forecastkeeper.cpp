@@ -41,23 +41,32 @@ const QString missingQuery = QStringLiteral(
 // latest day and days. PostgreSQL takes the key first.
 const QString sqliteKeep = QStringLiteral(
     "INSERT OR REPLACE INTO Prognosen (ServerID, Laufwerk, Datum, Methode, Ergebnis, ErsterTag, Beginn,"
-    " Bereinigungen, Ausreisser, TageBisVoll, TageFruehestens, TageSpaetestens, Trend, TrendSteilste, TrendFlachste)"
-    " SELECT ServerID, Laufwerk, Datum, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? FROM Laufwerksstand"
+    " Bereinigungen, Ausreisser, TageBisVoll, TageFruehestens, TageSpaetestens, Trend, TrendSteilste, TrendFlachste,"
+    " Beschleunigt, Unabsehbar, Stufe, StufeTage, StufenPassen, Wechseltag)"
+    " SELECT ServerID, Laufwerk, Datum, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? FROM Laufwerksstand"
     " WHERE ServerID = ? AND Laufwerk = ? AND Datum = ? AND Tage = ?");
 const QString postgresKeep = QStringLiteral(
-    "SELECT Prognose_Behalten(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    "SELECT Prognose_Behalten(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 QVariant countValue(const std::optional<int> &count)
 {
     return count ? QVariant(*count) : QVariant();
 }
 
+QVariant dayValue(const QDate &day)
+{
+    return day.isValid() ? QVariant(day) : QVariant();
+}
+
 QVariantList forecastValues(const Forecast &forecast)
 {
     const Forecast::Kept kept = forecast.kept();
-    return {Forecast::methodVersion, int(kept.outcome), kept.firstDay.isValid() ? QVariant(kept.firstDay) : QVariant(),
-            int(kept.start), kept.cleanups, kept.spikes, countValue(kept.daysLeft), countValue(kept.earlyDaysLeft),
-            countValue(kept.lateDaysLeft), kept.slopePerDay, kept.steepestSlope, kept.flattestSlope};
+    const std::optional<Forecast::Steps> &steps = kept.steps;
+    return {Forecast::methodVersion, int(kept.outcome), dayValue(kept.firstDay), int(kept.start), kept.cleanups,
+            kept.spikes, countValue(kept.daysLeft), countValue(kept.earlyDaysLeft), countValue(kept.lateDaysLeft),
+            kept.slopePerDay, kept.steepestSlope, kept.flattestSlope, int(kept.curved), int(kept.beyondHorizon),
+            steps ? QVariant(steps->amountMb) : QVariant(), steps ? QVariant(steps->days) : QVariant(),
+            steps ? QVariant(steps->fitting) : QVariant(), dayValue(kept.capacityChangeDay)};
 }
 
 } // namespace

@@ -15,7 +15,8 @@ namespace {
 enum RecordingColumn { ServerColumn, DayColumn, TimeColumn, LetterColumn, CapacityColumn, FreeColumn, ServerIdColumn,
                        DaysColumn, OutcomeColumn, FirstDayColumn, StartColumn, CleanupsColumn, SpikesColumn,
                        DaysLeftColumn, EarlyDaysLeftColumn, LateDaysLeftColumn, TrendColumn, SteepestColumn,
-                       FlattestColumn };
+                       FlattestColumn, CurvedColumn, BeyondHorizonColumn, StepColumn, StepDaysColumn,
+                       StepsFittingColumn, CapacityChangeColumn };
 
 // A recording of Laufwerke without its machine's name: the machine's ID, then the day query's columns.
 enum DriveColumn { DriveServerIdColumn, DriveDayColumn, DriveTimeColumn, DriveLetterColumn, DriveCapacityColumn,
@@ -93,7 +94,9 @@ const QString keptJoin = QStringLiteral(
 const QString keptDriveTableQuery = QStringLiteral("SELECT ") + recordingColumns(QStringLiteral("Laufwerksstand"))
     + QStringLiteral(", NULL, Prognosen.Ergebnis, Prognosen.ErsterTag, Prognosen.Beginn, Prognosen.Bereinigungen,"
                      " Prognosen.Ausreisser, Prognosen.TageBisVoll, Prognosen.TageFruehestens, Prognosen.TageSpaetestens,"
-                     " Prognosen.Trend, Prognosen.TrendSteilste, Prognosen.TrendFlachste") + keptJoin;
+                     " Prognosen.Trend, Prognosen.TrendSteilste, Prognosen.TrendFlachste, Prognosen.Beschleunigt,"
+                     " Prognosen.Unabsehbar, Prognosen.Stufe, Prognosen.StufeTage, Prognosen.StufenPassen,"
+                     " Prognosen.Wechseltag") + keptJoin;
 
 // The rows of the same read that have no kept forecast, with their days, in the columns of driveTableQuery.
 const QString unkeptDaysQuery = QStringLiteral("SELECT ") + recordingColumns(QStringLiteral("Laufwerksstand"))
@@ -144,6 +147,12 @@ Forecast::Kept keptForecastOf(const ResultRow &row, const QDate &day)
     kept.slopePerDay = row.real(TrendColumn).value_or(0.0);
     kept.steepestSlope = row.real(SteepestColumn).value_or(0.0);
     kept.flattestSlope = row.real(FlattestColumn).value_or(0.0);
+    kept.curved = row.integer(CurvedColumn).value_or(0) != 0;
+    kept.beyondHorizon = row.integer(BeyondHorizonColumn).value_or(0) != 0;
+    if (const std::optional<double> step = row.real(StepColumn))
+        kept.steps = Forecast::Steps{*step, int(row.integer(StepDaysColumn).value_or(0)),
+                                     int(row.integer(StepsFittingColumn).value_or(0))};
+    kept.capacityChangeDay = row.date(CapacityChangeColumn);
     return kept;
 }
 

@@ -482,7 +482,8 @@ QList<Forecast> Forecast::computeEach(const QList<DriveDays> &series, const QDat
 Forecast::Kept Forecast::kept() const
 {
     return Kept{m_outcome, m_pickedDay, m_firstDay, m_start, m_cleanups, m_spikes, m_daysLeft, m_earlyDaysLeft,
-                m_lateDaysLeft, slopePerDay(), m_steepest, m_flattest};
+                m_lateDaysLeft, slopePerDay(), m_steepest, m_flattest, m_curved, m_beyondHorizon, m_steps,
+                m_capacityChangeDay};
 }
 
 // The slope alone stands for the pattern: a line without cleanups has the kept long-run rate.
@@ -499,6 +500,10 @@ Forecast Forecast::fromKept(const Kept &kept)
     forecast.m_pattern.values.rate = kept.slopePerDay;
     forecast.m_steepest = kept.steepestSlope;
     forecast.m_flattest = kept.flattestSlope;
+    forecast.m_curved = kept.curved;
+    forecast.m_beyondHorizon = kept.beyondHorizon;
+    forecast.m_steps = kept.steps;
+    forecast.m_capacityChangeDay = kept.capacityChangeDay;
     return forecast;
 }
 

@@ -47,6 +47,15 @@ public:
     // The forecasts of many drives for one picked day, in their order, computed on every core.
     static QList<Forecast> computeEach(const QList<DriveDays> &series, const QDate &pickedDay);
 
+    // A drive that fills in steps (full backups): the typical step in MB, the days between two and how many
+    // times the next one fits into what is left.
+    struct Steps
+    {
+        double amountMb = 0.0;
+        int days = 0;
+        int fitting = 0;
+    };
+
     // What a forecast keeps when it is stored beside its days: every value its texts and numbers come from,
     // but not the pattern itself, so freeAt of a kept forecast is not the computed one's.
     struct Kept
@@ -63,6 +72,10 @@ public:
         double slopePerDay = 0.0;
         double steepestSlope = 0.0;
         double flattestSlope = 0.0;
+        bool curved = false;
+        bool beyondHorizon = false;
+        std::optional<Steps> steps;
+        QDate capacityChangeDay;
     };
     Kept kept() const;
     // The forecast as it was kept: its texts and numbers are those of the forecast that was kept.
@@ -79,14 +92,7 @@ public:
     // ahead a forecast may reach: foreseeableTimes as many, at most horizonDays.
     int basisDays() const;
     int foreseeableDays() const;
-    // A drive that fills in steps (full backups): the typical step in MB, the days between two and how many
-    // times the next one fits into what is left.
-    struct Steps
-    {
-        double amountMb = 0.0;
-        int days = 0;
-        int fitting = 0;
-    };
+    // A drive that fills in steps (full backups): see Steps.
     const std::optional<Steps> &steps() const { return m_steps; }
 
     // The first recorded day the pattern rests on (valid for NoDecline and FullOn), and why it starts there.

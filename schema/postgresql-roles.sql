@@ -32,18 +32,21 @@ REVOKE ALL ON Server, Laufwerke, Laufwerksstand, Laufwerksstand_Berechnet, Laufw
     Laufwerksstand_Fenster, Schemaversion, Prognosen FROM plattwart_recorder, plattwart_viewer;
 REVOKE ALL ON FUNCTION Prognose_Tage(integer),
     Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
-                      integer, integer, double precision, double precision, double precision)
+                      integer, integer, double precision, double precision, double precision, integer, integer,
+                      double precision, integer, integer, date)
     FROM plattwart_recorder, plattwart_viewer;
 -- SELECT on Server: the recorder looks up its machine and reads the new ID (INSERT ... RETURNING).
 GRANT SELECT, INSERT ON Server TO plattwart_recorder;
 GRANT INSERT ON Laufwerke TO plattwart_recorder;
 GRANT EXECUTE ON FUNCTION Prognose_Tage(integer),
     Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
-                      integer, integer, double precision, double precision, double precision)
+                      integer, integer, double precision, double precision, double precision, integer, integer,
+                      double precision, integer, integer, date)
     TO plattwart_recorder;
 -- plattwart-report prognosen, with the viewer's login, keeps what it computed, only for the days it read.
 GRANT EXECUTE ON FUNCTION
     Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
-                      integer, integer, double precision, double precision, double precision)
+                      integer, integer, double precision, double precision, double precision, integer, integer,
+                      double precision, integer, integer, date)
     TO plattwart_viewer;
 GRANT SELECT ON Server, Laufwerke, Laufwerksstand, Schemaversion, Prognosen TO plattwart_viewer;

@@ -141,7 +141,9 @@ CREATE OR REPLACE TRIGGER Laufwerksstand_Leeren AFTER TRUNCATE ON Laufwerke
 -- plattwart-report prognosen for the rest), so that readers need not compute it again. Methode is the version
 -- of the method that made it: a reader of another version computes its own. Ergebnis and Beginn are the
 -- method's outcome and start, TageBisVoll, TageFruehestens and TageSpaetestens count from Datum, the trends
--- are MB per day. The trigger below clears it with each change of the drive's row in Laufwerksstand, which
+-- are MB per day. Beschleunigt (1: filling speeds up) and Unabsehbar (1: full only beyond what the days
+-- carry) are truth values; Stufe (MB), StufeTage and StufenPassen describe a drive that fills in steps (NULL
+-- for one that does not); Wechseltag is the day of the last change of capacity that the trend reads across. The trigger below clears it with each change of the drive's row in Laufwerksstand, which
 -- each change of its days brings: a kept forecast never outlives its days.
 CREATE TABLE IF NOT EXISTS Prognosen (
     ServerID        integer NOT NULL,
@@ -159,6 +161,12 @@ CREATE TABLE IF NOT EXISTS Prognosen (
     Trend           double precision NOT NULL,
     TrendSteilste   double precision NOT NULL,
     TrendFlachste   double precision NOT NULL,
+    Beschleunigt    integer NOT NULL,
+    Unabsehbar      integer NOT NULL,
+    Stufe           double precision,
+    StufeTage       integer,
+    StufenPassen    integer,
+    Wechseltag      date,
     PRIMARY KEY (ServerID, Laufwerk)
 );
 
@@ -198,11 +206,14 @@ $$;
 CREATE OR REPLACE FUNCTION Prognose_Behalten(zuServer integer, zuLaufwerk varchar, zuDatum date, zuTage text,
     zuMethode integer, zuErgebnis integer, zuErsterTag date, zuBeginn integer, zuBereinigungen integer,
     zuAusreisser integer, zuTageBisVoll integer, zuTageFruehestens integer, zuTageSpaetestens integer,
-    zuTrend double precision, zuTrendSteilste double precision, zuTrendFlachste double precision) RETURNS void
+    zuTrend double precision, zuTrendSteilste double precision, zuTrendFlachste double precision,
+    zuBeschleunigt integer, zuUnabsehbar integer, zuStufe double precision, zuStufeTage integer,
+    zuStufenPassen integer, zuWechseltag date) RETURNS void
 LANGUAGE sql SECURITY DEFINER SET search_path = public, pg_temp AS $$
     INSERT INTO Prognosen
     SELECT s.ServerID, s.Laufwerk, s.Datum, zuMethode, zuErgebnis, zuErsterTag, zuBeginn, zuBereinigungen,
-        zuAusreisser, zuTageBisVoll, zuTageFruehestens, zuTageSpaetestens, zuTrend, zuTrendSteilste, zuTrendFlachste
+        zuAusreisser, zuTageBisVoll, zuTageFruehestens, zuTageSpaetestens, zuTrend, zuTrendSteilste, zuTrendFlachste,
+        zuBeschleunigt, zuUnabsehbar, zuStufe, zuStufeTage, zuStufenPassen, zuWechseltag
     FROM Laufwerksstand s
     WHERE s.ServerID = zuServer AND s.Laufwerk = zuLaufwerk AND s.Datum = zuDatum AND s.Tage = zuTage
     FOR SHARE
@@ -211,11 +222,14 @@ LANGUAGE sql SECURITY DEFINER SET search_path = public, pg_temp AS $$
         Bereinigungen = EXCLUDED.Bereinigungen, Ausreisser = EXCLUDED.Ausreisser,
         TageBisVoll = EXCLUDED.TageBisVoll, TageFruehestens = EXCLUDED.TageFruehestens,
         TageSpaetestens = EXCLUDED.TageSpaetestens, Trend = EXCLUDED.Trend,
-        TrendSteilste = EXCLUDED.TrendSteilste, TrendFlachste = EXCLUDED.TrendFlachste;
+        TrendSteilste = EXCLUDED.TrendSteilste, TrendFlachste = EXCLUDED.TrendFlachste,
+        Beschleunigt = EXCLUDED.Beschleunigt, Unabsehbar = EXCLUDED.Unabsehbar, Stufe = EXCLUDED.Stufe,
+        StufeTage = EXCLUDED.StufeTage, StufenPassen = EXCLUDED.StufenPassen, Wechseltag = EXCLUDED.Wechseltag;
 $$;
 REVOKE ALL ON FUNCTION Prognosen_Leeren(), Prognose_Tage(integer),
     Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
-                      integer, integer, double precision, double precision, double precision) FROM PUBLIC;
+                      integer, integer, double precision, double precision, double precision, integer, integer,
+                      double precision, integer, integer, date) FROM PUBLIC;
 
 -- The rebuild: every drive at once from Laufwerke; no forecast kept before it stays.
 TRUNCATE Prognosen;

@@ -119,7 +119,9 @@ END;
 -- plattwart-report prognosen for the rest), so that readers need not compute it again. Methode is the version
 -- of the method that made it: a reader of another version computes its own. Ergebnis and Beginn are the
 -- method's outcome and start, TageBisVoll, TageFruehestens and TageSpaetestens count from Datum, the trends
--- are MB per day. The triggers below clear it with each change of the drive's row in Laufwerksstand, which
+-- are MB per day. Beschleunigt (1: filling speeds up) and Unabsehbar (1: full only beyond what the days
+-- carry) are truth values; Stufe (MB), StufeTage and StufenPassen describe a drive that fills in steps (NULL
+-- for one that does not); Wechseltag is the day of the last change of capacity that the trend reads across. The triggers below clear it with each change of the drive's row in Laufwerksstand, which
 -- each change of its days brings: a kept forecast never outlives its days.
 CREATE TABLE IF NOT EXISTS Prognosen (
     ServerID        INTEGER NOT NULL,
@@ -137,6 +139,12 @@ CREATE TABLE IF NOT EXISTS Prognosen (
     Trend           REAL NOT NULL,
     TrendSteilste   REAL NOT NULL,
     TrendFlachste   REAL NOT NULL,
+    Beschleunigt    INTEGER NOT NULL,
+    Unabsehbar      INTEGER NOT NULL,
+    Stufe           REAL,
+    StufeTage       INTEGER,
+    StufenPassen    INTEGER,
+    Wechseltag      DATE,
     PRIMARY KEY (ServerID, Laufwerk)
 );
 

@@ -69,6 +69,17 @@ QStringList shown(const DriveFacts &facts)
             QString::number(facts.forecast.flattestSlope(), 'g', 12)};
 }
 
+// 30 GB free but for weekly backups from day 3 on, the first 5 GB, each 100 MB more than the one before;
+// every fourth (days 3, 31, 59, 87) deletes the older ones as it is written.
+qint64 stairs(int day)
+{
+    qint64 kept = 0;
+    const int last = day < 3 ? -1 : (day - 3) / 7;
+    for (int backup = last < 0 ? 0 : last - last % 4; backup <= last; ++backup)
+        kept += 5000 + 100 * backup;
+    return 30000 - kept;
+}
+
 QStringList overviewOf(Database &database, OverviewQuery::Path path, const QDate &day = lastDay)
 {
     const std::vector<DriveFacts> facts = OverviewQuery(database, path).run(day);
@@ -106,28 +117,46 @@ void TestKeptForecasts::keptEqualsComputed_data()
     QTest::addColumn<Database::Engine>("engine");
     QTest::addColumn<Pattern>("pattern");
     QTest::addColumn<int>("days");
-    const QList<std::pair<const char *, std::pair<Pattern, int>>> patterns = {
+    QTest::addColumn<QString>("words");
+    struct Row
+    {
+        const char *name;
+        Pattern pattern;
+        int days;
+        QString words;    // what the forecast must say of this pattern, so that the row tests its kind
+    };
+    const QList<Row> patterns = {
         // a steady decline: full on a day
-        {"falling", {falling(), recordedDays}},
+        {"falling", falling(), recordedDays, QStringLiteral("voraussichtlich voll")},
         // no decline
-        {"flat", {[](int i) { return qint64(300000 + (i % 3) * 10); }, recordedDays}},
-        // too few recordings
-        {"too few", {falling(), 3}},
-        // full already
-        {"full", {[](int i) { return qint64(i < recordedDays - 1 ? 1000 : 0); }, recordedDays}},
+        {"flat", [](int i) { return qint64(300000 + (i % 3) * 10); }, recordedDays, QStringLiteral("kein Rückgang")},
+        {"too few", falling(), 3, QStringLiteral("zu wenige Messungen")},
+        {"full", [](int i) { return qint64(i < recordedDays - 1 ? 1000 : 0); }, recordedDays,
+         QStringLiteral("bereits voll")},
         // a sawtooth of weekly cleanups
-        {"sawtooth", {[](int i) { return qint64(300000 - 5000 * (i % 7) - 300 * i); }, recordedDays}},
+        {"sawtooth", [](int i) { return qint64(300000 - 5000 * (i % 7) - 300 * i); }, recordedDays,
+         QStringLiteral("herausgerechnet")},
         // one cleanup: the forecast starts anew after it
-        {"one cleanup", {[](int i) { return qint64(i < 40 ? 200000 - 3000 * i : 400000 - 3000 * (i - 40)); }, recordedDays}},
+        {"one cleanup", [](int i) { return qint64(i < 40 ? 200000 - 3000 * i : 400000 - 3000 * (i - 40)); },
+         recordedDays, QStringLiteral("seit der Bereinigung")},
         // a change of pace in the last two weeks
-        {"pace change", {[](int i) { return qint64(i < 46 ? 300000 - 500 * i : 277000 - 6000 * (i - 46)); }, recordedDays}},
+        {"pace change", [](int i) { return qint64(i < 46 ? 300000 - 500 * i : 277000 - 6000 * (i - 46)); },
+         recordedDays, QStringLiteral("seit dem Wechsel des Tempos")},
         // a spike: a temporary file
-        {"spike", {[](int i) { return qint64(i == 30 ? 50000 : 300000 - 1500 * i); }, recordedDays}},
+        {"spike", [](int i) { return qint64(i == 30 ? 50000 : 300000 - 1500 * i); }, recordedDays,
+         QStringLiteral("übergangen")},
+        // filling that speeds up: a parabola
+        {"accelerating", [](int i) { return qint64(80000 - 100 * i - 10 * i * i); }, 45,
+         QStringLiteral("Zunahme beschleunigt sich")},
+        {"stairs", stairs, 90, QStringLiteral("Sicherungen: jede Woche")},
+        // a slow decline that reaches zero only beyond what the days carry
+        {"beyond the horizon", [](int i) { return qint64(300000 - 10 * i); }, recordedDays,
+         QStringLiteral("nicht absehbar")},
     };
     for (const Database::Engine engine : {Database::Engine::SQLite, Database::Engine::PostgreSQL}) {
-        for (const auto &pattern : patterns) {
-            QTest::addRow("%s %s", TestDatabase::engineName(engine), pattern.first)
-                << engine << pattern.second.first << pattern.second.second;
+        for (const Row &row : patterns) {
+            QTest::addRow("%s %s", TestDatabase::engineName(engine), row.name)
+                << engine << row.pattern << row.days << row.words;
         }
     }
 }
@@ -137,14 +166,15 @@ void TestKeptForecasts::keptEqualsComputed()
     QFETCH(Database::Engine, engine);
     QFETCH(Pattern, pattern);
     QFETCH(int, days);
+    QFETCH(QString, words);
     Opened opened(engine);
     OPEN_OR_SKIP(opened);
     recordPattern(opened.database, pattern, days);
     QCOMPARE(keptCount(opened.database), 1);
-    QCOMPARE(overviewOf(opened.database, OverviewQuery::Path::Fastest),
-             overviewOf(opened.database, OverviewQuery::Path::Computed));
-    QCOMPARE(overviewOf(opened.database, OverviewQuery::Path::Fastest),
-             overviewOf(opened.database, OverviewQuery::Path::Laufwerke));
+    const QStringList kept = overviewOf(opened.database, OverviewQuery::Path::Fastest);
+    QVERIFY2(kept.join(QLatin1Char('\n')).contains(words), qPrintable(kept.join(QLatin1Char('\n'))));
+    QCOMPARE(kept, overviewOf(opened.database, OverviewQuery::Path::Computed));
+    QCOMPARE(kept, overviewOf(opened.database, OverviewQuery::Path::Laufwerke));
 }
 
 void TestKeptForecasts::changeOfTheDaysClearsIt_data()

@@ -109,7 +109,8 @@ void TestPostgresqlRoles::privileges_data()
         << recorder << QStringLiteral("SELECT Laufwerksstand_Neu(1, 'C')") << false;
     // Its drives' kept forecasts through the two functions alone, only for the days its transaction wrote.
     const QString keep = QStringLiteral("SELECT Prognose_Behalten(1, t.Laufwerk, t.Datum, t.Tage, 1, 1, NULL, 0, 0, 0,"
-                                        " NULL, NULL, NULL, 0, 0, 0) FROM Prognose_Tage(1) t");
+                                        " NULL, NULL, NULL, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL)"
+                                        " FROM Prognose_Tage(1) t");
     const QString keptRows = QStringLiteral("; RESET ROLE; DO $$ BEGIN IF (SELECT count(*) FROM Prognosen) <> %1"
                                             " THEN RAISE 'Prognosen holds another count'; END IF; END $$");
     QTest::newRow("recorder keeps its drive's forecast")
@@ -118,13 +119,14 @@ void TestPostgresqlRoles::privileges_data()
         << recorder << keep + keptRows.arg(0) << true;
     QTest::newRow("recorder keeps no forecast for other days")
         << recorder << addDrive + QStringLiteral("; SELECT Prognose_Behalten(1, 'C', DATE '2008-03-08', '0:1', 1, 1,"
-                                                 " NULL, 0, 0, 0, NULL, NULL, NULL, 0, 0, 0)") + keptRows.arg(0)
+                                                 " NULL, 0, 0, 0, NULL, NULL, NULL, 0, 0, 0, 0, 0,"
+                                                 " NULL, NULL, NULL, NULL)") + keptRows.arg(0)
         << true;
     QTest::newRow("recorder reads the kept forecasts")
         << recorder << QStringLiteral("SELECT count(*) FROM Prognosen") << false;
     QTest::newRow("recorder writes a kept forecast")
         << recorder << QStringLiteral("INSERT INTO Prognosen VALUES (1, 'C', DATE '2008-03-07', 1, 1, NULL, 0, 0, 0,"
-                                      " NULL, NULL, NULL, 0, 0, 0)") << false;
+                                      " NULL, NULL, NULL, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL)") << false;
     QTest::newRow("recorder deletes the kept forecasts")
         << recorder << QStringLiteral("DELETE FROM Prognosen") << false;
     QTest::newRow("recorder clears the kept forecasts by hand")
@@ -145,7 +147,8 @@ void TestPostgresqlRoles::privileges_data()
         << viewer << QStringLiteral("SELECT count(*) FROM Prognosen") << true;
     QTest::newRow("viewer keeps a forecast for the days it read")
         << viewer << QStringLiteral("SELECT Prognose_Behalten(s.ServerID, s.Laufwerk, s.Datum, s.Tage, 1, 1, NULL, 0,"
-                                    " 0, 0, NULL, NULL, NULL, 0, 0, 0) FROM Laufwerksstand s") << true;
+                                    " 0, 0, NULL, NULL, NULL, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL) FROM Laufwerksstand s")
+        << true;
     QTest::newRow("viewer deletes the kept forecasts") << viewer << QStringLiteral("DELETE FROM Prognosen") << false;
     QTest::newRow("viewer reads the recorder's days") << viewer << QStringLiteral("SELECT * FROM Prognose_Tage(1)") << false;
     QTest::newRow("viewer writes the drive table")
