@@ -14,11 +14,19 @@ HistoryWindow &HistoryOpener::open(const QString &machine, const QString &letter
     if (!history) {
         history = new HistoryWindow(m_database, machine, letter, pickedDay, &m_owner);
         history->setAttribute(Qt::WA_DeleteOnClose);
+        history->setThresholds(m_thresholds);
     }
     history->show();
     history->raise();
     history->activateWindow();
     return *history;
+}
+
+void HistoryOpener::setThresholds(const Thresholds &thresholds)
+{
+    m_thresholds = thresholds;
+    for (HistoryWindow *history : m_owner.findChildren<HistoryWindow *>(QString(), Qt::FindDirectChildrenOnly))
+        history->setThresholds(thresholds);
 }
 
 HistoryWindow *HistoryOpener::openWindowOf(const QString &machine, const QString &letter) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "thresholds.h"
+
 #include <QDate>
 #include <QString>
 
@@ -18,10 +20,13 @@ public:
 
     // The drive's window, opened as of pickedDay or, when open, as it is; throws DatabaseError.
     HistoryWindow &open(const QString &machine, const QString &letter, const QDate &pickedDay);
+    // The thresholds whose lines the windows draw, for the open ones and those to come.
+    void setThresholds(const Thresholds &thresholds);
 
 private:
     HistoryWindow *openWindowOf(const QString &machine, const QString &letter) const;
 
     Database &m_database;
     QWidget &m_owner;
+    Thresholds m_thresholds;
 };
