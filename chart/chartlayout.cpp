@@ -187,33 +187,39 @@ ChartLayout::ChartLayout(const ChartInput &input, const QSizeF &area, const QFon
     for (const TimeAxis::Tick &tick : time.ticks())
         timeTicks.append({x(tick.day), tick.label});
 
-    // Runs of consecutive recorded days.
+    // Runs of consecutive recorded days; a day without a free space ends the free space's run only.
     QPolygonF freeRun;
     QPolygonF capacityRun;
-    QDate previous;
-    const auto closeRuns = [&] {
+    const auto closeFree = [&] {
         if (freeRun.size() == 1)
             lonePoints.append(freeRun.first());
         else if (freeRun.size() > 1)
             freeRuns.append(freeRun);
+        freeRun.clear();
+    };
+    const auto closeCapacity = [&] {
         if (capacityRun.size() > 1)
             capacityRuns.append(capacityRun);
-        freeRun.clear();
         capacityRun.clear();
     };
+    QDate previous;
     for (const DriveDay &day : std::as_const(shownDays)) {
-        if (previous.isValid() && previous.daysTo(day.day) > 1)
-            closeRuns();
+        if (previous.isValid() && previous.daysTo(day.day) > 1) {
+            closeFree();
+            closeCapacity();
+        }
         if (day.freeMb)
             freeRun.append(QPointF(x(day.day), y(double(*day.freeMb))));
-        else if (freeRun.size() > 0) {
-            closeRuns();
-        }
+        else
+            closeFree();
         if (day.capacityMb)
             capacityRun.append(QPointF(x(day.day), y(double(*day.capacityMb))));
+        else
+            closeCapacity();
         previous = day.day;
     }
-    closeRuns();
+    closeFree();
+    closeCapacity();
 
     layOutForecast(input, startFree);
     for (const LimitLine &line : lines)

@@ -92,6 +92,7 @@ QSize DriveChartView::sizeHint() const
 void DriveChartView::layOut()
 {
     m_layout.emplace(m_input, QSizeF(size()), font());
+    m_picture = QPixmap();
     update();
 }
 
@@ -133,8 +134,14 @@ QString DriveChartView::toolTipAt(const QPointF &at) const
 
 void DriveChartView::paintEvent(QPaintEvent *)
 {
+    if (m_picture.isNull() || m_picture.devicePixelRatio() != devicePixelRatioF()) {
+        m_picture = QPixmap(size() * devicePixelRatioF());
+        m_picture.setDevicePixelRatio(devicePixelRatioF());
+        QPainter picture(&m_picture);
+        ChartPainter(ChartPainter::of(palette()), font()).paint(picture, *m_layout);
+    }
     QPainter painter(this);
-    ChartPainter(ChartPainter::of(palette()), font()).paint(painter, *m_layout);
+    painter.drawPixmap(0, 0, m_picture);
     if (m_dragStart) {
         const QRectF &plot = m_layout->plot;
         const double left = std::min(*m_dragStart, m_dragEnd);
@@ -209,6 +216,7 @@ void DriveChartView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !m_dragStart)
         return QWidget::mouseReleaseEvent(event);
     const double start = *m_dragStart;
+    m_dragEnd = std::clamp(event->position().x(), m_layout->plot.left(), m_layout->plot.right());
     m_dragStart.reset();
     update();
     if (std::abs(m_dragEnd - start) < dragPixels)

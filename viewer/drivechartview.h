@@ -4,13 +4,15 @@
 #include "chartlayout.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 #include <optional>
 #include <utility>
 
 // The chart of one drive as a widget: ChartLayout at the widget's size, painted by ChartPainter in the
 // palette's colours. The mouse, or the left and right keys, show the recorded day under it; a dragged span
-// zooms in and zoomOut() (Esc, a double click) goes back one step.
+// zooms in and zoomOut() (Esc, a double click) goes back one step. The chart is painted once per layout
+// and kept, so that the marked day follows the mouse at once even over ten years of days.
 class DriveChartView : public QWidget
 {
     Q_OBJECT
@@ -54,6 +56,8 @@ private:
 
     ChartInput m_input;
     std::optional<ChartLayout> m_layout;
+    // The painted chart, kept so that moving the marked day repaints only the mark; null: to be painted.
+    QPixmap m_picture;
     QList<std::pair<QDate, QDate>> m_zooms;   // the spans shown before each zoom
     std::optional<qsizetype> m_marked;
     std::optional<double> m_dragStart;

@@ -51,7 +51,7 @@ double betweenTicks(const ChartLayout &layout, double lowMb, double highMb)
 {
     double value = (lowMb + highMb) / 2;
     for (const ChartLayout::Tick &tick : layout.valueTicks) {
-        if (std::abs(layout.y(value) - tick.position) < 4.0)
+        if (std::abs(layout.y(value) - tick.position) < 3.0)
             value += (highMb - lowMb) / 7;
     }
     return value;
@@ -65,6 +65,31 @@ QDate betweenTimeTicks(const ChartLayout &layout, QDate day)
             day = day.addDays(1);
     }
     return day;
+}
+
+// A point at x inside the band, 2.5 pixels or more from its edges and 3 from the forecast's line.
+std::optional<QPointF> insideBand(const ChartLayout &layout, double x)
+{
+    const auto clear = [&layout](const QPointF &at) {
+        for (const QPointF &offset : {QPointF(0, 2.5), QPointF(0, -2.5), QPointF(2.5, 0), QPointF(-2.5, 0)}) {
+            if (!layout.band.containsPoint(at + offset, Qt::OddEvenFill))
+                return false;
+        }
+        for (qsizetype i = 1; i < layout.forecastLine.size(); ++i) {
+            const QLineF segment(layout.forecastLine[i - 1], layout.forecastLine[i]);
+            const QPointF direction = (segment.p2() - segment.p1()) / std::max(segment.length(), 1e-9);
+            const QPointF along = at - segment.p1();
+            const double t = std::clamp(QPointF::dotProduct(along, direction), 0.0, segment.length());
+            if (QLineF(at, segment.p1() + direction * t).length() < 3.0)
+                return false;
+        }
+        return true;
+    };
+    for (double y = layout.plot.top(); y < layout.plot.bottom(); y += 1.0) {
+        if (clear(QPointF(x, y)))
+            return QPointF(x, y);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -93,7 +118,7 @@ void TestChartPainter::pixels()
 {
     QFETCH(int, ratio);
     ChartInput input;
-    input.days = chartdays::falling(reference, 60, 512 * 1024, 15 * 1024 + 59 * 1100, -1100, 300);
+    input.days = chartdays::falling(reference, 60, 512 * 1024, 15 * 1024 + 59 * 1100, -1100, 4000);
     // Five days not recorded, three weeks back.
     input.days.remove(35, 5);
     input.referenceDay = reference;
@@ -104,13 +129,10 @@ void TestChartPainter::pixels()
     const ChartPainter::Colours colours = ChartPainter::light();
     const QImage image = painted(layout, colours, ratio);
 
-    // Inside the band: a day half way to the early day, between the early edge and the likely line.
-    const double half = forecast.earlyDaysLeft() / 2.0;
-    const double start = forecast.freeAt(reference);
-    const double earlyEdge = start * (1 - half / forecast.earlyDaysLeft());
-    const double likely = start * (1 - half / forecast.daysLeft());
-    const QPointF inBand(layout.x(reference.addDays(qint64(half))), layout.y((earlyEdge * 3 + likely) / 4));
-    QVERIFY2(near(colourAt(image, inBand), colours.band), qPrintable(colourAt(image, inBand).name()));
+    // Inside the band: on the likely day, a point of the band well away from its edges and the dashed line.
+    const std::optional<QPointF> inBand = insideBand(layout, layout.x(forecast.fullDay()) - 3);
+    QVERIFY(inBand);
+    QVERIFY2(near(colourAt(image, *inBand), colours.band), qPrintable(colourAt(image, *inBand).name()));
 
     // Below the free line of a recorded day: the free area over the background.
     const QDate recorded = betweenTimeTicks(layout, reference.addDays(-50));

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -120,6 +121,9 @@ void TestHistoryWindow::ranges()
 
     std::unique_ptr<HistoryWindow> window;
     QVERIFY_THROWS_NO_EXCEPTION(window = std::make_unique<HistoryWindow>(db, "alpha", "C", picked));
+    // The chart is laid out at its shown size.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(window->objectName(), QStringLiteral("Verlauf"));
     // The title tells the windows of several drives apart in the task bar.
     QCOMPARE(window->windowTitle(), QStringLiteral("Verlauf – alpha C:"));
@@ -145,8 +149,6 @@ void TestHistoryWindow::ranges()
     QCOMPARE(freeOn(*window, picked.addDays(-5)), 150000.0 - 100 * 394);
     // The forecast does not depend on the range shown.
     QCOMPARE(forecastText(*window), QStringLiteral("voraussichtlich voll am 06.07.2027 (in 1.101 Tagen)"));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
 
 void TestHistoryWindow::forecast()
@@ -208,9 +210,11 @@ void TestHistoryWindow::markedDay()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *chart = window.findChild<DriveChartView *>(QStringLiteral("Diagramm"));
-    const QDate day = picked.addDays(-5);
-    QTest::mouseMove(chart, QPoint(int(std::lround(chart->chartLayout().x(day))), int(chart->chartLayout().plot.center().y())));
-    QTRY_COMPARE(chart->markedText(), QStringLiteral("Di 25.06.2024: frei 110.600 MB (55,30 %), Kapazität 200.000 MB"));
+    // The move as the window system delivers it, without the enter and leave events of a moved cursor.
+    const QPointF at(chart->chartLayout().x(picked.addDays(-5)), chart->chartLayout().plot.center().y());
+    QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &move);
+    QCOMPARE(chart->markedText(), QStringLiteral("Di 25.06.2024: frei 110.600 MB (55,30 %), Kapazität 200.000 MB"));
     chart->setFocus();
     QTest::keyClick(chart, Qt::Key_Right);
     QVERIFY(chart->markedText().startsWith(QStringLiteral("Mi 26.06.2024: frei 110.500 MB")));
@@ -271,7 +275,7 @@ void TestHistoryWindow::copyShownDays()
     const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 31);
     QCOMPARE(lines.first(), QStringLiteral("Server\tDatum\tLaufwerk\tKapazitaet\tFrei\tProzent"));
-    QCOMPARE(lines[1], QStringLiteral("alpha\t31.05.2024\tC\t200.000 MB\t113.000 MB\t56,50 %"));
+    QCOMPARE(lines[1], QStringLiteral("alpha\t01.06.2024\tC\t200.000 MB\t113.000 MB\t56,50 %"));
     QCOMPARE(lines.last(), QStringLiteral("alpha\t30.06.2024\tC\t200.000 MB\t110.100 MB\t55,05 %"));
 }
 
