@@ -160,13 +160,28 @@ void ChartPainter::paintNotes(QPainter &painter, const ChartLayout &layout) cons
         painter.setPen(threshold.critical ? m_colours.critical : m_colours.warning);
         painter.drawText(QPointF(layout.plot.left() + 3, threshold.y - 2), threshold.label);
     }
-    painter.setPen(m_colours.text);
     if (layout.stopped) {
-        const QRectF box = layout.stopped->adjusted(2, 2, -2, -2);
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, layout.stoppedText);
+        // On one line from the last recording on, inside the plot, over a box of the silent days' colour.
+        const double width = metrics.horizontalAdvance(layout.stoppedText) + 8.0;
+        const double left = std::min(layout.stopped->left(), layout.plot.right() - width);
+        paintNote(painter, QRectF(left, layout.plot.top() + 4.0, width, metrics.height() + 4.0), layout.stoppedText,
+                  m_colours.stopped);
     }
-    if (!layout.message.isEmpty())
-        painter.drawText(layout.plot, Qt::AlignCenter | Qt::TextWordWrap, layout.message);
+    if (!layout.message.isEmpty()) {
+        const QSizeF box(metrics.horizontalAdvance(layout.message) + 12.0, metrics.height() + 8.0);
+        paintNote(painter, QRectF(layout.plot.center() - QPointF(box.width() / 2, box.height() / 2), box), layout.message,
+                  m_colours.background);
+    }
+}
+
+void ChartPainter::paintNote(QPainter &painter, const QRectF &box, const QString &text, const QColor &fill) const
+{
+    painter.setPen(pen(m_colours.grid, 1.0));
+    painter.setBrush(fill);
+    painter.drawRect(box);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(m_colours.text);
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 void ChartPainter::paintLegend(QPainter &painter, const ChartLayout &layout) const

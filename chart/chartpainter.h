@@ -5,6 +5,8 @@
 
 class QPainter;
 class QPalette;
+class QRectF;
+class QString;
 struct ChartLayout;
 
 // Paints a ChartLayout on any QPainter: a widget, a QImage for the mail, a printer or a PDF. Its colours
@@ -43,6 +45,7 @@ private:
     void paintMarks(QPainter &painter, const ChartLayout &layout) const;
     void paintNotes(QPainter &painter, const ChartLayout &layout) const;
     void paintLegend(QPainter &painter, const ChartLayout &layout) const;
+    void paintNote(QPainter &painter, const QRectF &box, const QString &text, const QColor &fill) const;
 
     Colours m_colours;
     QFont m_font;
