@@ -26,4 +26,6 @@ struct ChartInput
     QDate to;                           // the last day shown; invalid: the reference day, or past the forecast
     QList<ChartLimit> limits;
     bool withCapacity = false;          // "mit Kapazität": the value axis from 0 to the capacity
+    bool fromZero = false;              // the value axis from 0, not from near the lowest value
+    bool legend = true;                 // false: no legend row (the mail's caption names the lines)
 };

@@ -166,12 +166,12 @@ ChartLayout::ChartLayout(const ChartInput &input, const QSizeF &area, const QFon
         fit(line.megabytes);
     if (low > high)
         low = high = 0.0;
-    if (input.withCapacity || low < high * 0.5)
+    if (input.withCapacity || input.fromZero || low < high * 0.5)
         low = std::min(low, 0.0);
 
     // Margins: the legend on top, the time labels below, the value labels to the left.
     const double lineHeight = metrics.height();
-    const double top = lineHeight + 6.0;
+    const double top = input.legend ? lineHeight + 6.0 : lineHeight / 2 + 2.0;
     const double bottom = lineHeight + 6.0;
     const double plotHeight = std::max(1.0, size.height() - top - bottom);
     const ValueAxis values(low, high, plotHeight, lineHeight * 2.5);
@@ -226,7 +226,8 @@ ChartLayout::ChartLayout(const ChartInput &input, const QSizeF &area, const QFon
         thresholds.append({y(line.megabytes), line.label, line.critical});
     layOutMarks(input);
     layOutNotes(input);
-    layOutLegend(metrics);
+    if (input.legend)
+        layOutLegend(metrics);
 }
 
 void ChartLayout::layOutForecast(const ChartInput &input, double startFree)

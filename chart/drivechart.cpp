@@ -17,10 +17,14 @@ ChartInput mailInput(DriveDays days, Forecast forecast, const QDate &referenceDa
     input.forecast = std::move(forecast);
     input.referenceDay = referenceDay;
     input.from = referenceDay.addDays(1 - DriveChart::pastDays);
+    // Its caption names the lines and the scale from 0 to the top.
+    input.legend = false;
+    input.fromZero = true;
     return input;
 }
 
-// The image's 256 most frequent colours: the chart's few colours and the shades of their antialiased edges.
+// The image's 32 most frequent colours: the chart's few colours and the commonest shades of their antialiased
+// edges; more shades make the file larger, not the picture clearer at its size.
 QList<QRgb> colourTable(const QImage &image)
 {
     QHash<QRgb, int> counts;
@@ -32,7 +36,7 @@ QList<QRgb> colourTable(const QImage &image)
     QList<std::pair<int, QRgb>> byCount;
     for (auto colour = counts.cbegin(); colour != counts.cend(); ++colour)
         byCount.append({colour.value(), colour.key()});
-    const qsizetype kept = std::min<qsizetype>(256, byCount.size());
+    const qsizetype kept = std::min<qsizetype>(32, byCount.size());
     std::partial_sort(byCount.begin(), byCount.begin() + kept, byCount.end(), std::greater<>());
     QList<QRgb> table;
     for (qsizetype i = 0; i < kept; ++i)

@@ -32,7 +32,7 @@ public:
     bool hasData() const;
 
     QImage image() const;
-    // The picture as PNG of at most 256 colours, a few KB.
+    // The picture as PNG of at most 32 colours, about 4 KB.
     QByteArray png() const;
 
 private:

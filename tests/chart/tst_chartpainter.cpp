@@ -176,7 +176,7 @@ void TestChartPainter::darkPalette()
 // The mail's picture: twice its size, with the band, a few KB.
 void TestChartPainter::mailPicture()
 {
-    const DriveDays days = chartdays::falling(reference, 90, 512 * 1024, 15 * 1024 + 89 * 1100, -1100, 300);
+    const DriveDays days = chartdays::falling(reference, 90, 512 * 1024, 15 * 1024 + 89 * 1100, -1100, 4000);
     const DriveChart chart(days, Forecast::compute(days, reference), reference);
     QVERIFY(chart.hasData());
     QCOMPARE(chart.firstDay(), reference.addDays(-89));
@@ -188,13 +188,21 @@ void TestChartPainter::mailPicture()
         for (int x = 0; x < image.width(); ++x)
             bandPixels += image.pixel(x, y) == band.rgb() ? 1 : 0;
     }
-    QVERIFY2(bandPixels > 100, qPrintable(QString::number(bandPixels)));
+    // A confident forecast: the band is a narrow wedge.
+    QVERIFY2(bandPixels > 50, qPrintable(QString::number(bandPixels)));
     const QByteArray png = chart.png();
     QVERIFY(png.startsWith("\x89PNG"));
     QVERIFY2(png.size() < 12000, qPrintable(QString::number(png.size())));
     QImage read;
     QVERIFY(read.loadFromData(png, "png"));
     QCOMPARE(read.size(), image.size());
+    // The band keeps its colour in the PNG's few colours.
+    qsizetype readBand = 0;
+    for (int y = 0; y < read.height(); ++y) {
+        for (int x = 0; x < read.width(); ++x)
+            readBand += read.pixel(x, y) == band.rgb() ? 1 : 0;
+    }
+    QVERIFY2(readBand >= bandPixels, qPrintable(QString::number(readBand)));
 }
 
 QTEST_MAIN(TestChartPainter)
