@@ -65,12 +65,13 @@ int main(int argc, char *argv[])
     DriveChartView view;
     view.resize(size);
     view.setInput(input);
-    view.show();
-    view.repaint();
+    // The widget's own paint event, as a move of the mouse calls it, into an image of the window's size.
+    QImage window(size, QImage::Format_ARGB32_Premultiplied);
+    view.render(&window);
     const qsizetype days = view.chartLayout().shownDays.size();
     const double hoverMs = bench::medianMs(runs, [&](int run) {
         view.markDay(qsizetype(run * 97) % days);
-        view.repaint();
+        view.render(&window);
     });
     std::printf("\nChart of ten years (%lld days) into %dx%d, median of %d runs:\n", static_cast<long long>(days),
                 size.width(), size.height(), runs);

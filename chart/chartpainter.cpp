@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <algorithm>
 
 namespace {
 
@@ -16,7 +17,16 @@ QColor transparent(QColor colour, int alpha)
 
 QPen pen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine)
 {
-    return QPen(colour, width, style, Qt::FlatCap, Qt::RoundJoin);
+    return QPen(colour, width, style, Qt::FlatCap, Qt::BevelJoin);
+}
+
+// A long polyline in pieces of 64 points: the antialiasing rasterizer's work grows with the area a path
+// spans, so ten years of days in one path take several times as long.
+void drawPolyline(QPainter &painter, const QPolygonF &line)
+{
+    constexpr qsizetype piece = 64;
+    for (qsizetype first = 0; first + 1 < line.size(); first += piece)
+        painter.drawPolyline(line.constData() + first, int(std::min(piece + 1, line.size() - first)));
 }
 
 } // namespace
@@ -99,11 +109,15 @@ void ChartPainter::paintSeries(QPainter &painter, const ChartLayout &layout) con
         QPolygonF area = run;
         area.append(QPointF(run.last().x(), bottom));
         area.append(QPointF(run.first().x(), bottom));
-        QPainterPath path;
-        path.addPolygon(area);
-        painter.fillPath(path, transparent(m_colours.free, 70));
+        // The area's edge lies under the line: it needs no antialiasing, which costs most with many days.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(transparent(m_colours.free, 70));
+        painter.drawPolygon(area);
+        painter.setBrush(Qt::NoBrush);
+        painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(pen(m_colours.free, 1.5));
-        painter.drawPolyline(run);
+        drawPolyline(painter, run);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_colours.free);
@@ -112,7 +126,7 @@ void ChartPainter::paintSeries(QPainter &painter, const ChartLayout &layout) con
     painter.setBrush(Qt::NoBrush);
     painter.setPen(pen(m_colours.capacity, 1.5));
     for (const QPolygonF &run : layout.capacityRuns)
-        painter.drawPolyline(run);
+        drawPolyline(painter, run);
 }
 
 void ChartPainter::paintForecast(QPainter &painter, const ChartLayout &layout) const
@@ -132,7 +146,7 @@ void ChartPainter::paintForecast(QPainter &painter, const ChartLayout &layout) c
         painter.drawLine(QPointF(*layout.referenceX, plot.top()), QPointF(*layout.referenceX, plot.bottom()));
     }
     painter.setPen(pen(m_colours.forecast, 1.5, Qt::DashLine));
-    painter.drawPolyline(layout.forecastLine);
+    drawPolyline(painter, layout.forecastLine);
 }
 
 void ChartPainter::paintMarks(QPainter &painter, const ChartLayout &layout) const

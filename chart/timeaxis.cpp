@@ -60,17 +60,22 @@ TimeAxis::TimeAxis(const QDate &first, const QDate &last, double width, const QF
                                  {Unit::Year, 2},  {Unit::Year, 5},   {Unit::Year, 10},  {Unit::Year, 20},
                                  {Unit::Year, 50}, {Unit::Year, 100}};
     const double span = std::max<qint64>(1, first.daysTo(last));
+    const double gap = metrics.horizontalAdvance(QLatin1Char('M'));
     for (const Step &step : steps) {
         m_unit = step.unit;
+        // Far too many ticks for the width, judged by one label: not worth laying out.
+        const double distance = width * double(std::max<qint64>(1, first.daysTo(next(first, step.unit, step.count)))) / span;
+        if (distance < metrics.horizontalAdvance(label(first, step.unit)) * 0.8 && step.unit != Unit::Year)
+            continue;
         m_ticks = ticksOf(first, last, step);
         if (m_ticks.size() < 2)
             break;
         // Each tick's label, with a gap of an "M", must fit into the distance to the next one.
-        const double distance = width * double(m_ticks[0].day.daysTo(m_ticks[1].day)) / span;
+        const double tickDistance = width * double(m_ticks[0].day.daysTo(m_ticks[1].day)) / span;
         double widest = 0.0;
         for (const Tick &tick : std::as_const(m_ticks))
             widest = std::max(widest, metrics.horizontalAdvance(tick.label));
-        if (widest + metrics.horizontalAdvance(QLatin1Char('M')) <= distance)
+        if (widest + gap <= tickDistance)
             break;
     }
 }
