@@ -23,10 +23,16 @@ ChartInput mailInput(DriveDays days, Forecast forecast, const QDate &referenceDa
     return input;
 }
 
-// The image's 32 most frequent colours: the chart's few colours and the commonest shades of their antialiased
-// edges; more shades make the file larger, not the picture clearer at its size.
+// The chart's own colours, however few pixels they cover, and the image's most frequent other ones (the
+// commonest shades of antialiased edges), 32 in all: more shades make the file larger, not the picture
+// clearer at its size.
 QList<QRgb> colourTable(const QImage &image)
 {
+    const ChartPainter::Colours own = ChartPainter::light();
+    QList<QRgb> table;
+    for (const QColor &colour : {own.background, own.text, own.grid, own.free, own.capacity, own.forecast, own.band,
+                                 own.warning, own.critical, own.referenceDay, own.stopped})
+        table.append(colour.rgb());
     QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -34,11 +40,12 @@ QList<QRgb> colourTable(const QImage &image)
             ++counts[line[x]];
     }
     QList<std::pair<int, QRgb>> byCount;
-    for (auto colour = counts.cbegin(); colour != counts.cend(); ++colour)
-        byCount.append({colour.value(), colour.key()});
-    const qsizetype kept = std::min<qsizetype>(32, byCount.size());
+    for (auto colour = counts.cbegin(); colour != counts.cend(); ++colour) {
+        if (!table.contains(colour.key()))
+            byCount.append({colour.value(), colour.key()});
+    }
+    const qsizetype kept = std::min<qsizetype>(32 - table.size(), byCount.size());
     std::partial_sort(byCount.begin(), byCount.begin() + kept, byCount.end(), std::greater<>());
-    QList<QRgb> table;
     for (qsizetype i = 0; i < kept; ++i)
         table.append(byCount[i].second);
     return table;
