@@ -14,6 +14,11 @@ struct ChartLimit
     double percent = 0.0;
     std::optional<qint64> megabytes;
     bool critical = false;
+
+    friend bool operator==(const ChartLimit &a, const ChartLimit &b)
+    {
+        return a.percent == b.percent && a.megabytes == b.megabytes && a.critical == b.critical;
+    }
 };
 
 // What a chart of one drive shows: its days, its forecast, its thresholds and the span of days.

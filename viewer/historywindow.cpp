@@ -153,7 +153,11 @@ void HistoryWindow::setRange(Range range)
 
 void HistoryWindow::setThresholds(const Thresholds &thresholds)
 {
-    m_limits = thresholds.limits(m_history.machine(), m_history.letter());
+    // Read again with every overview: unchanged limits keep the chart as it is, zoom and marked day included.
+    const Thresholds::Limits limits = thresholds.limits(m_history.machine(), m_history.letter());
+    if (chartLimits(limits) == chartLimits(m_limits))
+        return;
+    m_limits = limits;
     errorbox::run(this, [this] { showChart(); });
 }
 

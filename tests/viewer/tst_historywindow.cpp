@@ -253,6 +253,9 @@ void TestHistoryWindow::zoom()
     QCOMPARE(chart->chartLayout().first, picked.addDays(-50));
     QTest::mouseDClick(chart, Qt::LeftButton, {}, at(picked.addDays(-40)));
     QCOMPARE(chart->chartLayout().first, picked.addDays(-60));
+    // The thresholds read again with each overview, unchanged, keep the zoom.
+    window.setThresholds(Thresholds());
+    QVERIFY(chart->isZoomed());
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!chart->isZoomed());
     QCOMPARE(chart->chartLayout().first, picked.addDays(-89));
