@@ -80,6 +80,7 @@ private Q_SLOTS:
     void stoppedRecording();
     void cleanupsMarked();
     void tenYears();
+    void threePetabytes();
     void nearestDay();
 };
 
@@ -350,6 +351,21 @@ void TestChartLayout::tenYears()
     QCOMPARE(layout.unit, QStringLiteral("TB"));
     QVERIFY(layout.timeTicks.size() >= 5 && layout.timeTicks.size() <= 30);
     QVERIFY(layout.timeTicks.first().label.contains(QRegularExpression(QStringLiteral("^(Jan |)\\d{4}$"))));
+}
+
+// A volume of 3 PB: 64-bit MB end to end, the value axis in PB.
+void TestChartLayout::threePetabytes()
+{
+    const qint64 petabyte = qint64(1024) * 1024 * 1024;
+    ChartInput input = inputOf(chartdays::falling(reference, 90, 3 * petabyte, 2.5 * double(petabyte), -2e6, 1e6));
+    input.withCapacity = true;
+    const ChartLayout layout(input, size, labelFont());
+    QCOMPARE(layout.unit, QStringLiteral("PB"));
+    QCOMPARE(layout.valueTicks.last().label, QStringLiteral("3,0 PB"));
+    QCOMPARE(layout.freeRuns.size(), 1);
+    for (const QPointF &point : layout.freeRuns[0])
+        QVERIFY(layout.plot.contains(point));
+    QCOMPARE(layout.capacityRuns[0].first().y(), layout.plot.top());
 }
 
 void TestChartLayout::nearestDay()
