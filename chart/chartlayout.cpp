@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -48,30 +49,6 @@ QDate forecastEnd(const Forecast &forecast, const QDate &first)
     }
     const qint64 most = std::max<qint64>(30, first.daysTo(start));
     return std::min(end, start.addDays(most));
-}
-
-// The free space of the limits on a drive of capacity MB, with their labels.
-struct LimitLine
-{
-    double megabytes;
-    QString label;
-    bool critical;
-};
-
-QList<LimitLine> limitLines(const QList<ChartLimit> &limits, std::optional<qint64> capacity)
-{
-    QList<LimitLine> lines;
-    for (const ChartLimit &limit : limits) {
-        const QString name = limit.critical ? QStringLiteral("Kritisch") : QStringLiteral("Warnung");
-        if (capacity && *capacity > 0)
-            lines.append({double(*capacity) * limit.percent / 100.0,
-                          name + QLatin1Char(' ') + german().toString(limit.percent, 'g', 4) + QStringLiteral(" %"),
-                          limit.critical});
-        if (limit.megabytes)
-            lines.append({double(*limit.megabytes), name + QLatin1Char(' ') + german().toString(*limit.megabytes)
-                                                        + QStringLiteral(" MB"), limit.critical});
-    }
-    return lines;
 }
 
 std::optional<qint64> lastCapacity(const DriveDays &days)
@@ -116,14 +93,63 @@ QList<QDate> cleanupDays(const DriveDays &days, const Forecast &forecast)
 
 } // namespace
 
+// The free space of the limits on a drive of capacity MB, with their labels.
+QList<ChartLayout::LimitLine> ChartLayout::limitLines(const QList<ChartLimit> &limits, std::optional<qint64> capacity)
+{
+    QList<LimitLine> lines;
+    for (const ChartLimit &limit : limits) {
+        const QString name = limit.critical ? QStringLiteral("Kritisch") : QStringLiteral("Warnung");
+        if (capacity && *capacity > 0)
+            lines.append({double(*capacity) * limit.percent / 100.0,
+                          name + QLatin1Char(' ') + german().toString(limit.percent, 'g', 4) + QStringLiteral(" %"),
+                          limit.critical});
+        if (limit.megabytes)
+            lines.append({double(*limit.megabytes), name + QLatin1Char(' ') + german().toString(*limit.megabytes)
+                                                        + QStringLiteral(" MB"), limit.critical});
+    }
+    return lines;
+}
+
 ChartLayout::ChartLayout(const ChartInput &input, const QSizeF &area, const QFont &font) : size(area)
 {
     const QFontMetricsF metrics(font);
-    const DriveDays &days = input.days;
-    auto firstRecorded = std::find_if(days.cbegin(), days.cend(), isRecorded);
+    chooseDays(input);
+    const QList<LimitLine> lines = limitLines(input.limits, lastCapacity(input.days));
+    const auto [low, high] = valueSpan(input, lines);
+
+    // Margins: the legend on top, the time labels below, the value labels to the left.
+    const double lineHeight = metrics.height();
+    const double top = input.legend ? lineHeight + 6.0 : lineHeight / 2 + 2.0;
+    const double plotHeight = std::max(1.0, size.height() - top - lineHeight - 6.0);
+    const ValueAxis values(low, high, plotHeight, lineHeight * 2.5);
+    bottomMb = values.bottom();
+    topMb = values.top();
+    unit = values.unit();
+    const double left = values.labelWidth(metrics) + 6.0;
+    plot = QRectF(left, top, std::max(1.0, size.width() - left - 8.0), plotHeight);
+    for (const ValueAxis::Tick &tick : values.ticks())
+        valueTicks.append({y(tick.megabytes), tick.label});
+    const TimeAxis time(first, last, plot.width(), metrics);
+    for (const TimeAxis::Tick &tick : time.ticks())
+        timeTicks.append({x(tick.day), tick.label});
+
+    layOutRuns();
+    layOutForecast(input);
+    for (const LimitLine &line : lines)
+        thresholds.append({y(line.megabytes), line.label, line.critical});
+    layOutMarks(input);
+    layOutNotes(input);
+    if (input.legend)
+        layOutLegend(metrics);
+}
+
+// The span of days, and the recorded days in it.
+void ChartLayout::chooseDays(const ChartInput &input)
+{
+    const auto firstRecorded = std::find_if(input.days.cbegin(), input.days.cend(), isRecorded);
     first = input.from.isValid() ? input.from
-            : firstRecorded != days.cend() ? std::min(firstRecorded->day, input.referenceDay)
-                                           : input.referenceDay.addDays(-29);
+            : firstRecorded != input.days.cend() ? std::min(firstRecorded->day, input.referenceDay)
+                                                 : input.referenceDay.addDays(-29);
     last = input.referenceDay;
     if (input.to.isValid())
         last = input.to;
@@ -131,36 +157,31 @@ ChartLayout::ChartLayout(const ChartInput &input, const QSizeF &area, const QFon
         last = std::max(last, forecastEnd(*input.forecast, first));
     if (last <= first)
         last = first.addDays(1);
-
-    for (const DriveDay &day : days) {
+    for (const DriveDay &day : input.days) {
         if (day.day >= first && day.day <= last && day.day <= input.referenceDay && isRecorded(day))
             shownDays.append(day);
     }
+}
 
-    // The values that must fit: free space, forecast and band, thresholds; the capacity where asked for.
-    const std::optional<qint64> capacity = lastCapacity(days);
-    const QList<LimitLine> lines = limitLines(input.limits, capacity);
+// The values that must fit: free space, forecast and band, thresholds; the capacity where asked for. From 0
+// where the lowest is less than half the highest.
+std::pair<double, double> ChartLayout::valueSpan(const ChartInput &input, const QList<LimitLine> &lines) const
+{
     double low = std::numeric_limits<double>::max();
     double high = std::numeric_limits<double>::lowest();
     const auto fit = [&](double value) {
         low = std::min(low, value);
         high = std::max(high, value);
     };
-    for (const DriveDay &day : std::as_const(shownDays)) {
+    for (const DriveDay &day : shownDays) {
         if (day.freeMb)
             fit(double(*day.freeMb));
         if (input.withCapacity && day.capacityMb)
             fit(double(*day.capacityMb));
     }
-    const Forecast *forecast = hasLine(input.forecast) ? &*input.forecast : nullptr;
-    const QDate forecastStart = forecast ? forecast->pickedDay() : QDate();
-    const double startFree = forecast ? std::max(0.0, forecast->freeAt(forecastStart)) : 0.0;
-    if (forecast && forecastStart <= last) {
-        fit(startFree);
-        if (isFalling(input.forecast))
-            fit(0.0);
-        else
-            fit(std::max(0.0, forecast->freeAt(last)));
+    if (hasLine(input.forecast) && input.forecast->pickedDay() <= last) {
+        fit(std::max(0.0, input.forecast->freeAt(input.forecast->pickedDay())));
+        fit(isFalling(input.forecast) ? 0.0 : std::max(0.0, input.forecast->freeAt(last)));
     }
     for (const LimitLine &line : lines)
         fit(line.megabytes);
@@ -168,26 +189,12 @@ ChartLayout::ChartLayout(const ChartInput &input, const QSizeF &area, const QFon
         low = high = 0.0;
     if (input.withCapacity || input.fromZero || low < high * 0.5)
         low = std::min(low, 0.0);
+    return {low, high};
+}
 
-    // Margins: the legend on top, the time labels below, the value labels to the left.
-    const double lineHeight = metrics.height();
-    const double top = input.legend ? lineHeight + 6.0 : lineHeight / 2 + 2.0;
-    const double bottom = lineHeight + 6.0;
-    const double plotHeight = std::max(1.0, size.height() - top - bottom);
-    const ValueAxis values(low, high, plotHeight, lineHeight * 2.5);
-    bottomMb = values.bottom();
-    topMb = values.top();
-    unit = values.unit();
-    const double left = values.labelWidth(metrics) + 6.0;
-    plot = QRectF(left, top, std::max(1.0, size.width() - left - 8.0), plotHeight);
-
-    for (const ValueAxis::Tick &tick : values.ticks())
-        valueTicks.append({y(tick.megabytes), tick.label});
-    const TimeAxis time(first, last, plot.width(), metrics);
-    for (const TimeAxis::Tick &tick : time.ticks())
-        timeTicks.append({x(tick.day), tick.label});
-
-    // Runs of consecutive recorded days; a day without a free space ends the free space's run only.
+// Runs of consecutive recorded days; a day without a free space ends the free space's run only.
+void ChartLayout::layOutRuns()
+{
     QPolygonF freeRun;
     QPolygonF capacityRun;
     const auto closeFree = [&] {
@@ -220,17 +227,9 @@ ChartLayout::ChartLayout(const ChartInput &input, const QSizeF &area, const QFon
     }
     closeFree();
     closeCapacity();
-
-    layOutForecast(input, startFree);
-    for (const LimitLine &line : lines)
-        thresholds.append({y(line.megabytes), line.label, line.critical});
-    layOutMarks(input);
-    layOutNotes(input);
-    if (input.legend)
-        layOutLegend(metrics);
 }
 
-void ChartLayout::layOutForecast(const ChartInput &input, double startFree)
+void ChartLayout::layOutForecast(const ChartInput &input)
 {
     if (!hasLine(input.forecast))
         return;
@@ -238,6 +237,7 @@ void ChartLayout::layOutForecast(const ChartInput &input, double startFree)
     const QDate start = forecast.pickedDay();
     if (start > last)
         return;
+    const double startFree = std::max(0.0, forecast.freeAt(start));
     const bool falling = forecast.outcome() == Forecast::Outcome::FullOn;
     const QDate end = falling ? std::min(last, forecast.fullDay()) : last;
     // One point a pixel at most: the pattern's cleanups make a sawtooth.

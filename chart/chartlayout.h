@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 #include <optional>
+#include <utility>
 
 class QFont;
 class QFontMetricsF;
@@ -81,8 +82,20 @@ struct ChartLayout
     std::optional<qsizetype> nearestDay(double x) const;
 
 private:
+    // A threshold's free space in MB with its label.
+    struct LimitLine
+    {
+        double megabytes;
+        QString label;
+        bool critical;
+    };
+    static QList<LimitLine> limitLines(const QList<ChartLimit> &limits, std::optional<qint64> capacity);
+
     double xAfter(double days) const;
-    void layOutForecast(const ChartInput &input, double startFree);
+    void chooseDays(const ChartInput &input);
+    std::pair<double, double> valueSpan(const ChartInput &input, const QList<LimitLine> &lines) const;
+    void layOutRuns();
+    void layOutForecast(const ChartInput &input);
     void layOutMarks(const ChartInput &input);
     void layOutNotes(const ChartInput &input);
     void layOutLegend(const QFontMetricsF &metrics);
