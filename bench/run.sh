@@ -36,7 +36,7 @@ overview_fleets=("${fleets[@]}")
 build=${BENCH_BUILD_DIR:-$top/build-bench}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLATTWART_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target generate dayquery_bench overview_bench mail_bench record_bench mounts_bench viewer_rss \
-    inifile_bench filter_bench forecast_accuracy forecast_bench plattwart >/dev/null
+    inifile_bench filter_bench forecast_accuracy forecast_bench chart_bench plattwart >/dev/null
 data=${PLATTWART_BENCH_DATA:-$build/bench-data}
 mkdir -p "$data"
 
@@ -83,6 +83,7 @@ echo
 "$build/bench/filter_bench" --rows 50000 --runs "$runs"
 "$build/bench/forecast_accuracy" --per-family "$corpus"
 "$build/bench/forecast_bench" --drives "$drives" --runs "$runs"
+QT_QPA_PLATFORM=offscreen "$build/bench/chart_bench" --runs "$runs"
 if [ "$size" = huge ] && [ ${#postgres[@]} -ne 0 ]; then
     "$top/bench/load.sh" "$build/recorder/plattwart" "$rss_fleet" 1000 60 10 || echo "The load run had failures."
 fi

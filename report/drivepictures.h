@@ -4,7 +4,9 @@
 #include "forecast.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDate>
+#include <memory>
 #include <optional>
 
 // The mail's pictures of the drives. On Linux they are painted by a module of their own,
@@ -19,6 +21,11 @@ struct Picture
     qint64 topMb = 0;
     QDate firstDay;
 };
+
+// The program's application: where pictures can be painted, a QGuiApplication on the offscreen platform (their
+// axis labels need its fonts; it needs no display, under cron and systemd as on a desktop), else a
+// QCoreApplication.
+std::unique_ptr<QCoreApplication> application(int &argc, char **argv);
 
 // The picture of one drive, or nothing where the module is missing: that is said once on standard error,
 // with the package to install.

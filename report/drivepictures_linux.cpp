@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <utility>
 
 #include <dlfcn.h>
 
@@ -13,10 +14,10 @@ namespace drivepictures {
 
 namespace {
 
+using MakeApplication = QCoreApplication *(*)(int &, char **);
 using PaintDrive = void (*)(const DriveDays &, const Forecast &, const QDate &, Picture &);
 
 const QString moduleName = QStringLiteral("libplattwart_diagramme.so");
-constexpr const char *entryName = "plattwart_paint_drive";
 
 // Beside the program first, then, in a build with the tests, where the build put the module.
 QStringList moduleCandidates()
@@ -31,31 +32,58 @@ QStringList moduleCandidates()
     return candidates;
 }
 
-// The module's entry, or nullptr with the reason on standard error.
-PaintDrive loadPainter()
+// The module, loaded once and kept until the process ends, or why it could not be loaded.
+struct Module
 {
+    MakeApplication makeApplication = nullptr;
+    PaintDrive paintDrive = nullptr;
     QStringList reasons;
+};
+
+Module load()
+{
+    Module module;
     for (const QString &candidate : moduleCandidates()) {
-        // The module stays loaded until the process ends.
-        if (void *module = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL)) {
-            if (void *entry = dlsym(module, entryName))
-                return reinterpret_cast<PaintDrive>(entry);
+        if (void *handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL)) {
+            module.makeApplication = reinterpret_cast<MakeApplication>(dlsym(handle, "plattwart_picture_application"));
+            module.paintDrive = reinterpret_cast<PaintDrive>(dlsym(handle, "plattwart_paint_drive"));
+            if (module.makeApplication && module.paintDrive)
+                return module;
         }
-        reasons << QString::fromLocal8Bit(dlerror());
+        module.reasons << QString::fromLocal8Bit(dlerror());
     }
-    console::writeErrorLine(QStringLiteral("plattwart-report: Der Bericht bleibt ohne Diagramme, das Diagrammmodul "
-                                           "fehlt (Paket plattwart-viewer installieren): %1")
-                                .arg(reasons.join(QStringLiteral("; "))));
-    return nullptr;
+    module.makeApplication = nullptr;
+    module.paintDrive = nullptr;
+    return module;
+}
+
+const Module &module()
+{
+    static const Module loaded = load();
+    return loaded;
 }
 
 } // namespace
 
+std::unique_ptr<QCoreApplication> application(int &argc, char **argv)
+{
+    if (const MakeApplication make = module().makeApplication)
+        return std::unique_ptr<QCoreApplication>(make(argc, argv));
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 std::optional<Picture> paint(const DriveDays &days, const Forecast &forecast, const QDate &referenceDay)
 {
-    static const PaintDrive painter = loadPainter();
-    if (!painter)
+    const PaintDrive painter = module().paintDrive;
+    static bool told = false;
+    if (!painter) {
+        if (!std::exchange(told, true)) {
+            console::writeErrorLine(QStringLiteral("plattwart-report: Der Bericht bleibt ohne Diagramme, das "
+                                                   "Diagrammmodul fehlt (Paket plattwart-viewer installieren): %1")
+                                        .arg(module().reasons.join(QStringLiteral("; "))));
+        }
         return std::nullopt;
+    }
     Picture picture;
     painter(days, forecast, referenceDay, picture);
     return picture;

@@ -18,6 +18,7 @@ HistoryWindow &HistoryOpener::open(const QString &machine, const QString &letter
             history = new HistoryWindow(m_connection.database(), machine, letter, pickedDay, &m_owner);
         });
         history->setAttribute(Qt::WA_DeleteOnClose);
+        history->setThresholds(m_thresholds);
         screenplace::place(*history);
     }
     history->show();
@@ -34,4 +35,11 @@ HistoryWindow *HistoryOpener::openWindowOf(const QString &machine, const QString
             return history;
     }
     return nullptr;
+}
+
+void HistoryOpener::setThresholds(const Thresholds &thresholds)
+{
+    m_thresholds = thresholds;
+    for (HistoryWindow *history : m_owner.findChildren<HistoryWindow *>(QString(), Qt::FindDirectChildrenOnly))
+        history->setThresholds(thresholds);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "thresholds.h"
+
 #include <QDate>
 #include <QString>
 
@@ -19,10 +21,13 @@ public:
     // The drive's window, opened as of pickedDay on a connection opened again where needed, or, when open,
     // as it is; throws DatabaseError.
     HistoryWindow &open(const QString &machine, const QString &letter, const QDate &pickedDay);
+    // The thresholds whose lines the windows draw, for the open ones and those to come.
+    void setThresholds(const Thresholds &thresholds);
 
 private:
     HistoryWindow *openWindowOf(const QString &machine, const QString &letter) const;
 
     ViewerConnection &m_connection;
     QWidget &m_owner;
+    Thresholds m_thresholds;
 };

@@ -1,23 +1,21 @@
 #pragma once
 
 #include "drivehistory.h"
+#include "thresholds.h"
 
 #include <QDate>
 #include <QMainWindow>
 
+class DriveChartView;
+class QCheckBox;
 class QComboBox;
 class QLabel;
-class QAreaSeries;
-class QChartView;
-class QDateTimeAxis;
-class QLineSeries;
-class QValueAxis;
 
-// The window "Verlauf": capacity and free space of one drive per day as a chart, with the forecast and
-// what it rests on under it, as a dashed line down to zero on the likely day and as a band between the
-// range's early and late day. A main window, so that screen readers see a frame with its
-// title rather than an anonymous panel. Esc closes it; size, place and range are remembered. It only reads
-// the database.
+// The window "Verlauf – BUILD01 C:": capacity and free space of one drive per day as a chart, with the
+// forecast and what it rests on under it, as a dashed line down to zero on the likely day and as a band
+// between the range's early and late day, and the drive's thresholds as lines. A main window, so that
+// screen readers see a frame with its title rather than an anonymous panel. Esc goes back from a zoom, else
+// closes it; size, place, range and "mit Kapazität" are remembered. It only reads the database.
 class HistoryWindow : public QMainWindow
 {
     Q_OBJECT
@@ -33,29 +31,29 @@ public:
     Range range() const;
     // Shows the chosen range up to the picked day; throws DatabaseError.
     void setRange(Range range);
+    // The thresholds whose lines the chart draws (at first the defaults); a database error shows in a box.
+    void setThresholds(const Thresholds &thresholds);
+    const DriveChartView &chart() const { return *m_chart; }
+    // The shown days as the day grid copies them: a header line and one tab-separated line a day.
+    QString shownDaysText() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
-    void createCloseAction();
-    void createChart();
+    void createActions();
     void rangeChosen(int index);
-    void showDays(const DriveDays &days, const QDate &from);
-    void showForecast(const Forecast &forecast, qint64 shownDays);
-    void showForecastBand(const Forecast &forecast, qreal startFree, qreal shownDays);
+    void showChart();
+    void copyShownDays() const;
+    void escapePressed();
 
     DriveHistory m_history;
     QDate m_pickedDay;
+    Thresholds::Limits m_limits;
     QComboBox *m_range = nullptr;
-    QChartView *m_chartView = nullptr;
+    QCheckBox *m_withCapacity = nullptr;
+    DriveChartView *m_chart = nullptr;
     QLabel *m_forecastText = nullptr;
     QLabel *m_forecastBasis = nullptr;
-    QLineSeries *m_capacity = nullptr;
-    QLineSeries *m_free = nullptr;
-    QLineSeries *m_forecastLine = nullptr;
-    QAreaSeries *m_forecastBand = nullptr;
-    QDateTimeAxis *m_dayAxis = nullptr;
-    QValueAxis *m_megabyteAxis = nullptr;
 };

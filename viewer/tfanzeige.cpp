@@ -186,6 +186,7 @@ void Tfanzeige::createStatusBar()
 void Tfanzeige::connectFleet()
 {
     connect(m_fleet, &ViewerFleet::thresholdsRead, m_alerts, &DayAlertModel::setThresholds);
+    connect(m_fleet, &ViewerFleet::thresholdsRead, this, [this](const Thresholds &thresholds) { m_histories.setThresholds(thresholds); });
     connect(m_fleet, &ViewerFleet::upgradeHint, this, [this](const QString &hint) { statusBar()->showMessage(hint); });
 }
 

@@ -50,13 +50,7 @@ gather_dlls() {
 
 rm -rf "$dist" && mkdir -p "$dist/platforms" "$dist/styles" "$dist/schema"
 cp "$out/build/recorder/plattwart.exe" "$out/build/recorder/libplattwart_window.dll" \
-    "$out/build/report/plattwart-report.exe" "$prefix/bin/sqlite3.exe" "$dist/"
-viewer=$out/build/viewer/plattwartViewer.exe
-if [ -f "$viewer" ]; then
-    cp "$viewer" "$dist/"
-else
-    echo "build.sh: plattwartViewer.exe not built: $(sed 's/^charts=missing: //' "$toolchain/status")"
-fi
+    "$out/build/report/plattwart-report.exe" "$out/build/viewer/plattwartViewer.exe" "$prefix/bin/sqlite3.exe" "$dist/"
 cp "$prefix/plugins/platforms/qwindows.dll" "$prefix/plugins/platforms/qoffscreen.dll" "$dist/platforms/"
 cp "$prefix"/plugins/styles/*.dll "$dist/styles/" 2>/dev/null || rmdir "$dist/styles"
 cp "$top/schema/sqlite.sql" "$top/schema/postgresql.sql" "$top/schema/postgresql-roles.sql" "$dist/schema/"

@@ -5,7 +5,8 @@
 # folder build-windows/dist is copied to C:\Plattwart as the README says and plattwart.exe records, without a
 # display, into SQLite and into a PostgreSQL test server on 127.0.0.1 (port PLATTWART_WINDOWS_PG_PORT,
 # default 55461); the Linux build's plattwart-report (BUILD_DIR, default build/) reads those rows; under
-# Xvfb "plattwart.exe /gui" and plattwartViewer.exe show them (screenshots in build-windows/screens).
+# Xvfb "plattwart.exe /gui" and plattwartViewer.exe show them, the viewer's grid, "Übersicht" and "Verlauf"
+# checked through Qt Test (screenshots in build-windows/screens).
 # Without a toolchain at hand (the cache /var/cache/plattwart-mingw or PLATTWART_MINGW_CACHE,
 # PLATTWART_MINGW_PREFIX or the tarball in ../shared/windows) it prints one line and ends, unless
 # PLATTWART_WINDOWS_TOOLCHAIN=build asks for the toolchain's build (about an hour and a half with qtbase).
@@ -188,12 +189,20 @@ shows_window() {
 gui_pid=$!
 shows_window "Übersicht der Laufwerke" gui.png || fail "plattwart.exe /gui shows no window"
 kill "$gui_pid"
-if [ -f "$install/plattwartViewer.exe" ]; then
-    "$wine" 'C:\Plattwart\plattwartViewer.exe' &
-    viewer_pid=$!
-    shows_window "Anzeige der Laufwerkskapazität" viewer.png || fail "plattwartViewer.exe shows no window"
-    kill "$viewer_pid"
-else
-    echo "Windows: plattwartViewer.exe not built: $(sed 's/^charts=missing: //' "$out/toolchain/status")"
+"$wine" 'C:\Plattwart\plattwartViewer.exe' &
+viewer_pid=$!
+shows_window "Anzeige der Laufwerkskapazität" viewer.png || fail "plattwartViewer.exe shows no window"
+kill "$viewer_pid"
+# The viewer's windows on the SQLite file that plattwart.exe recorded, through Qt Test beside the program (its
+# plattwart.ini): the day grid's rows of the machine, "Übersicht", "Verlauf" painted; each window's picture in
+# the screenshots' folder. The windows platform draws text under Xvfb, the offscreen one none under Wine.
+cp "$out/build/tests/windows/tst_viewerwine.exe" "$install/"
+if ! WINEPATH="$(windows_path "$prefix/bin")" PLATTWART_MACHINE=$machine PLATTWART_SHOTS="$(windows_path "$out/screens")" \
+    timeout 300 "$wine" 'C:\Plattwart\tst_viewerwine.exe' -platform windows -o "$(windows_path "$out/viewerwine.txt"),txt" \
+    >/dev/null 2>&1; then
+    cat "$out/viewerwine.txt"
+    fail "the viewer's windows under Wine failed"
 fi
+grep '^Totals' "$out/viewerwine.txt"
+rm "$install/tst_viewerwine.exe"
 echo "Windows: built and tested under Wine in $((SECONDS - started)) s (screenshots in $out/screens)."

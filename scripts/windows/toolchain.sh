@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the mingw-w64 prefix that the Windows programs build against, from Debian's source packages alone:
-# sqlite3, libpq, qtbase (Core, Gui, Widgets, Test) and qtcharts.
+# sqlite3, libpq and qtbase (Core, Gui, Widgets, Test).
 #   toolchain.sh [FOLDER]            (default build-windows/toolchain)
 # FOLDER gets prefix/ (the libraries, headers and DLLs), mingw-w64.cmake (the CMake toolchain file) and
-# status (whether qtcharts is in it). A finished prefix is kept in /var/cache/plattwart-mingw
+# status (the mark of a finished prefix). A finished prefix is kept in /var/cache/plattwart-mingw
 # (PLATTWART_MINGW_CACHE) and copied from there by later runs. qtbase itself comes from
 # PLATTWART_MINGW_PREFIX (a finished qtbase prefix) or ../shared/windows/qtbase-6.4.2-mingw.tar.xz (checked
 # against its sha256) when one is at hand; otherwise it is cross-built from Debian's qt6-base, about an hour.
@@ -47,7 +47,7 @@ EOF
 if [ -f "$cache/status" ]; then
     rm -rf "$dest" && mkdir -p "$(dirname "$dest")" && cp -a "$cache" "$dest"
     write_toolchain_file "$dest"
-    took "prefix taken from $cache ($(cat "$dest/status"))"
+    took "prefix taken from $cache"
     exit 0
 fi
 
@@ -162,32 +162,11 @@ libpq() {
     say "libpq $(basename "$src") built"
 }
 
-# qtcharts from Debian's qt6-charts; without its source the Windows viewer cannot be built.
-charts() {
-    local src
-    if ! src=$(fetch_source qt6-charts); then
-        local why
-        why=$(grep -E '^E:' "$work/qt6-charts.source.log" | head -n 1)
-        echo "charts=missing: apt-get source qt6-charts: ${why:-$(tail -n 1 "$work/qt6-charts.source.log")}"
-        return
-    fi
-    cmake "${cmake_cross[@]}" -S "$src" -B "$work/charts-build" -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-        >"$work/charts-configure.log"
-    cmake --build "$work/charts-build" -j"$jobs" >"$work/charts-build.log"
-    cmake --install "$work/charts-build" >"$work/charts-install.log"
-    echo "charts=yes"
-}
-
 ensure_deb_src
 qtbase
 sqlite
 libpq
-status=$(charts)
-echo "$status" > "$dest/status"
-case $status in
-    charts=yes) say "qtcharts built" ;;
-    *) say "qtcharts missing, the Windows viewer cannot be built: ${status#charts=missing: }" ;;
-esac
+echo "complete: qtbase, sqlite3, libpq" > "$dest/status"
 
 mkdir -p "$cache"
 rm -rf "${cache:?}"/*

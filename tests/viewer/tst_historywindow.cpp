@@ -1,15 +1,16 @@
 #include "historywindow.h"
+#include "drivechartview.h"
+#include "temporarysettings.h"
 #include "recordings.h"
 #include "testdatabase.h"
 
-#include <QAreaSeries>
-#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
-#include <QDateTimeAxis>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QLineSeries>
+#include <QMouseEvent>
 #include <QTest>
-#include <QValueAxis>
 
 namespace {
 
@@ -32,45 +33,29 @@ void fillFleet(Database &db)
     recordings.addDaily("beta", "C", picked.addDays(-2), picked, 1000, 500, -10);
 }
 
-QLineSeries *series(const HistoryWindow &window, const QString &name)
+const ChartLayout &layout(const HistoryWindow &window)
 {
-    const auto *view = window.findChild<QChartView *>(QStringLiteral("Diagramm"));
-    for (QAbstractSeries *series : view->chart()->series()) {
-        if (series->name() == name)
-            return qobject_cast<QLineSeries *>(series);
-    }
-    return nullptr;
+    return window.chart().chartLayout();
 }
 
-// The band of the forecast's range.
-QAreaSeries *band(const HistoryWindow &window)
+qsizetype points(const QList<QPolygonF> &runs)
 {
-    const auto *view = window.findChild<QChartView *>(QStringLiteral("Diagramm"));
-    for (QAbstractSeries *series : view->chart()->series()) {
-        if (series->objectName() == QLatin1String("Bereich"))
-            return qobject_cast<QAreaSeries *>(series);
-    }
-    return nullptr;
+    qsizetype count = 0;
+    for (const QPolygonF &run : runs)
+        count += run.size();
+    return count;
 }
 
-QDateTimeAxis *dayAxis(const HistoryWindow &window)
+qsizetype freePoints(const HistoryWindow &window)
 {
-    const auto *view = window.findChild<QChartView *>(QStringLiteral("Diagramm"));
-    return qobject_cast<QDateTimeAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
-}
-
-QValueAxis *megabyteAxis(const HistoryWindow &window)
-{
-    const auto *view = window.findChild<QChartView *>(QStringLiteral("Diagramm"));
-    return qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Vertical).value(0));
+    return points(layout(window).freeRuns) + layout(window).lonePoints.size();
 }
 
 qreal freeOn(const HistoryWindow &window, const QDate &day)
 {
-    const qreal x = qreal(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch());
-    for (const QPointF &point : series(window, QStringLiteral("Frei"))->points()) {
-        if (point.x() == x)
-            return point.y();
+    for (const DriveDay &shown : layout(window).shownDays) {
+        if (shown.day == day && shown.freeMb)
+            return qreal(*shown.freeMb);
     }
     return -1;
 }
@@ -91,6 +76,18 @@ private Q_SLOTS:
     void ranges();
     void forecast_data() { TestDatabase::addEngineRows(); }
     void forecast();
+    void markedDay_data() { TestDatabase::addEngineRows(); }
+    void markedDay();
+    void zoom_data() { TestDatabase::addEngineRows(); }
+    void zoom();
+    void copyShownDays_data() { TestDatabase::addEngineRows(); }
+    void copyShownDays();
+    void thresholdsAndCapacity_data() { TestDatabase::addEngineRows(); }
+    void thresholdsAndCapacity();
+
+private:
+    // Closed windows save their state there, never in the real home.
+    TemporarySettings m_settings;
 };
 
 void TestHistoryWindow::ranges_data()
@@ -124,28 +121,34 @@ void TestHistoryWindow::ranges()
 
     std::unique_ptr<HistoryWindow> window;
     QVERIFY_THROWS_NO_EXCEPTION(window = std::make_unique<HistoryWindow>(db, "alpha", "C", picked));
+    // The chart is laid out at its shown size.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(window->objectName(), QStringLiteral("Verlauf"));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Verlauf"));
+    // The title tells the windows of several drives apart in the task bar.
+    QCOMPARE(window->windowTitle(), QStringLiteral("Verlauf – alpha C:"));
     QCOMPARE(window->range(), HistoryWindow::Range::Days90);
-    QCOMPARE(series(*window, QStringLiteral("Kapazität"))->count(), 90);
+    QCOMPARE(points(layout(*window).capacityRuns), 90);
 
     auto *range = window->findChild<QComboBox *>(QStringLiteral("Zeitraum"));
     QCOMPARE(range->count(), 4);
     range->setCurrentIndex(choice);
     QCOMPARE(int(window->range()), choice);
-    QCOMPARE(series(*window, QStringLiteral("Kapazität"))->count(), days);
-    // The day without a free space has no point on that line.
-    QCOMPARE(series(*window, QStringLiteral("Frei"))->count(), days - 1);
-    QCOMPARE(dayAxis(*window)->min().date(), firstShown);
-    // 200000 MB capacity: five steps of 50000 MB.
-    QCOMPARE(megabyteAxis(*window)->max(), 250000.0);
-    QCOMPARE(megabyteAxis(*window)->tickCount(), 6);
+    QCOMPARE(points(layout(*window).capacityRuns), days);
+    // The day without a free space is a gap in that line.
+    QCOMPARE(freePoints(*window), days - 1);
+    QCOMPARE(layout(*window).freeRuns.size(), 2);
+    QCOMPARE(layout(*window).first, firstShown);
+    // The value axis fits the free space, the forecast and the thresholds (20 % of 200000 MB), not the
+    // capacity: in GB of 1024 MB.
+    QCOMPARE(layout(*window).unit, QStringLiteral("GB"));
+    QCOMPARE(layout(*window).bottomMb, 0.0);
+    QVERIFY(layout(*window).topMb >= 150000.0 - 100 * (400 - days));
+    QVERIFY(layout(*window).topMb < 200000.0);
     // The day's last recording counts, not the earlier run of that day.
     QCOMPARE(freeOn(*window, picked.addDays(-5)), 150000.0 - 100 * 394);
     // The forecast does not depend on the range shown.
     QCOMPARE(forecastText(*window), QStringLiteral("voraussichtlich voll am 06.07.2027 (in 1.101 Tagen)"));
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
 
 void TestHistoryWindow::forecast()
@@ -155,46 +158,149 @@ void TestHistoryWindow::forecast()
 
     std::unique_ptr<HistoryWindow> falling;
     QVERIFY_THROWS_NO_EXCEPTION(falling = std::make_unique<HistoryWindow>(db, "alpha", "C", picked));
-    QLineSeries *line = series(*falling, QStringLiteral("Prognose"));
-    QVERIFY(line->isVisible());
-    QCOMPARE(line->pen().style(), Qt::DashLine);
-    // From the picked day to the right edge, half of 90 days past the picked day, short of zero.
-    QCOMPARE(line->count(), 2);
-    QCOMPARE(line->at(0).y(), 150000.0 - 100 * 399);
-    QCOMPARE(dayAxis(*falling)->max().date(), picked.addDays(45));
-    QCOMPARE(line->at(1).y(), 150000.0 - 100 * 444);
+    const QPolygonF &line = layout(*falling).forecastLine;
+    QVERIFY(!line.isEmpty());
+    QCOMPARE(line.first(), QPointF(layout(*falling).x(picked), layout(*falling).y(150000.0 - 100 * 399)));
+    // Full in 1101 days, far beyond the range: the future takes no more room than the 90 days shown, and the
+    // line ends on the right edge short of zero.
+    QCOMPARE(layout(*falling).last, picked.addDays(89));
+    QCOMPARE(line.last().x(), layout(*falling).plot.right());
+    QVERIFY(line.last().y() < layout(*falling).y(0));
 
-    // Everything: 400 days shown, so the axis reaches 200 days past the picked day.
+    // Everything: 400 days shown, so the axis reaches 399 days past the picked day.
     falling->setRange(HistoryWindow::Range::Everything);
-    QCOMPARE(dayAxis(*falling)->max().date(), picked.addDays(200));
-    QCOMPARE(line->at(1).y(), 150000.0 - 100 * 599);
+    QCOMPARE(layout(*falling).last, picked.addDays(399));
 
-    // Full in 11 days: the line goes down to zero.
+    // Full in 11 days: the line goes down to zero, and the axis reaches past the range's late day.
     std::unique_ptr<HistoryWindow> fast;
     QVERIFY_THROWS_NO_EXCEPTION(fast = std::make_unique<HistoryWindow>(db, "alpha", "E", picked));
     QCOMPARE(forecastText(*fast), QStringLiteral("voraussichtlich voll am 11.07.2024 (in 11 Tagen)"));
-    QCOMPARE(series(*fast, QStringLiteral("Prognose"))->at(1).y(), 0.0);
-    QCOMPARE(dayAxis(*fast)->max().date(), picked.addDays(11));
-    // The range as a band: an exact line leaves it no width, its early edge down to zero on the day.
-    QAreaSeries *range = band(*fast);
-    QVERIFY(range && range->isVisible());
-    QCOMPARE(range->lowerSeries()->at(1), QPointF(qreal(QDateTime(picked.addDays(11), QTime(0, 0)).toMSecsSinceEpoch()), 0.0));
-    QCOMPARE(range->upperSeries()->at(1), range->lowerSeries()->at(1));
+    const ChartLayout &fastLayout = layout(*fast);
+    QCOMPARE(fastLayout.forecastLine.last(), QPointF(fastLayout.x(picked.addDays(11)), fastLayout.y(0)));
+    QVERIFY(fastLayout.last > picked.addDays(11));
+    // The range as a band: an exact line leaves it no width, both edges down to zero on the day.
+    QVERIFY(!fastLayout.band.isEmpty());
+    QVERIFY(fastLayout.band.contains(QPointF(fastLayout.x(picked.addDays(11)), fastLayout.y(0))));
     QVERIFY(fast->findChild<QLabel *>(QStringLiteral("Grundlage"))->text().startsWith(QStringLiteral("Trend über ")));
 
     std::unique_ptr<HistoryWindow> young;
     QVERIFY_THROWS_NO_EXCEPTION(young = std::make_unique<HistoryWindow>(db, "beta", "C", picked));
     QCOMPARE(forecastText(*young), QStringLiteral("zu wenige Messungen"));
-    QVERIFY(!series(*young, QStringLiteral("Prognose"))->isVisible());
-    QVERIFY(!band(*young)->isVisible());
+    QVERIFY(layout(*young).forecastLine.isEmpty());
+    QVERIFY(layout(*young).band.isEmpty());
+    QCOMPARE(layout(*young).message, QStringLiteral("3 Messungen – die Prognose braucht noch 4 Tage"));
     QCOMPARE(young->findChild<QLabel *>(QStringLiteral("Grundlage"))->text(), QString());
-    QCOMPARE(series(*young, QStringLiteral("Frei"))->count(), 3);
-    QCOMPARE(dayAxis(*young)->max().date(), picked);
+    QCOMPARE(freePoints(*young), 3);
+    QCOMPARE(layout(*young).last, picked);
 
     std::unique_ptr<HistoryWindow> unknown;
     QVERIFY_THROWS_NO_EXCEPTION(unknown = std::make_unique<HistoryWindow>(db, "gamma", "Z", picked));
-    QCOMPARE(series(*unknown, QStringLiteral("Kapazität"))->count(), 0);
+    QCOMPARE(points(layout(*unknown).capacityRuns), 0);
+    QCOMPARE(layout(*unknown).message, QStringLiteral("keine Messungen"));
     QCOMPARE(forecastText(*unknown), QStringLiteral("zu wenige Messungen"));
+}
+
+// The mouse shows the day under it, and the left and right keys move that day.
+void TestHistoryWindow::markedDay()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
+    QVERIFY_THROWS_NO_EXCEPTION(fillFleet(db));
+    HistoryWindow window(db, "alpha", "C", picked);
+    window.setRange(HistoryWindow::Range::Days30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *chart = window.findChild<DriveChartView *>(QStringLiteral("Diagramm"));
+    // The move as the window system delivers it, without the enter and leave events of a moved cursor.
+    const QPointF at(chart->chartLayout().x(picked.addDays(-5)), chart->chartLayout().plot.center().y());
+    QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &move);
+    QCOMPARE(chart->markedText(), QStringLiteral("Di 25.06.2024: frei 110.600 MB (55,30 %), Kapazität 200.000 MB"));
+    chart->setFocus();
+    QTest::keyClick(chart, Qt::Key_Right);
+    QVERIFY(chart->markedText().startsWith(QStringLiteral("Mi 26.06.2024: frei 110.500 MB")));
+    QTest::keyClick(chart, Qt::Key_Left);
+    QTest::keyClick(chart, Qt::Key_Left);
+    QVERIFY(chart->markedText().startsWith(QStringLiteral("Mo 24.06.2024: ")));
+    // The day without a free space shows it empty.
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(chart, Qt::Key_Left);
+    QCOMPARE(chart->markedText(), QStringLiteral("Do 20.06.2024: frei  (0,00 %), Kapazität 200.000 MB"));
+}
+
+// A dragged span zooms in; Esc or a double click goes back, and Esc unzoomed closes the window.
+void TestHistoryWindow::zoom()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
+    QVERIFY_THROWS_NO_EXCEPTION(fillFleet(db));
+    HistoryWindow window(db, "alpha", "C", picked);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *chart = window.findChild<DriveChartView *>(QStringLiteral("Diagramm"));
+    const auto at = [chart](const QDate &day) {
+        return QPoint(int(std::lround(chart->chartLayout().x(day))), int(chart->chartLayout().plot.center().y()));
+    };
+    const QDate unzoomedLast = chart->chartLayout().last;
+    QTest::mousePress(chart, Qt::LeftButton, {}, at(picked.addDays(-60)));
+    QTest::mouseMove(chart, at(picked.addDays(-40)));
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, at(picked.addDays(-20)));
+    QVERIFY(chart->isZoomed());
+    QCOMPARE(chart->chartLayout().first, picked.addDays(-60));
+    QCOMPARE(chart->chartLayout().last, picked.addDays(-20));
+    QCOMPARE(points(chart->chartLayout().capacityRuns), 41);
+    // A second zoom, then back one at a time.
+    QTest::mousePress(chart, Qt::LeftButton, {}, at(picked.addDays(-50)));
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, at(picked.addDays(-30)));
+    QCOMPARE(chart->chartLayout().first, picked.addDays(-50));
+    QTest::mouseDClick(chart, Qt::LeftButton, {}, at(picked.addDays(-40)));
+    QCOMPARE(chart->chartLayout().first, picked.addDays(-60));
+    // The thresholds read again with each overview, unchanged, keep the zoom.
+    window.setThresholds(Thresholds());
+    QVERIFY(chart->isZoomed());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!chart->isZoomed());
+    QCOMPARE(chart->chartLayout().first, picked.addDays(-89));
+    QCOMPARE(chart->chartLayout().last, unzoomedLast);
+    QVERIFY(window.isVisible());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
+}
+
+// "Kopieren": the shown days as the day grid copies its rows.
+void TestHistoryWindow::copyShownDays()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
+    QVERIFY_THROWS_NO_EXCEPTION(fillFleet(db));
+    HistoryWindow window(db, "alpha", "C", picked);
+    window.setRange(HistoryWindow::Range::Days30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(window.findChild<QWidget *>(QStringLiteral("Kopieren")), Qt::LeftButton);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 31);
+    QCOMPARE(lines.first(), QStringLiteral("Server\tDatum\tLaufwerk\tKapazitaet\tFrei\tProzent"));
+    QCOMPARE(lines[1], QStringLiteral("alpha\t01.06.2024\tC\t200.000 MB\t113.000 MB\t56,50 %"));
+    QCOMPARE(lines.last(), QStringLiteral("alpha\t30.06.2024\tC\t200.000 MB\t110.100 MB\t55,05 %"));
+}
+
+// The drive's thresholds as lines; "mit Kapazität" shows the whole disk and is remembered.
+void TestHistoryWindow::thresholdsAndCapacity()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, db);
+    QVERIFY_THROWS_NO_EXCEPTION(fillFleet(db));
+    {
+        HistoryWindow window(db, "alpha", "C", picked);
+        QCOMPARE(layout(window).thresholds.size(), 2);
+        QCOMPARE(layout(window).thresholds[0].label, QStringLiteral("Warnung 20 %"));
+        QCOMPARE(layout(window).thresholds[0].y, layout(window).y(40000));
+        QCOMPARE(layout(window).thresholds[1].label, QStringLiteral("Kritisch 10 %"));
+        window.findChild<QCheckBox *>(QStringLiteral("mitKapazitaet"))->setChecked(true);
+        QVERIFY(layout(window).topMb >= 200000.0);
+        window.show();
+        window.close();
+    }
+    HistoryWindow again(db, "alpha", "C", picked);
+    QVERIFY(again.findChild<QCheckBox *>(QStringLiteral("mitKapazitaet"))->isChecked());
+    QVERIFY(layout(again).topMb >= 200000.0);
 }
 
 QTEST_MAIN(TestHistoryWindow)

@@ -11,7 +11,6 @@
 
 #include <QAccessible>
 #include <QAction>
-#include <QChartView>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -66,19 +65,19 @@ QStringList drives(const QAbstractItemModel &model)
     return names;
 }
 
-// The history windows open on parent, by the title of their chart: all of them belong to the viewer's window.
+// The history windows open on parent, by their titles: all of them belong to the viewer's window.
 QStringList openHistories(const QWidget &parent)
 {
     QStringList titles;
     for (const HistoryWindow *history : parent.findChildren<HistoryWindow *>(QStringLiteral("Verlauf")))
-        titles << history->findChild<QChartView *>()->chart()->title();
+        titles << history->windowTitle();
     return titles;
 }
 
 HistoryWindow *historyTitled(const QWidget &parent, const QString &title)
 {
     for (HistoryWindow *history : parent.findChildren<HistoryWindow *>(QStringLiteral("Verlauf"))) {
-        if (history->findChild<QChartView *>()->chart()->title() == title)
+        if (history->windowTitle() == title)
             return history;
     }
     return nullptr;
@@ -199,7 +198,7 @@ void TestOverviewWindow::overviewOfTheFleet()
     QCOMPARE(drives(rows).at(6), QStringLiteral("gamma:C"));
     overview->table()->setCurrentIndex(rows.index(6, OverviewModel::Status));
     QTest::keyClick(overview->table(), Qt::Key_Return);
-    QCOMPARE(openHistories(window), QStringList{QStringLiteral("gamma, Laufwerk C:")});
+    QCOMPARE(openHistories(window), QStringList{QStringLiteral("Verlauf – gamma C:")});
     auto *history = window.findChild<HistoryWindow *>(QStringLiteral("Verlauf"));
     QVERIFY(QTest::qWaitForWindowExposed(history));
     verifyTopLevelWindow(history);
@@ -210,7 +209,7 @@ void TestOverviewWindow::overviewOfTheFleet()
     QTest::mouseClick(overview->table()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(overview->table()->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(openHistories(window),
-             QStringList{QStringLiteral("alpha, Laufwerk %1:").arg(rows.index(0, OverviewModel::Laufwerk).data().toString())});
+             QStringList{QStringLiteral("Verlauf – alpha %1:").arg(rows.index(0, OverviewModel::Laufwerk).data().toString())});
 }
 
 void TestOverviewWindow::malformedThresholds_data()
@@ -313,8 +312,8 @@ void TestOverviewWindow::oneHistoryFromGridAndOverview()
         }
         QTest::keyClick(grid, Qt::Key_Return);
     };
-    const QString alphaC = QStringLiteral("alpha, Laufwerk C:");
-    const QString betaD = QStringLiteral("beta, Laufwerk D:");
+    const QString alphaC = QStringLiteral("Verlauf – alpha C:");
+    const QString betaD = QStringLiteral("Verlauf – beta D:");
 
     enterOnGridRow(QStringLiteral("alpha"), QStringLiteral("C"));
     QCOMPARE(openHistories(window), QStringList{alphaC});

@@ -6,7 +6,6 @@
 #include "temporarysettings.h"
 #include "testdatabase.h"
 
-#include <QChartView>
 #include <QDateEdit>
 #include <QLabel>
 #include <QTableView>
@@ -33,12 +32,12 @@ private:
 
 namespace {
 
-// The history windows open on window, by the title of their chart.
+// The history windows open on window, by their titles.
 QStringList openHistories(const Tfanzeige &window)
 {
     QStringList titles;
     for (const HistoryWindow *history : window.findChildren<HistoryWindow *>(QStringLiteral("Verlauf")))
-        titles << history->findChild<QChartView *>()->chart()->title();
+        titles << history->windowTitle();
     return titles;
 }
 
@@ -87,7 +86,7 @@ void TestTfanzeigeVerlauf::lowDrivesAndHistory()
     // Enter on the first row.
     window.grid()->setCurrentIndex(grid->index(0, DayModel::Server));
     QTest::keyClick(window.grid(), Qt::Key_Return);
-    QCOMPARE(openHistories(window), QStringList{QStringLiteral("alpha, Laufwerk C:")});
+    QCOMPARE(openHistories(window), QStringList{QStringLiteral("Verlauf – alpha C:")});
     auto *history = window.findChild<HistoryWindow *>(QStringLiteral("Verlauf"));
     QVERIFY(history->isVisible());
     QCOMPARE(history->findChild<QLabel *>(QStringLiteral("Prognose"))->text(),
@@ -99,7 +98,7 @@ void TestTfanzeigeVerlauf::lowDrivesAndHistory()
     const QRect cell = window.grid()->visualRect(grid->index(1, DayModel::Laufwerk));
     QTest::mouseClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(window.grid()->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(openHistories(window), QStringList{QStringLiteral("alpha, Laufwerk D:")});
+    QCOMPARE(openHistories(window), QStringList{QStringLiteral("Verlauf – alpha D:")});
 }
 
 void TestTfanzeigeVerlauf::oneHistoryPerDrive()
@@ -116,7 +115,7 @@ void TestTfanzeigeVerlauf::oneHistoryPerDrive()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    const QString driveC = QStringLiteral("alpha, Laufwerk C:");
+    const QString driveC = QStringLiteral("Verlauf – alpha C:");
     doubleClickRow(window, 0);
     QCOMPARE(openHistories(window), QStringList{driveC});
     auto *history = window.findChild<HistoryWindow *>(QStringLiteral("Verlauf"));
@@ -139,7 +138,7 @@ void TestTfanzeigeVerlauf::oneHistoryPerDrive()
 
     // Another drive has a window of its own; a closed one opens anew.
     doubleClickRow(window, 1);
-    QCOMPARE(openHistories(window), (QStringList{driveC, QStringLiteral("alpha, Laufwerk D:")}));
+    QCOMPARE(openHistories(window), (QStringList{driveC, QStringLiteral("Verlauf – alpha D:")}));
     history->close();
     doubleClickRow(window, 0);
     QTRY_COMPARE(openHistories(window).size(), 2);
