@@ -278,10 +278,11 @@ void TestChartLayout::forecastReachesPastTheLateDay()
     QCOMPARE(layout.legend[2].text, QStringLiteral("Bereich (90 %)"));
 }
 
-// A slow fall with a wide spread: the flattest bound never reaches zero, so the band runs to the edge.
+// A slow fall with a wide spread: the flattest bound reaches zero only beyond what the days carry, so the band
+// runs to the edge.
 void TestChartLayout::openLateBound()
 {
-    const ChartInput input = inputOf(chartdays::falling(reference, 90, 1000000, 600000, -20, 15000));
+    const ChartInput input = inputOf(chartdays::falling(reference, 90, 1000000, 52000, -20, 15000));
     const Forecast &forecast = *input.forecast;
     QCOMPARE(forecast.outcome(), Forecast::Outcome::FullOn);
     QVERIFY(!forecast.lateDaysLeft());
