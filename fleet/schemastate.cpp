@@ -1,6 +1,7 @@
 #include "schemastate.h"
 
 #include "database.h"
+#include "plattwarterror.h"
 #include "recordingreader.h"
 
 namespace {
@@ -22,9 +23,21 @@ SchemaState SchemaState::read(Database &database)
     if (tables.present && !tables.readable) {
         state.m_upgradeHint = slowerWay(QStringLiteral("diese Anmeldung darf die Tabelle Laufwerksstand nicht lesen"),
                                         QStringLiteral("postgresql-roles.sql"));
-    } else if (!tables.present || reader.schemaVersion().value_or(0) < driveTableVersion) {
+        return state;
+    }
+    const QString script = sqlite ? QStringLiteral("sqlite.sql") : QStringLiteral("postgresql.sql");
+    const qint64 version = tables.present ? reader.schemaVersion().value_or(0) : 0;
+    if (version > currentVersion) {
+        throw DatabaseError(QStringLiteral("Das Schema der Datenbank hat Version %1; dieses Programm kennt Versionen "
+                                           "bis %2. Ein neueres Plattwart installieren.").arg(version).arg(currentVersion));
+    }
+    if (version < driveTableVersion) {
         state.m_upgradeHint = slowerWay(QStringLiteral("ihr Schema ist älter als Version %1").arg(driveTableVersion),
-                                        sqlite ? QStringLiteral("sqlite.sql") : QStringLiteral("postgresql.sql"));
+                                        script);
+    } else if (reader.driveTableIncomplete()) {
+        throw DatabaseError(QStringLiteral("Die Tabelle Laufwerksstand der Datenbank ist unvollständig (ein "
+                                           "Neuaufbau wurde abgebrochen). schema/%1 noch einmal ausführen, vom "
+                                           "Eigentümer der Tabellen (README, „Alltag“).").arg(script));
     }
     return state;
 }

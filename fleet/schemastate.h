@@ -15,8 +15,11 @@ class SchemaState
 public:
     // The version that brought Laufwerksstand.
     static constexpr int driveTableVersion = 2;
+    // The newest version these programs know; a newer one they refuse to read.
+    static constexpr int currentVersion = 2;
 
-    // Looks at the schema and, where it may, reads its version. Throws DatabaseError.
+    // Looks at the schema and, where it may, reads its version. Throws DatabaseError, also for a schema newer
+    // than currentVersion and for a drive table that disagrees with its version (a rebuild cut short).
     static SchemaState read(Database &database);
 
     bool hasDriveTable() const { return m_upgradeHint.isEmpty(); }

@@ -1,10 +1,13 @@
 -- Plattwart database for SQLite, schema version 2. Makes a new database or brings an earlier one (the two
 -- tables alone, with or without the history index) to this version; running it again changes nothing:
 --   sqlite3 plattwart.db < schema/sqlite.sql
--- It runs in one transaction, waiting up to a minute for a recording in progress.
+-- It runs in one transaction, waiting up to a minute for a recording in progress, and stops at its first
+-- error, whatever the command line says; it prints nothing but errors.
 -- Datum is stored as 'YYYY-MM-DD', Zeit as 'HH:MM:SS' (local time).
+.bail on
+.mode off
 -- The wait comes first: switching to WAL, too, needs the file for a moment while a recording may hold it.
-PRAGMA busy_timeout = 60000;
+.timeout 60000
 PRAGMA journal_mode = WAL;
 
 BEGIN IMMEDIATE;
@@ -53,14 +56,17 @@ DROP VIEW IF EXISTS Laufwerksstand_Fenster;
 CREATE VIEW Laufwerksstand_Fenster AS SELECT 90 AS AnzahlTage;
 
 -- The last recording of each day of a drive: of the day's recordings the latest by Zeit, of two at one
--- time the one stored first. A day of one recording is told by the history index alone, without reading
--- the row again.
+-- time the one with less free space, then less capacity, a missing value counting as the least. A day of
+-- one recording is told by the history index alone, without reading the row again.
 DROP VIEW IF EXISTS Laufwerke_Tagesstand;
 CREATE VIEW Laufwerke_Tagesstand AS
 SELECT l.ServerID, l.Laufwerk, l.Datum, l.Zeit, l.Kapazitaet, l.Frei FROM Laufwerke l
 WHERE NOT EXISTS (SELECT 1 FROM Laufwerke s
     WHERE s.ServerID = l.ServerID AND s.Laufwerk = l.Laufwerk AND s.Datum = l.Datum AND s.rowid <> l.rowid
-      AND (s.Zeit > l.Zeit OR (s.Zeit = l.Zeit AND s.rowid < l.rowid)));
+      AND (s.Zeit > l.Zeit OR (s.Zeit = l.Zeit
+          AND (s.Frei < l.Frei OR (s.Frei IS NULL AND l.Frei IS NOT NULL) OR (s.Frei IS l.Frei
+          AND (s.Kapazitaet < l.Kapazitaet OR (s.Kapazitaet IS NULL AND l.Kapazitaet IS NOT NULL)
+               OR (s.Kapazitaet IS l.Kapazitaet AND s.rowid < l.rowid)))))));
 
 -- What Laufwerksstand holds, computed from Laufwerke: the triggers and the rebuild below read it for
 -- one drive and for all. The latest recording is the last of the drive's latest day.
@@ -80,17 +86,62 @@ FROM (SELECT DISTINCT ServerID, Laufwerk FROM Laufwerke WHERE Laufwerk IS NOT NU
 INNER JOIN Laufwerke_Tagesstand l ON l.ServerID = k.ServerID AND l.Laufwerk = k.Laufwerk
     AND l.Datum = (SELECT max(Datum) FROM Laufwerke WHERE ServerID = k.ServerID AND Laufwerk = k.Laufwerk);
 
--- Each change of Laufwerke computes its drive's row anew, in the same transaction, whoever writes. A
--- recording or deletion before the window of the drive's latest day changes nothing there.
+-- Changes of many rows at once: while Laufwerksstand_Sammeln holds its row, each change of Laufwerke notes
+-- its drive in Laufwerksstand_Offen instead of computing its row; deleting the row of Laufwerksstand_Sammeln
+-- computes each noted drive once (README, „Alltag“).
+CREATE TABLE IF NOT EXISTS Laufwerksstand_Sammeln (
+    Ein INTEGER PRIMARY KEY CHECK (Ein = 1)
+);
+CREATE TABLE IF NOT EXISTS Laufwerksstand_Offen (
+    ServerID INTEGER NOT NULL,
+    Laufwerk VARCHAR(2) NOT NULL,
+    PRIMARY KEY (ServerID, Laufwerk)
+) WITHOUT ROWID;
+
+-- A drive's row computed anew from Laufwerke, for the drives of Laufwerksstand_Offen: changed in place where
+-- its values change, added for a new drive, deleted with the drive's last rows.
+DROP VIEW IF EXISTS Laufwerksstand_Neu;
+CREATE VIEW Laufwerksstand_Neu AS SELECT ServerID, Laufwerk FROM Laufwerksstand_Offen;
+DROP TRIGGER IF EXISTS Laufwerksstand_Neu;
+CREATE TRIGGER Laufwerksstand_Neu INSTEAD OF INSERT ON Laufwerksstand_Neu
+BEGIN
+    INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
+        WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk
+    ON CONFLICT (ServerID, Laufwerk) DO UPDATE SET Datum = excluded.Datum, Zeit = excluded.Zeit,
+        Kapazitaet = excluded.Kapazitaet, Frei = excluded.Frei, Tage = excluded.Tage
+    WHERE Datum IS NOT excluded.Datum OR Zeit IS NOT excluded.Zeit OR Kapazitaet IS NOT excluded.Kapazitaet
+       OR Frei IS NOT excluded.Frei OR Tage IS NOT excluded.Tage;
+    DELETE FROM Laufwerksstand WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk
+        AND NOT EXISTS (SELECT 1 FROM Laufwerke l WHERE l.ServerID = NEW.ServerID AND l.Laufwerk = NEW.Laufwerk);
+END;
+
+-- A row dated more than a day after the database's clock is refused: it would stand as its drive's latest
+-- over every real recording to come.
+DROP TRIGGER IF EXISTS Laufwerke_Zukunft;
+CREATE TRIGGER Laufwerke_Zukunft BEFORE INSERT ON Laufwerke
+WHEN NEW.Datum || ' ' || NEW.Zeit > datetime('now', 'localtime', '+1 day')
+BEGIN
+    SELECT RAISE(ABORT, 'Laufwerke: Eine Zeile liegt mehr als einen Tag nach der Uhr der Datenbank.');
+END;
+DROP TRIGGER IF EXISTS Laufwerke_Zukunft_Aendern;
+CREATE TRIGGER Laufwerke_Zukunft_Aendern BEFORE UPDATE OF Datum, Zeit ON Laufwerke
+WHEN NEW.Datum || ' ' || NEW.Zeit > datetime('now', 'localtime', '+1 day')
+BEGIN
+    SELECT RAISE(ABORT, 'Laufwerke: Eine Zeile liegt mehr als einen Tag nach der Uhr der Datenbank.');
+END;
+
+-- Each change of Laufwerke computes its drive's row anew, in the same transaction, whoever writes, or notes
+-- the drive while changes are collected. A recording or deletion before the window of the drive's latest
+-- day changes nothing there.
 DROP TRIGGER IF EXISTS Laufwerksstand_Einfuegen;
 CREATE TRIGGER Laufwerksstand_Einfuegen AFTER INSERT ON Laufwerke
 WHEN NEW.Laufwerk IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Laufwerksstand s
     WHERE s.ServerID = NEW.ServerID AND s.Laufwerk = NEW.Laufwerk
       AND NEW.Datum < date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
 BEGIN
-    DELETE FROM Laufwerksstand WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk;
-    INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
-        WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk;
+    INSERT OR IGNORE INTO Laufwerksstand_Offen VALUES (NEW.ServerID, NEW.Laufwerk);
+    INSERT INTO Laufwerksstand_Neu SELECT NEW.ServerID, NEW.Laufwerk WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
+    DELETE FROM Laufwerksstand_Offen WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
 END;
 
 DROP TRIGGER IF EXISTS Laufwerksstand_Loeschen;
@@ -99,22 +150,31 @@ WHEN EXISTS (SELECT 1 FROM Laufwerksstand s
     WHERE s.ServerID = OLD.ServerID AND s.Laufwerk = OLD.Laufwerk
       AND OLD.Datum >= date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
 BEGIN
-    DELETE FROM Laufwerksstand WHERE ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk;
-    INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
-        WHERE ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk;
+    INSERT OR IGNORE INTO Laufwerksstand_Offen VALUES (OLD.ServerID, OLD.Laufwerk);
+    INSERT INTO Laufwerksstand_Neu SELECT OLD.ServerID, OLD.Laufwerk WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
+    DELETE FROM Laufwerksstand_Offen WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
 END;
 
 DROP TRIGGER IF EXISTS Laufwerksstand_Aendern;
 CREATE TRIGGER Laufwerksstand_Aendern AFTER UPDATE ON Laufwerke
 BEGIN
-    DELETE FROM Laufwerksstand WHERE (ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk)
-        OR (ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk);
-    INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
-        WHERE (ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk)
-           OR (ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk);
+    INSERT OR IGNORE INTO Laufwerksstand_Offen SELECT OLD.ServerID, OLD.Laufwerk WHERE OLD.Laufwerk IS NOT NULL
+        UNION ALL SELECT NEW.ServerID, NEW.Laufwerk WHERE NEW.Laufwerk IS NOT NULL;
+    INSERT INTO Laufwerksstand_Neu SELECT ServerID, Laufwerk FROM Laufwerksstand_Offen
+        WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
+    DELETE FROM Laufwerksstand_Offen WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
+END;
+
+DROP TRIGGER IF EXISTS Laufwerksstand_Sammeln_Ende;
+CREATE TRIGGER Laufwerksstand_Sammeln_Ende AFTER DELETE ON Laufwerksstand_Sammeln
+BEGIN
+    INSERT INTO Laufwerksstand_Neu SELECT ServerID, Laufwerk FROM Laufwerksstand_Offen;
+    DELETE FROM Laufwerksstand_Offen;
 END;
 
 -- The rebuild: every drive at once from Laufwerke.
+DELETE FROM Laufwerksstand_Sammeln;
+DELETE FROM Laufwerksstand_Offen;
 DELETE FROM Laufwerksstand;
 INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet;
 
@@ -122,3 +182,4 @@ DELETE FROM Schemaversion;
 INSERT INTO Schemaversion (Version) VALUES (2);
 
 COMMIT;
+.mode list

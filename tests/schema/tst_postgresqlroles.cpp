@@ -106,7 +106,7 @@ void TestPostgresqlRoles::privileges_data()
     QTest::newRow("recorder reads the days' last recordings")
         << recorder << QStringLiteral("SELECT count(*) FROM Laufwerke_Tagesstand") << false;
     QTest::newRow("recorder recomputes a drive")
-        << recorder << QStringLiteral("SELECT Laufwerksstand_Neu(1, 'C')") << false;
+        << recorder << QStringLiteral("SELECT Laufwerksstand_Neu('{1}', '{C}', '{2024-06-01}', true)") << false;
     QTest::newRow("recorder changes the schema version")
         << recorder << QStringLiteral("UPDATE Schemaversion SET Version = 1") << false;
     // The viewer's day query, and nothing that writes.
