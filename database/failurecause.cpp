@@ -15,9 +15,9 @@ namespace {
 const QString noRoom = QStringLiteral("Auf dem Datenträger der Datenbank ist kein Platz mehr.");
 const QString lostConnection = QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen.");
 const QString missingRight = QStringLiteral("Der Anmeldung an der Datenbank fehlt das Recht dazu.");
-// The schemas' one refusal by a trigger: a row dated more than a day after the database's clock.
-const QString futureRow = QStringLiteral("Die Datenbank nimmt keine Zeile an, die mehr als einen Tag nach ihrer Uhr "
-                                         "liegt; die Uhr dieses Rechners geht vor.");
+// The schemas' one refusal by a trigger: a row dated after tomorrow by the database's clock.
+const QString futureRow = QStringLiteral("Die Datenbank nimmt keine Zeile an, die nach ihrem morgigen Tag datiert ist; "
+                                         "die Uhr dieses Rechners geht vor.");
 
 // The folder of an SQLite database that this process may not write: SQLite keeps its "-wal" and
 // "-shm" files there, even for reading a database in WAL mode.

@@ -63,7 +63,7 @@ Forecast forecastOfRow(const RecordingReader::DriveRow &row, const QDate &refere
 void keepLatest(DriveIndex &index, const RecordingReader::DriveRow &row)
 {
     Drive *drive = index.find(row.serverId, row.letter);
-    if (drive && !LastOfDay::replaces(row.latest.time, drive->latest.time))
+    if (drive && !LastOfDay::replaces(row.latest, drive->latest))
         return;
     if (!drive)
         drive = &index.add(row.serverId, row.letter);

@@ -141,7 +141,7 @@ END
 $$;
 
 -- After each statement that changes Laufwerke, in its transaction, whoever writes: the rows of the drives
--- it touched, all at once; none after TRUNCATE. A row dated more than a day after the database's clock is
+-- it touched, all at once; none after TRUNCATE. A row dated after tomorrow by the database's clock is
 -- refused: it would stand as its drive's latest over every real recording to come. It runs with the rights
 -- of its owner, the tables' owner: the recorder's role needs none on Laufwerksstand.
 CREATE OR REPLACE FUNCTION Laufwerksstand_Nachfuehren() RETURNS trigger
@@ -150,18 +150,18 @@ DECLARE
     zuServer integer[];
     zuLaufwerk varchar[];
     bisDatum date[];
-    spaeteste timestamp;
+    spaeteste date;
 BEGIN
     IF TG_OP = 'TRUNCATE' THEN
         DELETE FROM Laufwerksstand;
         RETURN NULL;
     END IF;
     IF TG_OP IN ('INSERT', 'UPDATE') THEN
-        SELECT max(Datum + Zeit) INTO spaeteste FROM Neu;
-        IF spaeteste > localtimestamp(0) + interval '1 day' THEN
+        SELECT max(Datum) INTO spaeteste FROM Neu;
+        IF spaeteste > CURRENT_DATE + 1 THEN
             RAISE EXCEPTION USING ERRCODE = 'PWZ01',
-                MESSAGE = format('Laufwerke: Eine Zeile vom %s liegt mehr als einen Tag nach der Uhr der Datenbank (%s).',
-                                 spaeteste, localtimestamp(0));
+                MESSAGE = format('Laufwerke: Eine Zeile vom %s liegt nach dem morgigen Tag der Datenbank (heute %s).',
+                                 spaeteste, CURRENT_DATE);
         END IF;
     END IF;
     IF TG_OP = 'INSERT' THEN
@@ -196,6 +196,17 @@ CREATE OR REPLACE TRIGGER Laufwerksstand_Leeren AFTER TRUNCATE ON Laufwerke
 -- The rebuild: every drive at once from Laufwerke.
 TRUNCATE Laufwerksstand;
 INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet;
+
+-- Rows stored before the refusal above that lie ahead still stand as their drives' latest: named, not deleted.
+DO $$
+DECLARE
+    voraus bigint := (SELECT count(*) FROM Laufwerke WHERE Datum > CURRENT_DATE + 1);
+BEGIN
+    IF voraus > 0 THEN
+        RAISE WARNING 'Laufwerke hält % Zeilen nach morgen; sie stehen vor jeder echten Aufzeichnung ihres Laufwerks. Löschen: DELETE FROM Laufwerke WHERE Datum > CURRENT_DATE + 1', voraus;
+    END IF;
+END
+$$;
 
 TRUNCATE Schemaversion;
 INSERT INTO Schemaversion (Version) VALUES (2);

@@ -98,8 +98,8 @@ CREATE TABLE IF NOT EXISTS Laufwerksstand_Offen (
     PRIMARY KEY (ServerID, Laufwerk)
 ) WITHOUT ROWID;
 
--- A drive's row computed anew from Laufwerke, for the drives of Laufwerksstand_Offen: changed in place where
--- its values change, added for a new drive, deleted with the drive's last rows.
+-- Inserting a drive (ServerID, Laufwerk) here computes its row of Laufwerksstand anew from Laufwerke:
+-- changed in place where its values change, added for a new drive, deleted with the drive's last rows.
 DROP VIEW IF EXISTS Laufwerksstand_Neu;
 CREATE VIEW Laufwerksstand_Neu AS SELECT ServerID, Laufwerk FROM Laufwerksstand_Offen;
 DROP TRIGGER IF EXISTS Laufwerksstand_Neu;
@@ -115,19 +115,19 @@ BEGIN
         AND NOT EXISTS (SELECT 1 FROM Laufwerke l WHERE l.ServerID = NEW.ServerID AND l.Laufwerk = NEW.Laufwerk);
 END;
 
--- A row dated more than a day after the database's clock is refused: it would stand as its drive's latest
--- over every real recording to come.
+-- A row dated after tomorrow by the database's clock is refused: it would stand as its drive's latest over
+-- every real recording to come.
 DROP TRIGGER IF EXISTS Laufwerke_Zukunft;
 CREATE TRIGGER Laufwerke_Zukunft BEFORE INSERT ON Laufwerke
-WHEN NEW.Datum || ' ' || NEW.Zeit > datetime('now', 'localtime', '+1 day')
+WHEN NEW.Datum > date('now', 'localtime', '+1 day')
 BEGIN
-    SELECT RAISE(ABORT, 'Laufwerke: Eine Zeile liegt mehr als einen Tag nach der Uhr der Datenbank.');
+    SELECT RAISE(ABORT, 'Laufwerke: Eine Zeile liegt nach dem morgigen Tag der Datenbank.');
 END;
 DROP TRIGGER IF EXISTS Laufwerke_Zukunft_Aendern;
-CREATE TRIGGER Laufwerke_Zukunft_Aendern BEFORE UPDATE OF Datum, Zeit ON Laufwerke
-WHEN NEW.Datum || ' ' || NEW.Zeit > datetime('now', 'localtime', '+1 day')
+CREATE TRIGGER Laufwerke_Zukunft_Aendern BEFORE UPDATE OF Datum ON Laufwerke
+WHEN NEW.Datum > date('now', 'localtime', '+1 day')
 BEGIN
-    SELECT RAISE(ABORT, 'Laufwerke: Eine Zeile liegt mehr als einen Tag nach der Uhr der Datenbank.');
+    SELECT RAISE(ABORT, 'Laufwerke: Eine Zeile liegt nach dem morgigen Tag der Datenbank.');
 END;
 
 -- Each change of Laufwerke computes its drive's row anew, in the same transaction, whoever writes, or notes
@@ -135,34 +135,53 @@ END;
 -- day changes nothing there.
 DROP TRIGGER IF EXISTS Laufwerksstand_Einfuegen;
 CREATE TRIGGER Laufwerksstand_Einfuegen AFTER INSERT ON Laufwerke
-WHEN NEW.Laufwerk IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Laufwerksstand s
+WHEN NEW.Laufwerk IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln)
+  AND NOT EXISTS (SELECT 1 FROM Laufwerksstand s
+    WHERE s.ServerID = NEW.ServerID AND s.Laufwerk = NEW.Laufwerk
+      AND NEW.Datum < date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
+BEGIN
+    INSERT INTO Laufwerksstand_Neu VALUES (NEW.ServerID, NEW.Laufwerk);
+END;
+DROP TRIGGER IF EXISTS Laufwerksstand_Einfuegen_Sammeln;
+CREATE TRIGGER Laufwerksstand_Einfuegen_Sammeln AFTER INSERT ON Laufwerke
+WHEN NEW.Laufwerk IS NOT NULL AND EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln)
+  AND NOT EXISTS (SELECT 1 FROM Laufwerksstand s
     WHERE s.ServerID = NEW.ServerID AND s.Laufwerk = NEW.Laufwerk
       AND NEW.Datum < date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
 BEGIN
     INSERT OR IGNORE INTO Laufwerksstand_Offen VALUES (NEW.ServerID, NEW.Laufwerk);
-    INSERT INTO Laufwerksstand_Neu SELECT NEW.ServerID, NEW.Laufwerk WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
-    DELETE FROM Laufwerksstand_Offen WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
 END;
 
 DROP TRIGGER IF EXISTS Laufwerksstand_Loeschen;
 CREATE TRIGGER Laufwerksstand_Loeschen AFTER DELETE ON Laufwerke
-WHEN EXISTS (SELECT 1 FROM Laufwerksstand s
+WHEN NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln) AND EXISTS (SELECT 1 FROM Laufwerksstand s
+    WHERE s.ServerID = OLD.ServerID AND s.Laufwerk = OLD.Laufwerk
+      AND OLD.Datum >= date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
+BEGIN
+    INSERT INTO Laufwerksstand_Neu VALUES (OLD.ServerID, OLD.Laufwerk);
+END;
+DROP TRIGGER IF EXISTS Laufwerksstand_Loeschen_Sammeln;
+CREATE TRIGGER Laufwerksstand_Loeschen_Sammeln AFTER DELETE ON Laufwerke
+WHEN EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln) AND EXISTS (SELECT 1 FROM Laufwerksstand s
     WHERE s.ServerID = OLD.ServerID AND s.Laufwerk = OLD.Laufwerk
       AND OLD.Datum >= date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
 BEGIN
     INSERT OR IGNORE INTO Laufwerksstand_Offen VALUES (OLD.ServerID, OLD.Laufwerk);
-    INSERT INTO Laufwerksstand_Neu SELECT OLD.ServerID, OLD.Laufwerk WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
-    DELETE FROM Laufwerksstand_Offen WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
 END;
 
 DROP TRIGGER IF EXISTS Laufwerksstand_Aendern;
 CREATE TRIGGER Laufwerksstand_Aendern AFTER UPDATE ON Laufwerke
+WHEN NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln)
+BEGIN
+    INSERT INTO Laufwerksstand_Neu SELECT OLD.ServerID, OLD.Laufwerk WHERE OLD.Laufwerk IS NOT NULL
+        UNION SELECT NEW.ServerID, NEW.Laufwerk WHERE NEW.Laufwerk IS NOT NULL;
+END;
+DROP TRIGGER IF EXISTS Laufwerksstand_Aendern_Sammeln;
+CREATE TRIGGER Laufwerksstand_Aendern_Sammeln AFTER UPDATE ON Laufwerke
+WHEN EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln)
 BEGIN
     INSERT OR IGNORE INTO Laufwerksstand_Offen SELECT OLD.ServerID, OLD.Laufwerk WHERE OLD.Laufwerk IS NOT NULL
-        UNION ALL SELECT NEW.ServerID, NEW.Laufwerk WHERE NEW.Laufwerk IS NOT NULL;
-    INSERT INTO Laufwerksstand_Neu SELECT ServerID, Laufwerk FROM Laufwerksstand_Offen
-        WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
-    DELETE FROM Laufwerksstand_Offen WHERE NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln);
+        UNION SELECT NEW.ServerID, NEW.Laufwerk WHERE NEW.Laufwerk IS NOT NULL;
 END;
 
 DROP TRIGGER IF EXISTS Laufwerksstand_Sammeln_Ende;
@@ -177,6 +196,13 @@ DELETE FROM Laufwerksstand_Sammeln;
 DELETE FROM Laufwerksstand_Offen;
 DELETE FROM Laufwerksstand;
 INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet;
+
+-- Rows stored before the refusal above that lie ahead still stand as their drives' latest: named, not deleted.
+.mode list
+SELECT 'Warnung: Laufwerke hält ' || count(*) || ' Zeilen nach morgen; sie stehen vor jeder echten Aufzeichnung '
+    || 'ihres Laufwerks. Löschen: DELETE FROM Laufwerke WHERE Datum > date(''now'', ''localtime'', ''+1 day'')'
+FROM Laufwerke WHERE Datum > date('now', 'localtime', '+1 day') HAVING count(*) > 0;
+.mode off
 
 DELETE FROM Schemaversion;
 INSERT INTO Schemaversion (Version) VALUES (2);

@@ -200,8 +200,8 @@ void TestDriveTableFaults::newerSchemaIsNamed()
                                      "Ein neueres Plattwart installieren."));
 }
 
-// A row more than a day ahead of the database's clock is refused with the reason; one within the day is
-// taken and does not hide the real recordings that follow it.
+// A row dated after tomorrow by the database's clock is refused with the reason; one of tomorrow is taken,
+// and a real recording of today still reaches the drive table beside it.
 void TestDriveTableFaults::futureRowIsRefused()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
@@ -209,20 +209,23 @@ void TestDriveTableFaults::futureRowIsRefused()
     const QString refused = TestDatabase::thrownMessage([&] {
         recordings.add(QStringLiteral("pc"), QStringLiteral("C"), today.addDays(3), QTime(6, 0), 1000, 100);
     });
-    QVERIFY2(refused.contains(QStringLiteral("Die Datenbank nimmt keine Zeile an, die mehr als einen Tag nach ihrer "
-                                             "Uhr liegt; die Uhr dieses Rechners geht vor.")),
+    QVERIFY2(refused.contains(QStringLiteral("Die Datenbank nimmt keine Zeile an, die nach ihrem morgigen Tag datiert "
+                                             "ist; die Uhr dieses Rechners geht vor.")),
              qPrintable(refused));
     QCOMPARE(single(fixture, QStringLiteral("SELECT count(*) FROM Laufwerke")), QStringLiteral("0"));
 
-    QVERIFY_THROWS_NO_EXCEPTION(
-        recordings.add(QStringLiteral("pc"), QStringLiteral("C"), today.addDays(-100), QTime(6, 0), 1000, 300));
-    QVERIFY_THROWS_NO_EXCEPTION(
-        recordings.add(QStringLiteral("pc"), QStringLiteral("C"), today, QTime(0, 0), 1000, 200));
-    QVERIFY(stored(fixture).contains(today.toString(Qt::ISODate)));
+    QVERIFY_THROWS_NO_EXCEPTION({
+        recordings.add(QStringLiteral("pc"), QStringLiteral("C"), today.addDays(-100), QTime(6, 0), 1000, 300);
+        recordings.add(QStringLiteral("pc"), QStringLiteral("C"), today.addDays(1), QTime(23, 0), 1000, 150);
+        recordings.add(QStringLiteral("pc"), QStringLiteral("C"), today, QTime(0, 0), 1000, 200);
+    });
+    QVERIFY2(stored(fixture).endsWith(QStringLiteral("|%1|23:00:00|1000|150|1:200:1000 0:150")
+                                          .arg(today.addDays(1).toString(Qt::ISODate))),
+             qPrintable(stored(fixture)));
     QCOMPARE(stored(fixture), rebuilt(fixture));
     QString output;
     QVERIFY(!fixture.runCli(QStringLiteral("UPDATE Laufwerke SET Datum = %1").arg(dayFromToday(engine, 5)), output));
-    QVERIFY(stored(fixture).contains(today.toString(Qt::ISODate)));
+    QCOMPARE(stored(fixture), rebuilt(fixture));
 }
 
 // Two recordings of one drive at one day and second: the one with less free space is its day's last, in
