@@ -116,15 +116,22 @@ DROP FUNCTION IF EXISTS Laufwerksstand_Neu(integer, varchar);
 CREATE OR REPLACE FUNCTION Laufwerksstand_Neu(zuServer integer[], zuLaufwerk varchar[], bisDatum date[],
                                               neueLaufwerke boolean) RETURNS void
 LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
+DECLARE
+    gesperrt integer;
 BEGIN
-    IF neueLaufwerke THEN
-        INSERT INTO Laufwerksstand (ServerID, Laufwerk, Datum, Zeit, Tage)
-        SELECT k.ServerID, k.Laufwerk, '-infinity', '00:00', '' FROM unnest(zuServer, zuLaufwerk) k(ServerID, Laufwerk)
-        ORDER BY 1, 2 ON CONFLICT DO NOTHING;
-    END IF;
-    PERFORM FROM Laufwerksstand s INNER JOIN unnest(zuServer, zuLaufwerk) k(ServerID, Laufwerk)
-        ON s.ServerID = k.ServerID AND s.Laufwerk = k.Laufwerk
-    ORDER BY s.ServerID, s.Laufwerk FOR UPDATE OF s;
+    -- A row that the transaction it waited for deleted (with its drive's last rows) is added again.
+    LOOP
+        IF neueLaufwerke THEN
+            INSERT INTO Laufwerksstand (ServerID, Laufwerk, Datum, Zeit, Tage)
+            SELECT k.ServerID, k.Laufwerk, '-infinity', '00:00', '' FROM unnest(zuServer, zuLaufwerk) k(ServerID, Laufwerk)
+            ORDER BY 1, 2 ON CONFLICT DO NOTHING;
+        END IF;
+        SELECT count(*) INTO gesperrt FROM (
+            SELECT FROM Laufwerksstand s INNER JOIN unnest(zuServer, zuLaufwerk) k(ServerID, Laufwerk)
+                ON s.ServerID = k.ServerID AND s.Laufwerk = k.Laufwerk
+            ORDER BY s.ServerID, s.Laufwerk FOR UPDATE OF s) z;
+        EXIT WHEN NOT neueLaufwerke OR gesperrt = cardinality(zuServer);
+    END LOOP;
 
     UPDATE Laufwerksstand s SET Datum = b.Datum, Zeit = b.Zeit, Kapazitaet = b.Kapazitaet, Frei = b.Frei, Tage = b.Tage
     FROM unnest(zuServer, zuLaufwerk, bisDatum) k(ServerID, Laufwerk, Datum)

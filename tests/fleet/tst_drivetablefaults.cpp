@@ -39,7 +39,8 @@ private Q_SLOTS:
     void migrationOverManyDrives();
     void serverIdsFromTheSequenceOnly();
     void viewerCannotBlockRecorders();
-    void deletionRacesAnOldRecording();
+    void deletionRacesARecording_data();
+    void deletionRacesARecording();
     void blockedReaderNamesTheLock();
 };
 
@@ -379,19 +380,36 @@ void TestDriveTableFaults::viewerCannotBlockRecorders()
     recorder.setConnectionString(fixture.connectionString());
     QVERIFY_THROWS_NO_EXCEPTION(recorder.open());
     Recordings recordings(recorder);
-    for (int machine = 1; machine <= 50; machine += 7) {
-        QVERIFY_THROWS_NO_EXCEPTION(recordings.add(QStringLiteral("pc%1").arg(machine), QStringLiteral("C"), today,
-                                                   QTime(7, 0), 1000, 123));
-    }
+    // One run in one transaction, within the recorder's limits.
+    QVERIFY_THROWS_NO_EXCEPTION({
+        Transaction run(recorder);
+        for (int machine = 1; machine <= 50; machine += 7)
+            recordings.add(QStringLiteral("pc%1").arg(machine), QStringLiteral("C"), today, QTime(7, 0), 1000, 123);
+        run.commit();
+    });
+    // The viewer's session held its locks all along.
+    QVERIFY_THROWS_NO_EXCEPTION(viewer.exec(QStringLiteral("SELECT 1")));
     held.reset();
     QCOMPARE(single(fixture, QStringLiteral("SELECT count(*) FROM Laufwerksstand WHERE Frei = 123")), QStringLiteral("8"));
     QCOMPARE(stored(fixture), rebuilt(fixture));
 }
 
-// The race of a deletion of a drive's newest rows with the recording of one old enough to fall before their
-// window, but inside the one left: whichever comes first, the drive table ends as its rebuild, every time.
-void TestDriveTableFaults::deletionRacesAnOldRecording()
+void TestDriveTableFaults::deletionRacesARecording_data()
 {
+    QTest::addColumn<bool>("everyRow");
+    QTest::addColumn<int>("recordedDaysBefore");
+    // One old enough to fall before the window of the deleted rows, but the newest once they are gone.
+    QTest::newRow("newest rows, an old recording") << false << 150;
+    // The drive's row of the drive table goes and comes again.
+    QTest::newRow("every row, a new recording") << true << 0;
+}
+
+// A deletion of a drive's rows races a recording of that drive: whichever comes first, the drive table ends
+// as its rebuild, every time.
+void TestDriveTableFaults::deletionRacesARecording()
+{
+    QFETCH(bool, everyRow);
+    QFETCH(int, recordedDaysBefore);
     TestDatabase fixture(Database::Engine::PostgreSQL);
     PLATTWART_REQUIRE_TEST_DATABASE(fixture);
     Database deleter;
@@ -401,6 +419,8 @@ void TestDriveTableFaults::deletionRacesAnOldRecording()
         QVERIFY_THROWS_NO_EXCEPTION(database->open());
     }
     const QDate newest = today.addDays(-10);
+    const QString deletion = everyRow ? QStringLiteral("DELETE FROM Laufwerke WHERE ServerID = ? AND Datum <= ?")
+                                      : QStringLiteral("DELETE FROM Laufwerke WHERE ServerID = ? AND Datum = ?");
     for (int round = 0; round < 60; ++round) {
         const QString machine = QStringLiteral("pc%1").arg(round);
         Recordings setup(recorder);
@@ -410,18 +430,18 @@ void TestDriveTableFaults::deletionRacesAnOldRecording()
         });
         const int id = setup.machine(machine);
         QString failure;
-        std::thread deletion([&] {
+        std::thread deleting([&] {
             failure = TestDatabase::thrownMessage([&] {
                 Transaction transaction(deleter);
-                deleter.exec(QStringLiteral("DELETE FROM Laufwerke WHERE ServerID = ? AND Datum = ?"), {id, newest});
+                deleter.exec(deletion, {id, newest});
                 QThread::usleep(std::uint64_t(round % 4) * 1000);
                 transaction.commit();
             });
         });
         QThread::usleep(std::uint64_t(round % 3) * 1000);
-        QVERIFY_THROWS_NO_EXCEPTION(
-            setup.add(machine, QStringLiteral("C"), newest.addDays(-150), QTime(6, 0), 1000, 500));
-        deletion.join();
+        QVERIFY_THROWS_NO_EXCEPTION(setup.add(machine, QStringLiteral("C"), today.addDays(-recordedDaysBefore),
+                                              QTime(7, 0), 1000, 500));
+        deleting.join();
         QVERIFY2(failure.isNull(), qPrintable(failure));
         QCOMPARE(stored(fixture), rebuilt(fixture));
     }
