@@ -88,6 +88,9 @@ CREATE OR REPLACE VIEW Laufwerke_Tagesstand AS
 SELECT DISTINCT ON (ServerID, Laufwerk, Datum) ServerID, Laufwerk, Datum, Zeit, Kapazitaet, Frei FROM Laufwerke
 ORDER BY ServerID, Laufwerk, Datum, Zeit DESC, Frei NULLS FIRST, Kapazitaet NULLS FIRST;
 
+-- What Laufwerksstand holds, computed from Laufwerke: the trigger and the rebuild below read it for the
+-- drives a statement touched and for all. The latest recording is the last of the drive's latest day, the
+-- window's last entry.
 CREATE OR REPLACE VIEW Laufwerksstand_Berechnet AS
 SELECT k.ServerID, k.Laufwerk, k.Datum, t.Zeit, t.Kapazitaet, t.Frei, t.Tage
 FROM (SELECT ServerID, Laufwerk, max(Datum) AS Datum FROM Laufwerke WHERE Laufwerk IS NOT NULL
