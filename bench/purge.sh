@@ -1,9 +1,10 @@
 #!/bin/sh
 # The retention purge on SQLite: deleting every row before DAY (default 2024-06-01) of a fleet of MACHINES
 # (default 2000) x 5 drives x 200 days from 2024-01-01 to 2024-07-18 (2 million rows; by default 1.52 million
-# deleted, 420 000 of them inside their drive's window of 90 days), once as a plain DELETE (each row in the window computes its drive anew) and once between
-# the two statements of Laufwerksstand_Sammeln (each touched drive computed once), on copies of one database.
-# Prints the seconds of each, whether the drive table then equals its rebuild, and the load average.
+# deleted, 420 000 of them inside their drive's window of 90 days), once as a plain DELETE (each row in the
+# window computes its drive anew) and once between the two statements of Laufwerksstand_Sammeln (each touched
+# drive computed once), on copies of one database. Prints the seconds of each, whether the drive table then
+# equals its rebuild, and the load average.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 machines=${1:-2000}
@@ -34,7 +35,9 @@ agrees() {
         + (SELECT count(*) FROM (SELECT * FROM Laufwerksstand_Berechnet EXCEPT SELECT * FROM Laufwerksstand)) = 0"
 }
 purge="DELETE FROM Laufwerke WHERE Datum < '$day'"
-echo "rows: $(sqlite3 "$db" 'SELECT count(*) FROM Laufwerke'), deleted: $(sqlite3 "$db" "SELECT count(*) FROM Laufwerke WHERE Datum < '$day'")"
-echo "collected: $(seconds "$dir/collected.db" "BEGIN IMMEDIATE; INSERT INTO Laufwerksstand_Sammeln VALUES (1); $purge; DELETE FROM Laufwerksstand_Sammeln; COMMIT") s, agrees: $(agrees "$dir/collected.db")"
+collected="BEGIN IMMEDIATE; INSERT INTO Laufwerksstand_Sammeln VALUES (1); $purge; DELETE FROM Laufwerksstand_Sammeln; COMMIT"
+echo "rows: $(sqlite3 "$db" 'SELECT count(*) FROM Laufwerke')," \
+    "deleted: $(sqlite3 "$db" "SELECT count(*) FROM Laufwerke WHERE Datum < '$day'")"
+echo "collected: $(seconds "$dir/collected.db" "$collected") s, agrees: $(agrees "$dir/collected.db")"
 echo "plain: $(seconds "$dir/plain.db" "$purge") s, agrees: $(agrees "$dir/plain.db")"
 uptime

@@ -213,7 +213,8 @@ DECLARE
     voraus bigint := (SELECT count(*) FROM Laufwerke WHERE Datum > CURRENT_DATE + 1);
 BEGIN
     IF voraus > 0 THEN
-        RAISE WARNING 'Laufwerke hält % Zeilen nach morgen; sie stehen vor jeder echten Aufzeichnung ihres Laufwerks. Löschen: DELETE FROM Laufwerke WHERE Datum > CURRENT_DATE + 1', voraus;
+        RAISE WARNING 'Laufwerke hält % Zeilen nach morgen; sie stehen vor jeder echten Aufzeichnung ihres Laufwerks.',
+            voraus USING HINT = 'Löschen: DELETE FROM Laufwerke WHERE Datum > CURRENT_DATE + 1';
     END IF;
 END
 $$;
