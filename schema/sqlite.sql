@@ -102,8 +102,8 @@ CREATE TABLE IF NOT EXISTS Laufwerksstand_Offen (
 -- changed in place where its values change, added for a new drive, deleted with the drive's last rows.
 DROP VIEW IF EXISTS Laufwerksstand_Neu;
 CREATE VIEW Laufwerksstand_Neu AS SELECT ServerID, Laufwerk FROM Laufwerksstand_Offen;
-DROP TRIGGER IF EXISTS Laufwerksstand_Neu;
-CREATE TRIGGER Laufwerksstand_Neu INSTEAD OF INSERT ON Laufwerksstand_Neu
+DROP TRIGGER IF EXISTS Laufwerksstand_Neu_Rechnen;
+CREATE TRIGGER Laufwerksstand_Neu_Rechnen INSTEAD OF INSERT ON Laufwerksstand_Neu
 BEGIN
     INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
         WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk
