@@ -134,7 +134,13 @@ std::string schemaScript(const char *engineFile)
     QFile file(QStringLiteral(PLATTWART_SOURCE_DIR "/schema/") + QLatin1String(engineFile));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + file.fileName().toStdString());
-    return file.readAll().toStdString();
+    std::string statements;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (!line.startsWith('.') && !line.startsWith('\\'))
+            statements += line.toStdString();
+    }
+    return statements;
 }
 
 } // namespace bench

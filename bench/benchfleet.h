@@ -61,7 +61,8 @@ QString sqliteString(const Fleet &fleet, const QString &folder);
 // A connection string of the PostgreSQL provider as libpq's conninfo, each value quoted.
 std::string libpqConninfo(const QString &connectionString);
 
-// The schema script of an engine as it stands in the source tree.
+// The schema script of an engine as it stands in the source tree, without the lines that only the engine's
+// tool reads (".bail on", "\set ON_ERROR_STOP on"): the statements that the C library runs.
 std::string schemaScript(const char *engineFile);
 
 } // namespace bench

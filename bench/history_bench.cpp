@@ -6,6 +6,7 @@
 // Without an existing file it first builds one from schema/sqlite.sql: 1000 machines × 5 drives × 2000
 // days of daily recordings (10 million rows), inserted day by day as recorders would.
 
+#include "benchfleet.h"
 #include "benchtiming.h"
 #include "database.h"
 #include "drivehistory.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -40,9 +40,6 @@ void run(sqlite3 *db, const QString &sql)
 
 void generate(const QString &path)
 {
-    QFile schemaFile(QStringLiteral(PLATTWART_SOURCE_DIR "/schema/sqlite.sql"));
-    if (!schemaFile.open(QIODevice::ReadOnly))
-        std::exit(1);
     sqlite3 *db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
@@ -50,7 +47,7 @@ void generate(const QString &path)
     }
     // The drive table's trigger is off during the load; the schema script then runs once more, as an
     // upgrade does, and rebuilds the drive table in one statement.
-    const QString schema = QString::fromUtf8(schemaFile.readAll());
+    const QString schema = QString::fromStdString(bench::schemaScript("sqlite.sql"));
     run(db, schema);
     run(db, QStringLiteral("DROP TRIGGER Laufwerksstand_Einfuegen"));
     run(db, QStringLiteral("WITH RECURSIVE m(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM m WHERE n < %1)"

@@ -15,6 +15,9 @@ namespace {
 const QString noRoom = QStringLiteral("Auf dem Datenträger der Datenbank ist kein Platz mehr.");
 const QString lostConnection = QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen.");
 const QString missingRight = QStringLiteral("Der Anmeldung an der Datenbank fehlt das Recht dazu.");
+// The schemas' one refusal by a trigger: a row dated after tomorrow by the database's clock.
+const QString futureRow = QStringLiteral("Die Datenbank nimmt keine Zeile an, die nach ihrem morgigen Tag datiert ist; "
+                                         "die Uhr dieses Rechners geht vor.");
 
 // The folder of an SQLite database that this process may not write: SQLite keeps its "-wal" and
 // "-shm" files there, even for reading a database in WAL mode.
@@ -49,6 +52,8 @@ QString readOnly(pg_conn *connection)
 
 QString sqlite(int extendedCode, sqlite3 *connection)
 {
+    if (extendedCode == SQLITE_CONSTRAINT_TRIGGER)
+        return futureRow;
     const int code = extendedCode & 0xff;
     const int systemError = connection ? sqlite3_system_errno(connection) : 0;
     switch (code) {
@@ -81,6 +86,8 @@ QString postgres(const QByteArray &state, pg_conn *connection)
     }
     if (state == "42501")
         return missingRight;
+    if (state == "PWZ01")
+        return futureRow;
     if (state == "53100")
         return QStringLiteral("Auf dem Datenträger des Datenbankservers ist kein Platz mehr.");
     if (state == "25006")

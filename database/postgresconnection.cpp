@@ -234,8 +234,29 @@ QueryResult PostgresConnection::exec(const QByteArray &sql, const QVariantList &
     return QueryResult(columns, std::make_unique<StreamedRows>(std::move(self), std::move(first), failureLead), rows);
 }
 
+// A read outside a transaction runs in one of its own with the transactions' limits: a lock that another
+// session holds ends it after lock_timeout with that named, and the server keeps no statement waiting.
 void PostgresConnection::readRows(const QByteArray &sql, const QVariantList &values, const RowHandler &onRow,
                                   const QString &failureLead)
+{
+    if (PQtransactionStatus(m_handle) != PQTRANS_IDLE || m_transactionLimits.isEmpty()) {
+        readAllRows(sql, values, onRow, failureLead);
+        return;
+    }
+    run("BEGIN READ ONLY", {}, failureLead, Reading::Whole);
+    try {
+        run(m_transactionLimits.toUtf8(), {}, failureLead, Reading::Whole);
+        readAllRows(sql, values, onRow, failureLead);
+    } catch (...) {
+        if (PQstatus(m_handle) == CONNECTION_OK)
+            Result(PQexec(m_handle, "ROLLBACK"));
+        throw;
+    }
+    run("COMMIT", {}, failureLead, Reading::Whole);
+}
+
+void PostgresConnection::readAllRows(const QByteArray &sql, const QVariantList &values, const RowHandler &onRow,
+                                     const QString &failureLead)
 {
     const Result result = run(sql, values, failureLead, Reading::Whole);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)

@@ -48,6 +48,9 @@ private:
     // Runs sql with values bound to its '?' placeholders; returns the whole result, or the first one of
     // a streamed statement. Throws for a refused statement, and while another one is streaming its rows.
     Result run(const QByteArray &sql, const QVariantList &values, const QString &failureLead, Reading reading);
+    // Hands each row of sql's whole result to onRow.
+    void readAllRows(const QByteArray &sql, const QVariantList &values, const RowHandler &onRow,
+                     const QString &failureLead);
     // The next result of the streamed statement; none after its last.
     Result nextResult();
     // Reads the rest of a streamed statement, so that the connection takes the next one.

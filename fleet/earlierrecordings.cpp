@@ -10,7 +10,7 @@ EarlierRecordings::EarlierRecordings(Database &database, const std::vector<QDate
     RecordingReader(database).recordingsOn(days, [this](const DayRow &recording) {
         const QString at = key(recording.server, recording.letter, recording.day);
         const auto found = m_rows.constFind(at);
-        if (found == m_rows.cend() || LastOfDay::replaces(recording.time, found->time))
+        if (found == m_rows.cend() || LastOfDay::replaces(recording, *found))
             m_rows.insert(at, recording);
     });
 }

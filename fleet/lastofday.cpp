@@ -1,5 +1,20 @@
 #include "lastofday.h"
 
+bool LastOfDay::replaces(const QTime &time, const DriveDay &recording, const QTime &keptTime, const DriveDay &kept)
+{
+    if (time != keptTime)
+        return time > keptTime;
+    if (recording.freeMb != kept.freeMb)
+        return recording.freeMb < kept.freeMb;
+    return recording.capacityMb < kept.capacityMb;
+}
+
+bool LastOfDay::replaces(const DayRow &recording, const DayRow &kept)
+{
+    return replaces(recording.time, DriveDay{recording.day, recording.capacityMb, recording.freeMb}, kept.time,
+                    DriveDay{kept.day, kept.capacityMb, kept.freeMb});
+}
+
 void LastOfDay::reserve(qsizetype days)
 {
     m_days.reserve(days);
@@ -14,7 +29,7 @@ void LastOfDay::add(const DriveDay &recording, const QTime &time)
     while (at > 0 && m_days[at - 1].day > recording.day)
         --at;
     if (at > 0 && m_days[at - 1].day == recording.day) {
-        if (replaces(time, m_times[at - 1])) {
+        if (replaces(time, recording, m_times[at - 1], m_days[at - 1])) {
             m_days[at - 1] = recording;
             m_times[at - 1] = time;
         }

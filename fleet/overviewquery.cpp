@@ -68,7 +68,7 @@ DriveDays &dayBuffer()
 void keepLatest(DriveIndex &index, const RecordingReader::DriveRow &row)
 {
     Drive *drive = index.find(row.serverId, row.letter);
-    if (drive && !LastOfDay::replaces(row.latest.time, drive->latest.time))
+    if (drive && !LastOfDay::replaces(row.latest, drive->latest))
         return;
     if (!drive)
         drive = &index.add(row.serverId, row.letter);

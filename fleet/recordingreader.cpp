@@ -310,6 +310,28 @@ std::optional<qint64> RecordingReader::schemaVersion() const
     return version;
 }
 
+bool RecordingReader::driveTableIncomplete() const
+{
+    bool incomplete = false;
+    const auto read = [this, &incomplete](const QString &query) {
+        m_database.readRows(query, {}, [&incomplete](const ResultRow &row) {
+            incomplete = incomplete || isTrue(row.utf8(0));
+        }, schemaFailure);
+    };
+    read(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM Laufwerksstand)"
+                        " AND EXISTS (SELECT 1 FROM Laufwerke WHERE Laufwerk IS NOT NULL)"));
+    if (m_database.engine() != Database::Engine::SQLite)
+        return incomplete;
+    bool collecting = false;
+    m_database.readRows(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                                       " AND name = 'Laufwerksstand_Sammeln'"), {},
+                        [&collecting](const ResultRow &row) { collecting = row.integer(0).value_or(0) > 0; },
+                        schemaFailure);
+    if (collecting)
+        read(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln)"));
+    return incomplete;
+}
+
 void RecordingReader::readDriveRows(const QString &query, const QVariantList &values, Table table,
                                     const DriveRowHandler &onRow) const
 {

@@ -100,6 +100,10 @@ public:
     // What the schema holds of the drive table, and its version where this login may read it.
     DriveTableAccess driveTableAccess() const;
     std::optional<qint64> schemaVersion() const;
+    // Whether Laufwerksstand is empty while Laufwerke holds recordings of drives, or, on SQLite, changes of
+    // many rows were collected and never computed (Laufwerksstand_Sammeln left with its row): then it
+    // disagrees with its version. A few rows are read.
+    bool driveTableIncomplete() const;
 
 private:
     // The table whose recordings a read of DriveRows selects: only Laufwerksstand keeps days.

@@ -18,8 +18,11 @@ public:
     static constexpr int driveTableVersion = 2;
     // The version that brought the kept forecasts (Prognosen).
     static constexpr int keptForecastVersion = 3;
+    // The newest version these programs know; a newer one they refuse to read.
+    static constexpr int currentVersion = 3;
 
-    // Looks at the schema and, where it may, reads its version. Throws DatabaseError.
+    // Looks at the schema and, where it may, reads its version. Throws DatabaseError, also for a schema newer
+    // than currentVersion and for a drive table that disagrees with its version (a rebuild cut short).
     static SchemaState read(Database &database);
 
     bool hasDriveTable() const { return m_upgradeHint.isEmpty(); }

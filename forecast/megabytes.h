@@ -29,6 +29,8 @@ public:
 
     friend constexpr bool operator==(const Megabytes &a, const Megabytes &b) { return a.m_count == b.m_count; }
     friend constexpr bool operator!=(const Megabytes &a, const Megabytes &b) { return a.m_count != b.m_count; }
+    // An empty count is less than any other, as NULL sorts first in the schemas' tie-break of a day's last.
+    friend constexpr bool operator<(const Megabytes &a, const Megabytes &b) { return a.m_count < b.m_count; }
 
 private:
     std::optional<qint64> m_count;

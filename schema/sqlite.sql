@@ -2,10 +2,13 @@
 -- or the two tables alone, with or without the history index) to this version; running it again changes
 -- nothing:
 --   sqlite3 plattwart.db < schema/sqlite.sql
--- It runs in one transaction, waiting up to a minute for a recording in progress.
+-- It runs in one transaction, waiting up to a minute for a recording in progress, and stops at its first
+-- error, whatever the command line says; it prints nothing but errors.
 -- Datum is stored as 'YYYY-MM-DD', Zeit as 'HH:MM:SS' (local time).
+.bail on
+.mode off
 -- The wait comes first: switching to WAL, too, needs the file for a moment while a recording may hold it.
-PRAGMA busy_timeout = 60000;
+.timeout 60000
 PRAGMA journal_mode = WAL;
 
 BEGIN IMMEDIATE;
@@ -54,14 +57,17 @@ DROP VIEW IF EXISTS Laufwerksstand_Fenster;
 CREATE VIEW Laufwerksstand_Fenster AS SELECT 90 AS AnzahlTage;
 
 -- The last recording of each day of a drive: of the day's recordings the latest by Zeit, of two at one
--- time the one stored first. A day of one recording is told by the history index alone, without reading
--- the row again.
+-- time the one with less free space, then less capacity, a missing value counting as the least. A day of
+-- one recording is told by the history index alone, without reading the row again.
 DROP VIEW IF EXISTS Laufwerke_Tagesstand;
 CREATE VIEW Laufwerke_Tagesstand AS
 SELECT l.ServerID, l.Laufwerk, l.Datum, l.Zeit, l.Kapazitaet, l.Frei FROM Laufwerke l
 WHERE NOT EXISTS (SELECT 1 FROM Laufwerke s
     WHERE s.ServerID = l.ServerID AND s.Laufwerk = l.Laufwerk AND s.Datum = l.Datum AND s.rowid <> l.rowid
-      AND (s.Zeit > l.Zeit OR (s.Zeit = l.Zeit AND s.rowid < l.rowid)));
+      AND (s.Zeit > l.Zeit OR (s.Zeit = l.Zeit
+          AND (s.Frei < l.Frei OR (s.Frei IS NULL AND l.Frei IS NOT NULL) OR (s.Frei IS l.Frei
+          AND (s.Kapazitaet < l.Kapazitaet OR (s.Kapazitaet IS NULL AND l.Kapazitaet IS NOT NULL)
+               OR (s.Kapazitaet IS l.Kapazitaet AND s.rowid < l.rowid)))))));
 
 -- What Laufwerksstand holds, computed from Laufwerke: the triggers and the rebuild below read it for
 -- one drive and for all. The latest recording is the last of the drive's latest day.
@@ -81,38 +87,109 @@ FROM (SELECT DISTINCT ServerID, Laufwerk FROM Laufwerke WHERE Laufwerk IS NOT NU
 INNER JOIN Laufwerke_Tagesstand l ON l.ServerID = k.ServerID AND l.Laufwerk = k.Laufwerk
     AND l.Datum = (SELECT max(Datum) FROM Laufwerke WHERE ServerID = k.ServerID AND Laufwerk = k.Laufwerk);
 
--- Each change of Laufwerke computes its drive's row anew, in the same transaction, whoever writes. A
--- recording or deletion before the window of the drive's latest day changes nothing there.
+-- Changes of many rows at once: while Laufwerksstand_Sammeln holds its row, each change of Laufwerke notes
+-- its drive in Laufwerksstand_Offen instead of computing its row; deleting the row of Laufwerksstand_Sammeln
+-- computes each noted drive once (README, „Alltag“).
+CREATE TABLE IF NOT EXISTS Laufwerksstand_Sammeln (
+    Ein INTEGER PRIMARY KEY CHECK (Ein = 1)
+);
+CREATE TABLE IF NOT EXISTS Laufwerksstand_Offen (
+    ServerID INTEGER NOT NULL,
+    Laufwerk VARCHAR(2) NOT NULL,
+    PRIMARY KEY (ServerID, Laufwerk)
+) WITHOUT ROWID;
+
+-- Inserting a drive (ServerID, Laufwerk) here computes its row of Laufwerksstand anew from Laufwerke:
+-- changed in place where its values change, added for a new drive, deleted with the drive's last rows.
+DROP VIEW IF EXISTS Laufwerksstand_Neu;
+CREATE VIEW Laufwerksstand_Neu AS SELECT ServerID, Laufwerk FROM Laufwerksstand_Offen;
+DROP TRIGGER IF EXISTS Laufwerksstand_Neu_Rechnen;
+CREATE TRIGGER Laufwerksstand_Neu_Rechnen INSTEAD OF INSERT ON Laufwerksstand_Neu
+BEGIN
+    INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
+        WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk
+    ON CONFLICT (ServerID, Laufwerk) DO UPDATE SET Datum = excluded.Datum, Zeit = excluded.Zeit,
+        Kapazitaet = excluded.Kapazitaet, Frei = excluded.Frei, Tage = excluded.Tage
+    WHERE Datum IS NOT excluded.Datum OR Zeit IS NOT excluded.Zeit OR Kapazitaet IS NOT excluded.Kapazitaet
+       OR Frei IS NOT excluded.Frei OR Tage IS NOT excluded.Tage;
+    DELETE FROM Laufwerksstand WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk
+        AND NOT EXISTS (SELECT 1 FROM Laufwerke l WHERE l.ServerID = NEW.ServerID AND l.Laufwerk = NEW.Laufwerk);
+END;
+
+-- A row dated after tomorrow by the database's clock is refused: it would stand as its drive's latest over
+-- every real recording to come.
+DROP TRIGGER IF EXISTS Laufwerke_Zukunft;
+CREATE TRIGGER Laufwerke_Zukunft BEFORE INSERT ON Laufwerke
+WHEN NEW.Datum > date('now', 'localtime', '+1 day')
+BEGIN
+    SELECT RAISE(ABORT, 'Laufwerke: Eine Zeile liegt nach dem morgigen Tag der Datenbank.');
+END;
+DROP TRIGGER IF EXISTS Laufwerke_Zukunft_Aendern;
+CREATE TRIGGER Laufwerke_Zukunft_Aendern BEFORE UPDATE OF Datum ON Laufwerke
+WHEN NEW.Datum > date('now', 'localtime', '+1 day')
+BEGIN
+    SELECT RAISE(ABORT, 'Laufwerke: Eine Zeile liegt nach dem morgigen Tag der Datenbank.');
+END;
+
+-- Each change of Laufwerke computes its drive's row anew, in the same transaction, whoever writes, or notes
+-- the drive while changes are collected. A recording or deletion before the window of the drive's latest
+-- day changes nothing there.
 DROP TRIGGER IF EXISTS Laufwerksstand_Einfuegen;
 CREATE TRIGGER Laufwerksstand_Einfuegen AFTER INSERT ON Laufwerke
-WHEN NEW.Laufwerk IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Laufwerksstand s
+WHEN NEW.Laufwerk IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln)
+  AND NOT EXISTS (SELECT 1 FROM Laufwerksstand s
     WHERE s.ServerID = NEW.ServerID AND s.Laufwerk = NEW.Laufwerk
       AND NEW.Datum < date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
 BEGIN
-    DELETE FROM Laufwerksstand WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk;
-    INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
-        WHERE ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk;
+    INSERT INTO Laufwerksstand_Neu VALUES (NEW.ServerID, NEW.Laufwerk);
+END;
+DROP TRIGGER IF EXISTS Laufwerksstand_Einfuegen_Sammeln;
+CREATE TRIGGER Laufwerksstand_Einfuegen_Sammeln AFTER INSERT ON Laufwerke
+WHEN NEW.Laufwerk IS NOT NULL AND EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln)
+  AND NOT EXISTS (SELECT 1 FROM Laufwerksstand s
+    WHERE s.ServerID = NEW.ServerID AND s.Laufwerk = NEW.Laufwerk
+      AND NEW.Datum < date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
+BEGIN
+    INSERT OR IGNORE INTO Laufwerksstand_Offen VALUES (NEW.ServerID, NEW.Laufwerk);
 END;
 
 DROP TRIGGER IF EXISTS Laufwerksstand_Loeschen;
 CREATE TRIGGER Laufwerksstand_Loeschen AFTER DELETE ON Laufwerke
-WHEN EXISTS (SELECT 1 FROM Laufwerksstand s
+WHEN NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln) AND EXISTS (SELECT 1 FROM Laufwerksstand s
     WHERE s.ServerID = OLD.ServerID AND s.Laufwerk = OLD.Laufwerk
       AND OLD.Datum >= date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
 BEGIN
-    DELETE FROM Laufwerksstand WHERE ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk;
-    INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
-        WHERE ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk;
+    INSERT INTO Laufwerksstand_Neu VALUES (OLD.ServerID, OLD.Laufwerk);
+END;
+DROP TRIGGER IF EXISTS Laufwerksstand_Loeschen_Sammeln;
+CREATE TRIGGER Laufwerksstand_Loeschen_Sammeln AFTER DELETE ON Laufwerke
+WHEN EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln) AND EXISTS (SELECT 1 FROM Laufwerksstand s
+    WHERE s.ServerID = OLD.ServerID AND s.Laufwerk = OLD.Laufwerk
+      AND OLD.Datum >= date(s.Datum, (SELECT 1 - AnzahlTage FROM Laufwerksstand_Fenster) || ' days'))
+BEGIN
+    INSERT OR IGNORE INTO Laufwerksstand_Offen VALUES (OLD.ServerID, OLD.Laufwerk);
 END;
 
 DROP TRIGGER IF EXISTS Laufwerksstand_Aendern;
 CREATE TRIGGER Laufwerksstand_Aendern AFTER UPDATE ON Laufwerke
+WHEN NOT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln)
 BEGIN
-    DELETE FROM Laufwerksstand WHERE (ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk)
-        OR (ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk);
-    INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet
-        WHERE (ServerID = OLD.ServerID AND Laufwerk = OLD.Laufwerk)
-           OR (ServerID = NEW.ServerID AND Laufwerk = NEW.Laufwerk);
+    INSERT INTO Laufwerksstand_Neu SELECT OLD.ServerID, OLD.Laufwerk WHERE OLD.Laufwerk IS NOT NULL
+        UNION SELECT NEW.ServerID, NEW.Laufwerk WHERE NEW.Laufwerk IS NOT NULL;
+END;
+DROP TRIGGER IF EXISTS Laufwerksstand_Aendern_Sammeln;
+CREATE TRIGGER Laufwerksstand_Aendern_Sammeln AFTER UPDATE ON Laufwerke
+WHEN EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln)
+BEGIN
+    INSERT OR IGNORE INTO Laufwerksstand_Offen SELECT OLD.ServerID, OLD.Laufwerk WHERE OLD.Laufwerk IS NOT NULL
+        UNION SELECT NEW.ServerID, NEW.Laufwerk WHERE NEW.Laufwerk IS NOT NULL;
+END;
+
+DROP TRIGGER IF EXISTS Laufwerksstand_Sammeln_Ende;
+CREATE TRIGGER Laufwerksstand_Sammeln_Ende AFTER DELETE ON Laufwerksstand_Sammeln
+BEGIN
+    INSERT INTO Laufwerksstand_Neu SELECT ServerID, Laufwerk FROM Laufwerksstand_Offen;
+    DELETE FROM Laufwerksstand_Offen;
 END;
 
 -- The forecast of a drive as of its latest day, kept by whoever computed it (the recorder in its recording,
@@ -121,8 +198,9 @@ END;
 -- method's outcome and start, TageBisVoll, TageFruehestens and TageSpaetestens count from Datum, the trends
 -- are MB per day. Beschleunigt (1: filling speeds up) and Unabsehbar (1: full only beyond what the days
 -- carry) are truth values; Stufe (MB), StufeTage and StufenPassen describe a drive that fills in steps (NULL
--- for one that does not); Wechseltag is the day of the last change of capacity that the trend reads across. The triggers below clear it with each change of the drive's row in Laufwerksstand, which
--- each change of its days brings: a kept forecast never outlives its days.
+-- for one that does not); Wechseltag is the day of the last change of capacity that the trend reads across.
+-- The triggers below clear it with each change of the drive's row in Laufwerksstand, which each change of its
+-- days brings: a kept forecast never outlives its days.
 CREATE TABLE IF NOT EXISTS Prognosen (
     ServerID        INTEGER NOT NULL,
     Laufwerk        VARCHAR(2) NOT NULL,
@@ -165,11 +243,21 @@ BEGIN
 END;
 
 -- The rebuild: every drive at once from Laufwerke; no forecast kept before it stays.
+DELETE FROM Laufwerksstand_Sammeln;
+DELETE FROM Laufwerksstand_Offen;
 DELETE FROM Prognosen;
 DELETE FROM Laufwerksstand;
 INSERT INTO Laufwerksstand SELECT * FROM Laufwerksstand_Berechnet;
+
+-- Rows stored before the refusal above that lie ahead still stand as their drives' latest: named, not deleted.
+.mode list
+SELECT 'Warnung: Laufwerke hält ' || count(*) || ' Zeilen nach morgen; sie stehen vor jeder echten Aufzeichnung '
+    || 'ihres Laufwerks. Löschen: DELETE FROM Laufwerke WHERE Datum > date(''now'', ''localtime'', ''+1 day'')'
+FROM Laufwerke WHERE Datum > date('now', 'localtime', '+1 day') HAVING count(*) > 0;
+.mode off
 
 DELETE FROM Schemaversion;
 INSERT INTO Schemaversion (Version) VALUES (3);
 
 COMMIT;
+.mode list

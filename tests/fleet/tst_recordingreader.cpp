@@ -77,7 +77,7 @@ QStringList readFromLaufwerke(Database &database)
     reader.latestRecordings(afterAll, [&latestOf](const RecordingReader::DriveRow &row) {
         const QString drive = row.latest.server + QLatin1Char(':') + row.latest.letter;
         const auto found = latestOf.constFind(drive);
-        if (found == latestOf.cend() || LastOfDay::replaces(row.latest.time, found->time))
+        if (found == latestOf.cend() || LastOfDay::replaces(row.latest, *found))
             latestOf.insert(drive, row.latest);
     });
     QStringList drives;

@@ -117,8 +117,10 @@ void TestSurveyRecorder::severalServerRowsUseTheSmallestId()
                          "Server VARCHAR(50) NOT NULL);")
         : QStringLiteral("ALTER TABLE Server DROP CONSTRAINT server_server_key;");
     QString output;
-    QVERIFY2(fixture.runCli(dropUniqueKey + QStringLiteral(" INSERT INTO Server (ID, Server) VALUES (7, 'doppelt'), "
-                                                           "(3, 'doppelt'), (2, 'anderer'), (9, 'doppelt');"),
+    // IDs given by hand, which PostgreSQL's schema takes only with OVERRIDING SYSTEM VALUE.
+    const QString byHand = engine == Database::Engine::SQLite ? QString() : QStringLiteral(" OVERRIDING SYSTEM VALUE");
+    QVERIFY2(fixture.runCli(dropUniqueKey + QStringLiteral(" INSERT INTO Server (ID, Server)%1 VALUES (7, 'doppelt'), "
+                                                           "(3, 'doppelt'), (2, 'anderer'), (9, 'doppelt');").arg(byHand),
                             output),
              qPrintable(output));
     CountingNotice notice;

@@ -106,7 +106,7 @@ void TestPostgresqlRoles::privileges_data()
     QTest::newRow("recorder reads the days' last recordings")
         << recorder << QStringLiteral("SELECT count(*) FROM Laufwerke_Tagesstand") << false;
     QTest::newRow("recorder recomputes a drive")
-        << recorder << QStringLiteral("SELECT Laufwerksstand_Neu(1, 'C')") << false;
+        << recorder << QStringLiteral("SELECT Laufwerksstand_Neu('{1}', '{C}', '{2024-06-01}', true)") << false;
     // Its drives' kept forecasts through the two functions alone, only for the days its transaction wrote.
     const QString keep = QStringLiteral("SELECT Prognose_Behalten(1, t.Laufwerk, t.Datum, t.Tage, 1, 1, NULL, 0, 0, 0,"
                                         " NULL, NULL, NULL, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL)"

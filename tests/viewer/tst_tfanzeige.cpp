@@ -53,7 +53,7 @@ class ViewerDatabase
 public:
     explicit ViewerDatabase(Database::Engine engine)
         : fixture(engine)
-        , servers(connection, QStringLiteral("Server"), {"ID", "Server"})
+        , servers(connection, QStringLiteral("Server"), {"Server"})
         , drives(connection, QStringLiteral("Laufwerke"), {"ServerID", "Datum", "Zeit", "Laufwerk", "Kapazitaet", "Frei"})
     {
         if (!fixture.isReady())
@@ -65,7 +65,13 @@ public:
         drives.open();
     }
 
-    void addServer(int id, const QString &name) { servers.append({id, name}); }
+    // The ID comes from the sequence: machines are added in the order of their IDs, from 1.
+    void addServer(int id, const QString &name)
+    {
+        if (id != ++serverCount)
+            qFatal("addServer: machine %d added as the %d. one", id, serverCount);
+        servers.append({name});
+    }
 
     void addDrive(int serverId, const QDate &day, const QTime &time, const QString &letter,
                   const QVariant &kapazitaet = 100, const QVariant &frei = 50)
@@ -79,6 +85,7 @@ public:
     Database connection;
     Table servers;
     Table drives;
+    int serverCount = 0;
 };
 
 // The grid's display texts, one row a line with cells separated by '|'.
