@@ -3,7 +3,6 @@
 #include "filekind.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace filereplacement {
 
@@ -22,21 +21,18 @@ Target target(const QString &path)
             found.otherKind = QStringLiteral("eine Schleife symbolischer Verknüpfungen");
             return found;
         }
+        if (const QString owner = filekind::foreignLinkOwner(found.path); !owner.isEmpty()) {
+            found.exists = true;
+            found.otherKind = QStringLiteral("eine symbolische Verknüpfung des Benutzers „%1“ (gefolgt wird nur eigenen und denen von "
+                                             "root)").arg(owner);
+            return found;
+        }
         found.path = QFileInfo(found.path).symLinkTarget();
     }
     const std::optional<QString> kind = filekind::at(found.path);
     found.exists = kind.has_value();
     found.otherKind = kind.value_or(QString());
     return found;
-}
-
-bool replace(const QString &path, const QByteArray &bytes, QString &error)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    error = file.errorString();
-    return false;
 }
 
 } // namespace filereplacement
