@@ -53,8 +53,10 @@ void SurveyRecorder::RecordSurvey(const SurveyTable &table)
     {
         Transaction run(m_database);
         const int serverId = machineKey(name, run);
+        // One reading of the clock for the run: its rows share day and time, also at midnight.
+        const QDateTime now = m_clock();
         for (int row = 1; row < table.rowCount(); ++row)
-            appendDriveRow(serverId, table, row);
+            appendDriveRow(serverId, now, table, row);
         run.commit();
     }
     m_laufwerke.close();
@@ -120,10 +122,8 @@ std::optional<int> SurveyRecorder::lookUpServer(const QString &name)
     return id;
 }
 
-void SurveyRecorder::appendDriveRow(int serverId, const SurveyTable &table, int row)
+void SurveyRecorder::appendDriveRow(int serverId, const QDateTime &now, const SurveyTable &table, int row)
 {
-    // One reading of the clock, so that a row recorded at midnight gets a matching day and time.
-    const QDateTime now = m_clock();
     m_laufwerke.append({serverId, now.date(), now.time(), table.cell(row, SurveyTable::Letter).left(1),
                         sizeValue(table.cell(row, SurveyTable::Capacity)),
                         sizeValue(table.cell(row, SurveyTable::Free))});
