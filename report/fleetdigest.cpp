@@ -37,10 +37,10 @@ FleetDigest::FleetDigest(const QDate &referenceDay, const std::vector<OverviewRo
     : m_referenceDay(referenceDay), m_totals(totalsOf(today))
 {
     for (const OverviewRow &row : today) {
-        ++m_counts[int(row.status)];
-        if (row.status != Thresholds::Status::Ok)
+        const bool listed = m_counts[int(row.status)]++ < listedShown;
+        if (row.status != Thresholds::Status::Ok && listed)
             m_problems.push_back(row);
-        else if (includeOk)
+        else if (row.status == Thresholds::Status::Ok && includeOk && listed)
             m_okRows.push_back(row);
     }
     findStoppedMachines(today);
@@ -60,6 +60,21 @@ std::vector<OverviewRow> FleetDigest::ofServer(const std::vector<OverviewRow> &r
 int FleetDigest::count(Thresholds::Status status) const
 {
     return m_counts[int(status)];
+}
+
+int FleetDigest::problemCount() const
+{
+    int problems = 0;
+    for (const Thresholds::Status status : problemStatuses)
+        problems += count(status);
+    return problems;
+}
+
+int FleetDigest::unlisted(Thresholds::Status status) const
+{
+    if (status == Thresholds::Status::Ok)
+        return m_okRows.empty() ? 0 : count(status) - int(m_okRows.size());
+    return std::max(0, count(status) - listedShown);
 }
 
 void FleetDigest::findStoppedMachines(const std::vector<OverviewRow> &today)
@@ -87,6 +102,10 @@ void FleetDigest::findStoppedMachines(const std::vector<OverviewRow> &today)
     }
     std::stable_sort(m_stopped.begin(), m_stopped.end(),
                      [](const StoppedMachine &a, const StoppedMachine &b) { return a.lastDay < b.lastDay; });
+    if (m_stopped.size() > size_t(listedShown)) {
+        m_unlistedStopped = int(m_stopped.size()) - listedShown;
+        m_stopped.erase(m_stopped.begin() + listedShown, m_stopped.end());
+    }
 }
 
 void FleetDigest::compareWithEarlierDays(const std::vector<OverviewRow> &today, const EarlierRecordings &earlier)
