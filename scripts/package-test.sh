@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it on this machine and checks it end to end: the installed recorder
 # records into the default SQLite database and, as the recorder role, into a PostgreSQL server of its own
-# (port PLATTWART_PACKAGE_PG_PORT, default 55433); the roles are refused what they must not do; the installed
+# (port PLATTWART_PACKAGE_PG_PORT, else a free one); the roles are refused what they must not do; the installed
 # plattwart-report reads both; the units and desktop entries validate, and where systemd runs it restarts a
 # failed run; "laufwerke.ini" lives in /etc/plattwart and the recorder follows it; removing the package keeps
 # the configuration and every database, purging removes the configuration and the password files and keeps
@@ -12,7 +12,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$top/build-package}
-port=${PLATTWART_PACKAGE_PG_PORT:-55433}
 
 prefix=/opt/plattwart
 ini=/etc/plattwart/plattwart.ini
@@ -152,9 +151,10 @@ ok "the installed plattwart-report: tag, pruefen ($status), metriken, bericht"
 
 # --- the installed recorder against PostgreSQL, as the recorder role --------------------------------
 cluster=$(mktemp -d /tmp/plattwart-package-pg.XXXXXX)
-"$top/scripts/pg-test-server.sh" start "$cluster" "$port"
+"$top/scripts/pg-test-server.sh" start "$cluster" ${PLATTWART_PACKAGE_PG_PORT:+"$PLATTWART_PACKAGE_PG_PORT"}
 # shellcheck disable=SC1091
 . "$cluster/env"
+port=$PLATTWART_TEST_PG_PORT
 superuser() { psql -X -q -v ON_ERROR_STOP=1 -h "$PLATTWART_TEST_PG_SOCKET_DIR" -p "$port" -U postgres "$@"; }
 superuser -d postgres -c 'CREATE DATABASE plattwart'
 superuser -d plattwart -f "$prefix/schema/postgresql.sql"
