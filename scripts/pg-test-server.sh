@@ -20,6 +20,14 @@ as_owner() {
     if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 
+# Stops unless the server's user may enter DIR: a folder below one closed to it (the clone under /root, a
+# folder of mktemp -d) would only fail in initdb's "Permission denied".
+require_reachable() {
+    as_owner test -w "$dir" -a -x "$dir" && return 0
+    echo "$0: postgres cannot enter $dir (a folder below /root or made by mktemp -d is closed to it); give a folder in /tmp" >&2
+    exit 1
+}
+
 # Starts the cluster DIR/data on port $1.
 # A server that does not come up leaves its log on standard error: the caller may remove the folder.
 start_server() {
@@ -60,6 +68,7 @@ case "$action" in
 start)
     mkdir -p "$dir"
     [ "$(id -u)" -ne 0 ] || chown postgres: "$dir"
+    require_reachable
     password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
     pwfile=$(mktemp)
     printf '%s\n' "$password" > "$pwfile"
@@ -78,6 +87,7 @@ standby)
     password=${PLATTWART_TEST_PG##*;Password=}
     mkdir -p "$dir"
     [ "$(id -u)" -ne 0 ] || chown postgres: "$dir"
+    require_reachable
     # Through the primary's socket, where its superuser needs no password: none is written into the standby.
     as_owner "$bindir/pg_basebackup" -h "$primary" -p "$PLATTWART_TEST_PG_PORT" -U postgres -D "$dir/data" \
         -R -X stream -c fast
