@@ -117,7 +117,8 @@ QString DriveCheck::output(const QLocale &locale) const
         return performanceLabel(m_drives[item].latest.server + mark, m_drives[item].latest.letter);
     });
     const QString head = statusLine(state(), QString());
-    QString line = head % summary(locale, textBytes - utf8Bytes(head)) % QStringLiteral(" |");
+    // The words before '|', its blank included, within textBytes.
+    QString line = head % summary(locale, textBytes - utf8Bytes(head) - 1) % QStringLiteral(" |");
     // The most urgent drives' data, as many as the line holds with its line end.
     qsizetype bytes = utf8Bytes(line) + 1;
     for (size_t item = 0; item < m_drives.size(); ++item) {
