@@ -43,7 +43,7 @@ QString asciiAddress(const QString &address)
     if (at <= 0)
         return {};
     const QString localPart = address.left(at);
-    const QString domain = QString::fromLatin1(QUrl::toAce(address.mid(at + 1), QUrl::AceTransitionalProcessing));
+    const QString domain = QString::fromLatin1(QUrl::toAce(address.mid(at + 1)));
     const QString ascii = localPart + QLatin1Char('@') + domain;
     if (!localPartPattern().match(localPart).hasMatch() || !domainPattern().match(domain).hasMatch()
         || localPart.size() > localPartLength || ascii.size() > addressLength)
