@@ -23,8 +23,9 @@ Target target(const QString &path)
         }
         if (const QString owner = filekind::foreignLinkOwner(found.path); !owner.isEmpty()) {
             found.exists = true;
-            found.otherKind = QStringLiteral("eine symbolische Verknüpfung des Benutzers „%1“ (gefolgt wird nur eigenen und denen von "
-                                             "root)").arg(owner);
+            found.otherKind = QStringLiteral("eine symbolische Verknüpfung des Benutzers „%1“ (gefolgt wird nur "
+                                             "eigenen und denen von root)")
+                                  .arg(owner);
             return found;
         }
         found.path = QFileInfo(found.path).symLinkTarget();

@@ -109,8 +109,8 @@ int createTemporary(int folder, const QByteArray &name, QByteArray &temporary)
     return -1;
 }
 
-// The temporary file's contents, flushed to the disk and closed; then its permissions those of the file it
-// replaces. False with errno set.
+// The temporary file's contents, with the permissions of the file it replaces, flushed to the disk and
+// closed. False with errno set.
 bool fill(Descriptor &file, const QByteArray &bytes, const struct stat *old)
 {
     if (!writeAll(file.fd(), bytes))
@@ -124,7 +124,8 @@ bool fill(Descriptor &file, const QByteArray &bytes, const struct stat *old)
 bool replaceIn(int folder, const QByteArray &name, const QByteArray &bytes)
 {
     struct stat old {};
-    const bool replacesFile = ::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    const bool replacesFile = ::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0
+                              && S_ISREG(old.st_mode);
     QByteArray temporary;
     Descriptor file(createTemporary(folder, name, temporary));
     if (file.fd() < 0)
