@@ -10,8 +10,4 @@ namespace filekind {
 // ("ein Ordner", "ein Gerät").
 std::optional<QString> at(const QString &path);
 
-// The name (else the number) of the user who owns the symbolic link at path, where that is neither the
-// calling user nor root; empty otherwise, and for anything that is no link.
-QString foreignLinkOwner(const QString &path);
-
 } // namespace filekind

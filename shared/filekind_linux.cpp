@@ -2,9 +2,7 @@
 
 #include <QFile>
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace filekind {
 
@@ -33,16 +31,6 @@ std::optional<QString> at(const QString &path)
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return kindOf(info.st_mode);
-}
-
-QString foreignLinkOwner(const QString &path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid == 0
-        || info.st_uid == ::geteuid())
-        return {};
-    const passwd *user = ::getpwuid(info.st_uid);
-    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(info.st_uid);
 }
 
 } // namespace filekind

@@ -41,10 +41,4 @@ std::optional<QString> at(const QString &path)
     return kind;
 }
 
-// Links on Windows are made by administrators or in developer mode; they are followed as they are.
-QString foreignLinkOwner(const QString &)
-{
-    return {};
-}
-
 } // namespace filekind

@@ -15,12 +15,14 @@ struct Target
     bool exists = false;
     // Empty for a regular file or nothing at all, else what lies there in German ("ein Ordner", "ein Gerät").
     QString otherKind;
+    // The path is a link of another user's, in the name's place or in a folder's on the way, not followed.
+    bool foreignLink = false;
 };
 
-// A loop of links, or more than 40 links in a row as the kernel allows, is no regular file either. A link
-// that neither the caller nor root owns is not followed (the kernel's protected-symlinks rule, also outside
-// sticky folders): whoever owns a folder cannot lead a program run by another user, root above all, to
-// replace a file of that user's elsewhere. Such a link is the Target, with the owner's name in otherKind.
+// A loop of links, or more than 40 links in a row as the kernel allows, is no regular file either. On Linux
+// a link that neither the caller nor root owns is not followed, wherever it stands in the path (the kernel's
+// protected-symlinks rule, also outside sticky folders): whoever owns a folder cannot lead a program run by
+// another user, root above all, to replace a file of that user's elsewhere. Such a link is the Target.
 Target target(const QString &path);
 
 // Writes bytes in one step to path, a regular file or a name not taken (a Target's path); false with

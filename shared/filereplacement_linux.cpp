@@ -1,10 +1,14 @@
 #include "filereplacement.h"
 
+#include "filekind.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +20,25 @@ namespace filereplacement {
 namespace {
 
 constexpr int nameAttempts = 100;
+constexpr int maxLinks = 40;
+
+// The name (else the number) of the user who owns the link at path, where that is neither the calling user
+// nor root; empty otherwise.
+QString foreignOwner(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid == 0 || info.st_uid == ::geteuid())
+        return {};
+    const passwd *user = ::getpwuid(info.st_uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(info.st_uid);
+}
+
+// The names of a path from the root on: a relative path starts in the working folder.
+QStringList namesOf(const QString &path)
+{
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    return absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
 
 // Why a step failed, in German: the reasons a user can act on by name, any other by its symbol.
 QString reasonOf(int error)
@@ -140,6 +163,45 @@ bool replaceIn(int folder, const QByteArray &name, const QByteArray &bytes)
 }
 
 } // namespace
+
+Target target(const QString &path)
+{
+    // Name by name as the kernel resolves a path, so that a link in a folder's place is judged as well.
+    QStringList names = namesOf(path);
+    QString resolved;   // the folders passed, without links; empty for the root
+    bool followed = false;
+    for (int links = 0; !names.isEmpty();) {
+        const QString name = names.takeFirst();
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            resolved.truncate(resolved.lastIndexOf(QLatin1Char('/')));
+            continue;
+        }
+        const QString next = resolved + QLatin1Char('/') + name;
+        if (!QFileInfo(next).isSymLink()) {
+            resolved = next;
+            continue;
+        }
+        if (links++ == maxLinks)
+            return Target{next, true, QStringLiteral("eine Schleife symbolischer Verknüpfungen"), false};
+        if (const QString owner = foreignOwner(next); !owner.isEmpty()) {
+            return Target{next, true,
+                          QStringLiteral("eine symbolische Verknüpfung des Benutzers „%1“ (gefolgt wird nur eigenen "
+                                         "und denen von root)")
+                              .arg(owner),
+                          true};
+        }
+        names = namesOf(QFileInfo(next).symLinkTarget()) + names;
+        resolved.clear();
+        followed = true;
+    }
+    Target found{followed ? resolved : path, false, {}, false};
+    const std::optional<QString> kind = filekind::at(found.path);
+    found.exists = kind.has_value();
+    found.otherKind = kind.value_or(QString());
+    return found;
+}
 
 bool replace(const QString &path, const QByteArray &bytes, QString &error)
 {

@@ -267,15 +267,19 @@ void TestReportMetrics::fullOrReadOnlyDiskKeepsTheOldFile()
 void TestReportMetrics::anotherUsersLinkIsNotFollowed_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::newRow("metrics") << QStringLiteral("metriken");
-    QTest::newRow("page") << QStringLiteral("bericht");
+    QTest::addColumn<bool>("inFolder");
+    QTest::newRow("metrics, the name a link") << QStringLiteral("metriken") << false;
+    QTest::newRow("page, the name a link") << QStringLiteral("bericht") << false;
+    QTest::newRow("metrics, a folder a link") << QStringLiteral("metriken") << true;
+    QTest::newRow("page, a folder a link") << QStringLiteral("bericht") << true;
 }
 
-// Root writes into a folder that another user owns, where that user has put a link to a file of root's:
-// the link is neither followed nor replaced, and the file stays as it was.
+// Root writes into a folder that another user owns, where that user has put a link to a file of root's, or
+// to root's folder in the place of a folder: the link is neither followed nor replaced, the file stays as it was.
 void TestReportMetrics::anotherUsersLinkIsNotFollowed()
 {
     QFETCH(QString, command);
+    QFETCH(bool, inFolder);
     const passwd *nobody = ::getpwnam("nobody");
     if (geteuid() != 0 || !nobody)
         QSKIP("needs root and the user nobody");
@@ -297,19 +301,22 @@ void TestReportMetrics::anotherUsersLinkIsNotFollowed()
     important.close();
     const QString usersFolder = folder.filePath(QStringLiteral("nobody"));
     QVERIFY(QDir().mkdir(usersFolder));
-    const QString link = usersFolder + QStringLiteral("/plattwart.prom");
-    QVERIFY(QFile::link(rootsFile, link));
+    const QString link = usersFolder + (inFolder ? QStringLiteral("/daten") : QStringLiteral("/wichtig"));
+    QVERIFY(QFile::link(inFolder ? folder.path() : rootsFile, link));
     QCOMPARE(::lchown(QFile::encodeName(link).constData(), nobody->pw_uid, nobody->pw_gid), 0);
     QCOMPARE(::chown(QFile::encodeName(usersFolder).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const QString output = inFolder ? link + QStringLiteral("/wichtig") : link;
 
-    const ReportResult result = report.run(writingArguments(command, link));
+    const ReportResult result = report.run(writingArguments(command, output));
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.errorOutput.contains(QStringLiteral("„%1“ ist eine symbolische Verknüpfung des Benutzers „nobody“")
-                                             .arg(link)),
+    const QString refusal = inFolder ? QStringLiteral("„%1“ führt über „%2“, und das ist").arg(output, link)
+                                     : QStringLiteral("„%1“ ist").arg(link);
+    QVERIFY2(result.errorOutput.contains(refusal + QStringLiteral(" eine symbolische Verknüpfung des Benutzers „nobody“")),
              qPrintable(result.errorOutput));
     QCOMPARE(fileContents(rootsFile), QByteArray("geheim\n"));
     QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(folderEntries(usersFolder), QStringList{QStringLiteral("plattwart.prom")});
+    QCOMPARE(folderEntries(usersFolder), QStringList{QFileInfo(link).fileName()});
+    QCOMPARE(folderEntries(folder.path()), (QStringList{QStringLiteral("nobody"), QStringLiteral("wichtig")}));
 }
 
 void TestReportMetrics::refusesWhatIsNoFile_data()
