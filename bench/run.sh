@@ -44,7 +44,7 @@ postgres=(--postgresql)
 if [ -z "${PLATTWART_TEST_PG:-}" ]; then
     cluster=$(mktemp -d /tmp/plattwart-bench-pg.XXXXXX)
     trap '"$top/scripts/pg-test-server.sh" stop "$cluster"' EXIT
-    if "$top/scripts/pg-test-server.sh" start "$cluster" "${PLATTWART_BENCH_PG_PORT:-55433}"; then
+    if "$top/scripts/pg-test-server.sh" start "$cluster" ${PLATTWART_BENCH_PG_PORT:+"$PLATTWART_BENCH_PG_PORT"}; then
         # shellcheck disable=SC1091
         . "$cluster/env"
     else

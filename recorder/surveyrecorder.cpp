@@ -54,9 +54,11 @@ void SurveyRecorder::RecordSurvey(const SurveyTable &table)
     {
         Transaction run(m_database);
         const int serverId = machineKey(name, run);
+        // One reading of the clock for the run: its rows share day and time, also at midnight.
+        const QDateTime now = m_clock();
         QStringList letters;
         for (int row = 1; row < table.rowCount(); ++row)
-            letters << appendDriveRow(serverId, table, row);
+            letters << appendDriveRow(serverId, now, table, row);
         // The forecasts are computed here, once, where the days change; the readers take them as kept.
         ForecastKeeper(m_database).keepRecorded(serverId, letters);
         run.commit();
@@ -124,10 +126,8 @@ std::optional<int> SurveyRecorder::lookUpServer(const QString &name)
     return id;
 }
 
-QString SurveyRecorder::appendDriveRow(int serverId, const SurveyTable &table, int row)
+QString SurveyRecorder::appendDriveRow(int serverId, const QDateTime &now, const SurveyTable &table, int row)
 {
-    // One reading of the clock, so that a row recorded at midnight gets a matching day and time.
-    const QDateTime now = m_clock();
     const QString letter = table.cell(row, SurveyTable::Letter).left(1);
     m_laufwerke.append({serverId, now.date(), now.time(), letter, sizeValue(table.cell(row, SurveyTable::Capacity)),
                         sizeValue(table.cell(row, SurveyTable::Free))});

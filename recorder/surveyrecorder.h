@@ -28,7 +28,7 @@ public:
     // The name under which the machine is recorded; the host's name (ComputerNameText) unless set.
     // A longer name than the column holds is cut, and the cut is said on standard error.
     void setMachineName(const QString &name);
-    // Where the date and time of each Laufwerke row come from; the local clock unless set.
+    // Where the date and time of the Laufwerke rows come from, read once per run; the local clock unless set.
     void setClock(const std::function<QDateTime()> &clock);
 
     // Connects, finds or adds the machine's Server row and adds one Laufwerke row per drive row of
@@ -44,7 +44,7 @@ private:
     // The smallest ID of the Server rows with this name; none when there is no such row.
     std::optional<int> lookUpServer(const QString &name);
     // Returns the recorded drive letter.
-    QString appendDriveRow(int serverId, const SurveyTable &table, int row);
+    QString appendDriveRow(int serverId, const QDateTime &now, const SurveyTable &table, int row);
 
     ProviderNotice &m_notice;
     QString m_iniPath;

@@ -157,6 +157,11 @@ QString weekChangeText(const FleetDigest &digest, const QLocale &locale)
            % QStringLiteral(", frei ") % signedSize(change.freeMb, locale);
 }
 
+QString moreText(int count, const QLocale &locale)
+{
+    return count > 0 ? QStringLiteral("… und %1 weitere").arg(locale.toString(count)) : QString();
+}
+
 QString chartLimitText(qsizetype charts, qsizetype problems, const QLocale &locale)
 {
     if (charts >= problems)

@@ -42,6 +42,8 @@ QString totalsText(const FleetDigest::Totals &totals, const QLocale &locale);
 // "seit dem 10.12.2026 (48 Laufwerke an beiden Tagen): Kapazität +0 Bytes, frei -12,50 GB"; empty where no
 // drive was recorded on both days.
 QString weekChangeText(const FleetDigest &digest, const QLocale &locale);
+// "… und 49.800 weitere": the end of a list that leaves count entries out; empty where it leaves none out.
+QString moreText(int count, const QLocale &locale);
 // "Diagramme der 50 dringendsten von 70 Laufwerken." where not every problem drive has one, what is missing
 // where none has; else empty.
 QString chartLimitText(qsizetype charts, qsizetype problems, const QLocale &locale);

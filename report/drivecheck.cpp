@@ -1,6 +1,7 @@
 #include "drivecheck.h"
 
 #include "daytext.h"
+#include "printabletext.h"
 #include "servermarks.h"
 
 #include <QStringBuilder>
@@ -33,11 +34,9 @@ QString statusLine(DriveCheck::State state, const QString &text)
 }
 
 // A name as it may stand in the line: no line break (the line would end), no '|' (performance data follow it).
-QString lineText(QString text)
+QString lineText(const QString &text)
 {
-    std::replace_if(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; },
-                    QLatin1Char(' '));
-    return text.replace(QLatin1Char('|'), QLatin1Char('/'));
+    return printabletext::of(text).replace(QLatin1Char('|'), QLatin1Char('/'));
 }
 
 // A performance label in single quotes: '=' is not allowed in it, a quote is doubled.
@@ -63,6 +62,17 @@ QString limitRange(const Thresholds::SpaceLimit &limit, const Megabytes &capacit
 QString countText(qsizetype count, const char *one, const char *many)
 {
     return QString::number(count) % QLatin1Char(' ') % QLatin1String(count == 1 ? one : many);
+}
+
+qsizetype utf8Bytes(const QString &text)
+{
+    return text.toUtf8().size();
+}
+
+// "; … und 49800 weitere" after the problems named, for those left out.
+QString restText(qsizetype count)
+{
+    return QStringLiteral("; … und %1 weitere").arg(count);
 }
 
 } // namespace
@@ -106,11 +116,19 @@ QString DriveCheck::output(const QLocale &locale) const
     const QStringList marks = servermarks::marks(serverIds, [this](size_t item, const QString &mark) -> QString {
         return performanceLabel(m_drives[item].latest.server + mark, m_drives[item].latest.letter);
     });
-    QStringList performance;
-    for (size_t item = 0; item < m_drives.size(); ++item)
-        performance << performanceData(m_drives[item], marks[qsizetype(item)]);
-    return statusLine(state(), summary(locale)) % QStringLiteral(" | ") % performance.join(QLatin1Char(' '))
-           % QLatin1Char('\n');
+    const QString head = statusLine(state(), QString());
+    // The words before '|', its blank included, within textBytes.
+    QString line = head % summary(locale, textBytes - utf8Bytes(head) - 1) % QStringLiteral(" |");
+    // The most urgent drives' data, as many as the line holds with its line end.
+    qsizetype bytes = utf8Bytes(line) + 1;
+    for (size_t item = 0; item < m_drives.size(); ++item) {
+        const QString data = QLatin1Char(' ') % performanceData(m_drives[item], marks[qsizetype(item)]);
+        bytes += utf8Bytes(data);
+        if (bytes > lineBytes)
+            break;
+        line += data;
+    }
+    return line % QLatin1Char('\n');
 }
 
 QString DriveCheck::unknownOutput(const QString &message)
@@ -118,22 +136,34 @@ QString DriveCheck::unknownOutput(const QString &message)
     return statusLine(State::Unknown, lineText(message)) % QLatin1Char('\n');
 }
 
-QString DriveCheck::summary(const QLocale &locale) const
+QString DriveCheck::summary(const QLocale &locale, qsizetype room) const
 {
-    QStringList problems;
     std::set<QString> machines;
+    qsizetype problems = 0;
     for (const OverviewRow &drive : m_drives) {
         machines.insert(drive.latest.server);
-        if (drive.status != Thresholds::Status::Ok)
-            problems << problem(drive, m_referenceDay, locale);
+        problems += drive.status != Thresholds::Status::Ok;
     }
     const qsizetype drives = qsizetype(m_drives.size());
-    if (problems.isEmpty()) {
+    if (problems == 0) {
         return countText(drives, "Laufwerk", "Laufwerke") % QStringLiteral(" auf ")
                % countText(qsizetype(machines.size()), "Rechner", "Rechnern") % QStringLiteral(" in Ordnung");
     }
-    return QStringLiteral("%1 von %2 auffällig: ").arg(problems.size()).arg(countText(drives, "Laufwerk", "Laufwerken"))
-           % problems.join(QStringLiteral("; "));
+    QString text = QStringLiteral("%1 von %2 auffällig: ").arg(problems).arg(countText(drives, "Laufwerk", "Laufwerken"));
+    // The most urgent come first; each is named while the words of those left out still fit after it.
+    qsizetype named = 0;
+    qsizetype bytes = utf8Bytes(text) + utf8Bytes(restText(problems));
+    for (const OverviewRow &drive : m_drives) {
+        if (drive.status == Thresholds::Status::Ok)
+            continue;
+        const QString words = (named == 0 ? QString() : QStringLiteral("; ")) % problem(drive, m_referenceDay, locale);
+        bytes += utf8Bytes(words);
+        if (bytes > room)
+            break;
+        text += words;
+        ++named;
+    }
+    return named == problems ? text : text % restText(problems - named).mid(named == 0 ? 2 : 0);
 }
 
 QString DriveCheck::problem(const OverviewRow &drive, const QDate &referenceDay, const QLocale &locale)

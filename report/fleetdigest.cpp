@@ -45,13 +45,18 @@ FleetDigest::FleetDigest(const QDate &referenceDay, const std::vector<OverviewRo
     QSet<QString> stopped;
     for (const StoppedMachine &machine : m_stopped)
         stopped.insert(machine.server);
+    listStoppedMachines();
     for (const OverviewRow &row : today) {
         ++m_counts[int(row.status)];
         if (row.status == Thresholds::Status::Ok) {
-            if (includeOk)
+            if (includeOk && m_okRows.size() < size_t(listedShown))
                 m_okRows.push_back(row);
         } else if (row.status != Thresholds::Status::Stale || !stopped.contains(row.latest.server)) {
-            m_problems.push_back(row);
+            // The drives of a stopped machine are listed with it, not again among the problem drives.
+            if (m_listed[int(row.status)]++ < listedShown)
+                m_problems.push_back(row);
+            else
+                ++m_unlisted[int(row.status)];
         }
     }
     compareWithEarlierDays(today, earlier);
@@ -70,6 +75,21 @@ std::vector<OverviewRow> FleetDigest::ofServer(const std::vector<OverviewRow> &r
 int FleetDigest::count(Thresholds::Status status) const
 {
     return m_counts[int(status)];
+}
+
+int FleetDigest::problemCount() const
+{
+    int problems = 0;
+    for (const Thresholds::Status status : problemStatuses)
+        problems += count(status);
+    return problems;
+}
+
+int FleetDigest::unlisted(Thresholds::Status status) const
+{
+    if (status == Thresholds::Status::Ok)
+        return m_okRows.empty() ? 0 : count(status) - int(m_okRows.size());
+    return m_unlisted[int(status)];
 }
 
 void FleetDigest::findStoppedMachines(const std::vector<OverviewRow> &today)
@@ -97,6 +117,15 @@ void FleetDigest::findStoppedMachines(const std::vector<OverviewRow> &today)
     }
     std::stable_sort(m_stopped.begin(), m_stopped.end(),
                      [](const StoppedMachine &a, const StoppedMachine &b) { return a.lastDay < b.lastDay; });
+}
+
+// The stopped machines that the list names: the first listedShown, the rest counted.
+void FleetDigest::listStoppedMachines()
+{
+    if (m_stopped.size() > size_t(listedShown)) {
+        m_unlistedStopped = int(m_stopped.size()) - listedShown;
+        m_stopped.erase(m_stopped.begin() + listedShown, m_stopped.end());
+    }
 }
 
 void FleetDigest::compareWithEarlierDays(const std::vector<OverviewRow> &today, const EarlierRecordings &earlier)

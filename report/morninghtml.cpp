@@ -87,6 +87,13 @@ QString driveRow(const OverviewRow &drive, const Chart &chart, const FleetDigest
     return row(details % chartBlock(drive, chart, digest, locale), QStringLiteral("border-bottom:1px solid #eeeeee;"));
 }
 
+// The end of a list that leaves entries out: "… und 49.800 weitere"; nothing where it leaves none out.
+QString moreRow(int count, const QLocale &locale)
+{
+    const QString more = digesttext::moreText(count, locale);
+    return more.isEmpty() ? QString() : row(small(more), QStringLiteral("padding-top:4px;padding-bottom:4px;"));
+}
+
 QString problemRows(const FleetDigest &digest, const std::vector<Chart> &charts, const QLocale &locale)
 {
     QString html;
@@ -94,12 +101,16 @@ QString problemRows(const FleetDigest &digest, const std::vector<Chart> &charts,
     for (size_t i = 0; i < digest.problems().size(); ++i) {
         const OverviewRow &drive = digest.problems()[i];
         if (section != drive.status) {
+            if (section)
+                html += moreRow(digest.unlisted(*section), locale);
             section = drive.status;
             html += heading(digesttext::sectionTitle(drive.status), statusColour(drive.status));
         }
         html += driveRow(drive, i < charts.size() ? charts[i] : Chart(), digest, locale);
     }
-    if (const QString limit = digesttext::chartLimitText(qsizetype(charts.size()), qsizetype(digest.problems().size()), locale);
+    if (section)
+        html += moreRow(digest.unlisted(*section), locale);
+    if (const QString limit = digesttext::chartLimitText(qsizetype(charts.size()), qsizetype(digest.problemCount()), locale);
         !limit.isEmpty())
         html += row(small(limit));
     return html;
@@ -121,7 +132,7 @@ QString stoppedRows(const FleetDigest &digest, const QLocale &locale)
     for (const FleetDigest::StoppedMachine &machine : digest.stoppedMachines())
         lines << QStringLiteral("<b>") % escaped(machine.server) % QStringLiteral("</b>: ")
                      % escaped(digesttext::lastRecordingText(machine.lastDay, digest.referenceDay(), locale));
-    return lineRows(digesttext::stoppedTitle(), lines);
+    return lineRows(digesttext::stoppedTitle(), lines) % moreRow(digest.unlistedStoppedMachines(), locale);
 }
 
 QString fallRows(const FleetDigest &digest, const QLocale &locale)
@@ -147,7 +158,7 @@ QString otherRows(const FleetDigest &digest, const QLocale &locale)
     for (const OverviewRow &drive : digest.okRows())
         lines << badge(drive.status) % QStringLiteral(" <b>") % escaped(digesttext::driveName(drive.latest))
                      % QStringLiteral("</b>: ") % escaped(digesttext::freeText(drive.latest, locale));
-    return lineRows(digesttext::othersTitle(), lines);
+    return lineRows(digesttext::othersTitle(), lines) % moreRow(digest.unlisted(Thresholds::Status::Ok), locale);
 }
 
 } // namespace

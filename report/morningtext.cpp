@@ -1,6 +1,7 @@
 #include "morningtext.h"
 
 #include "digesttext.h"
+#include "printabletext.h"
 
 #include <QStringBuilder>
 #include <QStringList>
@@ -46,16 +47,27 @@ void addDrive(QStringList &lines, const OverviewRow &row, const FleetDigest &dig
         lines << QStringLiteral("  ") % digesttext::lastRecordingText(row.latest.day, digest.referenceDay(), locale);
 }
 
+// The end of a list that leaves entries out: "… und 49.800 weitere".
+void addMore(QStringList &lines, int count, const QLocale &locale)
+{
+    if (const QString more = digesttext::moreText(count, locale); !more.isEmpty())
+        lines << more;
+}
+
 void addProblems(QStringList &lines, const FleetDigest &digest, const QLocale &locale)
 {
     std::optional<Thresholds::Status> section;
     for (const OverviewRow &row : digest.problems()) {
         if (section != row.status) {
+            if (section)
+                addMore(lines, digest.unlisted(*section), locale);
             section = row.status;
             addSection(lines, digesttext::sectionTitle(row.status));
         }
         addDrive(lines, row, digest, locale);
     }
+    if (section)
+        addMore(lines, digest.unlisted(*section), locale);
 }
 
 void addOthers(QStringList &lines, const FleetDigest &digest, const QLocale &locale)
@@ -65,6 +77,7 @@ void addOthers(QStringList &lines, const FleetDigest &digest, const QLocale &loc
     addSection(lines, digesttext::othersTitle());
     for (const OverviewRow &row : digest.okRows())
         lines << digesttext::driveName(row.latest) % QStringLiteral(": ") % digesttext::freeText(row.latest, locale);
+    addMore(lines, digest.unlisted(Thresholds::Status::Ok), locale);
 }
 
 void addStopped(QStringList &lines, const FleetDigest &digest, const QLocale &locale)
@@ -75,6 +88,7 @@ void addStopped(QStringList &lines, const FleetDigest &digest, const QLocale &lo
     for (const FleetDigest::StoppedMachine &machine : digest.stoppedMachines())
         lines << machine.server % QStringLiteral(": ")
                      % digesttext::lastRecordingText(machine.lastDay, digest.referenceDay(), locale);
+    addMore(lines, digest.unlistedStoppedMachines(), locale);
 }
 
 void addFalls(QStringList &lines, const FleetDigest &digest, const QLocale &locale)
@@ -105,9 +119,10 @@ QString write(const FleetDigest &digest, const QLocale &locale, const QDateTime 
     addTotals(lines, digest, locale);
     addOthers(lines, digest, locale);
     lines << QString() << QStringLiteral("-- ") << digesttext::footer(made);
+    // A line break in a machine's name would start a line of its own.
     QStringList out;
     for (const QString &line : std::as_const(lines))
-        out << wrapped(line);
+        out << wrapped(printabletext::of(line));
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

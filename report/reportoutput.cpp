@@ -15,11 +15,13 @@ filereplacement::Target replaceableTarget(const QString &path)
     const filereplacement::Target target = filereplacement::target(path);
     if (target.otherKind.isEmpty())
         return target;
+    // Another user's link is where the way stops, in the name's place or in a folder's.
+    const QString way = target.foreignLink ? QStringLiteral("„%1“ führt über „%2“, und das ist %3")
+                                           : QStringLiteral("„%1“ führt zu „%2“, und das ist %3");
     const QString what = target.path == path
                              ? QStringLiteral("„%1“ ist %2").arg(QDir::toNativeSeparators(path), target.otherKind)
-                             : QStringLiteral("„%1“ führt zu „%2“, und das ist %3")
-                                   .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target.path),
-                                        target.otherKind);
+                             : way.arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(target.path),
+                                       target.otherKind);
     throw PlattwartError(QStringLiteral("Die Ausgabe geht nur in eine gewöhnliche Datei oder unter einen neuen "
                                         "Namen; %1.")
                              .arg(what));

@@ -1,17 +1,6 @@
 #include "texttable.h"
 
-#include <algorithm>
-
-namespace {
-
-QString printable(QString text)
-{
-    std::replace_if(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; },
-                    QLatin1Char(' '));
-    return text;
-}
-
-} // namespace
+#include "printabletext.h"
 
 TextTable::TextTable(QList<Column> columns)
     : m_columns(std::move(columns))
@@ -22,7 +11,7 @@ void TextTable::addRow(const QStringList &fields)
 {
     QStringList row;
     for (int i = 0; i < m_columns.size(); ++i)
-        row << printable(fields.value(i));
+        row << printabletext::of(fields.value(i));
     m_rows << row;
 }
 

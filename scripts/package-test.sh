@@ -4,7 +4,7 @@
 # the package to install and the morning report goes without pictures; plattwart-viewer brings the viewer, the
 # window module and the pictures. The installed recorder
 # records into the default SQLite database and, as the recorder role, into a PostgreSQL server of its own
-# (port PLATTWART_PACKAGE_PG_PORT, default 55433); the roles are refused what they must not do; the installed
+# (port PLATTWART_PACKAGE_PG_PORT, else a free one); the roles are refused what they must not do; the installed
 # plattwart-report reads both; the units and desktop entries validate, and where systemd runs it restarts a
 # failed run; "laufwerke.ini" lives in /etc/plattwart and the recorder follows it; removing the package keeps
 # the configuration and every database, purging removes the configuration and the password files and keeps
@@ -15,7 +15,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$top/build-package}
-port=${PLATTWART_PACKAGE_PG_PORT:-55433}
 
 prefix=/opt/plattwart
 ini=/etc/plattwart/plattwart.ini
@@ -211,9 +210,10 @@ ok "plattwart-viewer: the viewer starts ($viewer_message), /gui shows its window
 
 # --- the installed recorder against PostgreSQL, as the recorder role --------------------------------
 cluster=$(mktemp -d /tmp/plattwart-package-pg.XXXXXX)
-"$top/scripts/pg-test-server.sh" start "$cluster" "$port"
+"$top/scripts/pg-test-server.sh" start "$cluster" ${PLATTWART_PACKAGE_PG_PORT:+"$PLATTWART_PACKAGE_PG_PORT"}
 # shellcheck disable=SC1091
 . "$cluster/env"
+port=$PLATTWART_TEST_PG_PORT
 superuser() { psql -X -q -v ON_ERROR_STOP=1 -h "$PLATTWART_TEST_PG_SOCKET_DIR" -p "$port" -U postgres "$@"; }
 superuser -d postgres -c 'CREATE DATABASE plattwart'
 superuser -d plattwart -f "$prefix/schema/postgresql.sql"

@@ -10,7 +10,7 @@ export BUILD_DIR=${BUILD_DIR:-$top/build}
 if [ -z "${PLATTWART_TEST_PG:-}" ]; then
     cluster=$(mktemp -d /tmp/plattwart-pg.XXXXXX)
     trap '"$top/scripts/pg-test-server.sh" stop "$cluster"' EXIT
-    "$top/scripts/pg-test-server.sh" start "$cluster" "${PLATTWART_PG_PORT:-55432}"
+    "$top/scripts/pg-test-server.sh" start "$cluster" ${PLATTWART_PG_PORT:+"$PLATTWART_PG_PORT"}
     # shellcheck disable=SC1091
     . "$cluster/env"
 fi

@@ -4,7 +4,7 @@
 # E: a network drive and F: a CD-ROM drive. Then: the test programs built for Windows run as .exe; the
 # folder build-windows/dist is copied to C:\Plattwart as the README says and plattwart.exe records, without a
 # display, into SQLite and into a PostgreSQL test server on 127.0.0.1 (port PLATTWART_WINDOWS_PG_PORT,
-# default 55461); the Linux build's plattwart-report (BUILD_DIR, default build/) reads those rows; under
+# else a free one); the Linux build's plattwart-report (BUILD_DIR, default build/) reads those rows; under
 # Xvfb "plattwart.exe /gui" and plattwartViewer.exe show them, the viewer's grid, "Übersicht" and "Verlauf"
 # checked through Qt Test (screenshots in build-windows/screens).
 # Without a toolchain at hand (the cache /var/cache/plattwart-mingw or PLATTWART_MINGW_CACHE,
@@ -117,7 +117,7 @@ check_rows "$(today_sqlite)" SQLite
 # Its data lies in /tmp, which the server's user may enter wherever the clone lies (a clone under /root is closed
 # to it).
 pg_cluster=$(mktemp -d /tmp/plattwart-windows-pg.XXXXXX)
-"$top/scripts/pg-test-server.sh" start "$pg_cluster" "${PLATTWART_WINDOWS_PG_PORT:-55461}"
+"$top/scripts/pg-test-server.sh" start "$pg_cluster" ${PLATTWART_WINDOWS_PG_PORT:+"$PLATTWART_WINDOWS_PG_PORT"}
 # shellcheck disable=SC1091
 . "$pg_cluster/env"
 psql_admin() { runuser -u postgres -- psql -h "$PLATTWART_TEST_PG_SOCKET_DIR" -p "$PLATTWART_TEST_PG_PORT" -qAt -v ON_ERROR_STOP=1 "$@"; }

@@ -125,8 +125,13 @@ void LetterMemoryFile::write(const LetterMemory &memory, const LetterMemory &bas
     }
     LetterMemory merged = memory;
     merged.mergeChanges(base, read().memory, today);
-    // A link to anything but a regular file is itself replaced, as a FIFO or device in the file's place is.
+    // A link to anything but a regular file is itself replaced, as a FIFO or device in the file's place is;
+    // another user's link on the way is not passed.
     const filereplacement::Target target = filereplacement::target(m_path);
+    if (target.foreignLink && target.path != m_path)
+        throw PlattwartError(failure.arg(QDir::toNativeSeparators(m_path), QStringLiteral("„%1“ ist %2")
+                                                                                .arg(QDir::toNativeSeparators(target.path),
+                                                                                     target.otherKind)));
     if (!target.otherKind.isEmpty() && target.path != m_path)
         QFile::remove(m_path);
     QString error;

@@ -67,16 +67,20 @@ void TestSurveyRecorder::runsAddServerOnceAndOneRowPerFixedDisk()
 
     QVERIFY_THROWS_NO_EXCEPTION(recorder.RecordSurvey(survey));
     QCOMPARE(serverRows(fixture), QStringList{QStringLiteral("1|prüfstand-01")});
-    // Each row reads the clock afresh; E has less than half a MB free and stores NULL.
+    // The run reads the clock once: its rows share day and time; E has less than half a MB free and stores NULL.
     QCOMPARE(driveRows(fixture), (QStringList{QStringLiteral("1|2008-03-07|23:59:58|C|102400|40961"),
-                                              QStringLiteral("1|2008-03-07|23:59:59|E|1572864|")}));
+                                              QStringLiteral("1|2008-03-07|23:59:58|E|1572864|")}));
     QVERIFY(!recorder.database().isOpen());
 
-    // The second run finds the Server row; its rows fall on the next day.
+    // The second run finds the Server row. Its clock reads 23:59:59 and would read the next day for a second
+    // row: both rows keep the one reading; the third run's fall on the next day.
     QVERIFY_THROWS_NO_EXCEPTION(recorder.RecordSurvey(survey));
     QCOMPARE(serverRows(fixture).size(), 1);
-    QCOMPARE(driveRows(fixture).mid(2), (QStringList{QStringLiteral("1|2008-03-08|00:00:00|C|102400|40961"),
-                                                     QStringLiteral("1|2008-03-08|00:00:01|E|1572864|")}));
+    QCOMPARE(driveRows(fixture).mid(2), (QStringList{QStringLiteral("1|2008-03-07|23:59:59|C|102400|40961"),
+                                                     QStringLiteral("1|2008-03-07|23:59:59|E|1572864|")}));
+    QVERIFY_THROWS_NO_EXCEPTION(recorder.RecordSurvey(survey));
+    QCOMPARE(driveRows(fixture).mid(4), (QStringList{QStringLiteral("1|2008-03-08|00:00:00|C|102400|40961"),
+                                                     QStringLiteral("1|2008-03-08|00:00:00|E|1572864|")}));
     QCOMPARE(notice.count, 0);
 }
 

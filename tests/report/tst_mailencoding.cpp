@@ -1,6 +1,7 @@
 #include "mailaddress.h"
 #include "mailheader.h"
 #include "quotedprintable.h"
+#include "usageerror.h"
 
 #include <QtTest>
 
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void headerText_data();
     void headerText();
     void dateAndAddresses();
+    void addressForms_data();
+    void addressForms();
 };
 
 namespace {
@@ -100,6 +103,51 @@ void TestMailEncoding::dateAndAddresses()
              QByteArray("=?UTF-8?B?TcO8bGxlciwgSm8=?= <jo@example.org>"));
     QCOMPARE(MailAddress::parse(QStringLiteral("Ops, Nacht <ops@example.org>")).headerText(),
              QByteArray("\"Ops, Nacht\" <ops@example.org>"));
+}
+
+void TestMailEncoding::addressForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("header");     // empty: refused
+    const QString local64 = QString(64, QLatin1Char('a'));
+    const QString label63 = QString(63, QLatin1Char('b'));
+    QTest::newRow("quoted-pair in the name") << QStringLiteral("\"Jo \\\"der Admin\\\"\" <jo@example.org>")
+                                             << QByteArray("\"Jo \\\"der Admin\\\"\" <jo@example.org>");
+    QTest::newRow("backslash in the name") << QStringLiteral("\"a\\\\b\" <jo@example.org>")
+                                           << QByteArray("\"a\\\\b\" <jo@example.org>");
+    QTest::newRow("quoted local part") << QStringLiteral("\"jo doe\\\"x\"@example.org")
+                                       << QByteArray("\"jo doe\\\"x\"@example.org");
+    QTest::newRow("internationalized domain") << QStringLiteral("Admin <admin@bücher.example>")
+                                              << QByteArray("Admin <admin@xn--bcher-kva.example>");
+    QTest::newRow("its ASCII form") << QStringLiteral("admin@xn--bcher-kva.example")
+                                    << QByteArray("admin@xn--bcher-kva.example");
+    QTest::newRow("64 octets before the @") << local64 + QStringLiteral("@example.org")
+                                            << (local64 + QStringLiteral("@example.org")).toLatin1();
+    QTest::newRow("65 octets before the @") << local64 + QStringLiteral("a@example.org") << QByteArray();
+    QTest::newRow("label of 63 octets") << QStringLiteral("a@") + label63 + QStringLiteral(".org")
+                                        << (QStringLiteral("a@") + label63 + QStringLiteral(".org")).toLatin1();
+    QTest::newRow("label of 64 octets") << QStringLiteral("a@b") + label63 + QStringLiteral(".org") << QByteArray();
+    QTest::newRow("address over 254 octets")
+        << QStringLiteral("a@") + QStringList(4, label63).join(QLatin1Char('.')) << QByteArray();
+    QTest::newRow("2004 characters") << QString(1983, QLatin1Char('n')) + QStringLiteral(" <admin@example.org>")
+                                     << QByteArray();
+    QTest::newRow("name line over 998 characters")
+        << QString(980, QLatin1Char('n')) + QStringLiteral(", x <admin@example.org>") << QByteArray();
+    QTest::newRow("quote left open") << QStringLiteral("\"Jo \\\" <jo@example.org>") << QByteArray();
+    QTest::newRow("unquoted quote") << QStringLiteral("Jo \"x <jo@example.org>") << QByteArray();
+    QTest::newRow("umlaut before the @") << QStringLiteral("jörg@example.org") << QByteArray();
+    QTest::newRow("bad domain") << QStringLiteral("admin@-example.org") << QByteArray();
+}
+
+void TestMailEncoding::addressForms()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, header);
+    if (header.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(UsageError, MailAddress::parse(text));
+        return;
+    }
+    QCOMPARE(MailAddress::parse(text).headerText(), header);
 }
 
 QTEST_GUILESS_MAIN(TestMailEncoding)

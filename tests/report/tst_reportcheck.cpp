@@ -1,3 +1,4 @@
+#include "drivecheck.h"
 #include "recordings.h"
 #include "reportrun.h"
 #include "testdatabase.h"
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void refusedCommandLines_data();
     void refusedCommandLines();
     void unreadableDatabaseIsUnknown();
+    void troubledFleetStaysWithinTheLine();
 };
 
 namespace {
@@ -237,6 +239,44 @@ void TestReportCheck::unreadableDatabaseIsUnknown()
     const ReportResult noProvider = report.run({QStringLiteral("pruefen")});
     QCOMPARE(noProvider.exitCode, 3);
     QVERIFY2(noProvider.outputText().startsWith(QStringLiteral("PLATTWART UNKNOWN - ")), noProvider.output.constData());
+}
+
+
+// 50 000 drives in warning: one line within what Nagios reads, its state's words within NRPE's packet, the
+// most urgent drives named and their data kept, the rest counted.
+void TestReportCheck::troubledFleetStaysWithinTheLine()
+{
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    {
+        Database database;
+        database.setConnectionString(fixture.connectionString());
+        QVERIFY_THROWS_NO_EXCEPTION(database.open());
+        Recordings(database).addMachines(QStringLiteral("pc"), 50000, QStringLiteral("C"), today, 100000, 15000);
+    }
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
+    report.writeIni(fixture);
+    const ReportResult result = report.run({QStringLiteral("pruefen")});
+    QCOMPARE(result.errorOutput, QString());
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.output.size() <= DriveCheck::lineBytes, qPrintable(QString::number(result.output.size())));
+    QCOMPARE(result.output.count('\n'), 1);
+    QVERIFY(result.output.endsWith('\n'));
+    const QList<QByteArray> parts = result.output.trimmed().split('|');
+    QCOMPARE(parts.size(), 2);
+    QVERIFY2(parts[0].size() <= DriveCheck::textBytes, parts[0].constData());
+    const QString text = QString::fromUtf8(parts[0]);
+    QVERIFY2(text.startsWith(QStringLiteral("PLATTWART WARNING - 50000 von 50000 Laufwerken auffällig: pc-00001 C Warnung "
+                                            "(15,00 % frei (15.000 MB)); pc-00002 C Warnung")),
+             qPrintable(text));
+    const QRegularExpressionMatch rest = QRegularExpression(QStringLiteral("; … und (\\d+) weitere $")).match(text);
+    QVERIFY2(rest.hasMatch(), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral(" Warnung")) + rest.captured(1).toInt(), 50000);
+    const QList<QByteArray> performance = parts[1].trimmed().split(' ');
+    QVERIFY(performance.size() > 10);
+    QCOMPARE(performance.first(), QByteArray("'pc-00001_C'=15000MB;20000:;10000:;0;100000"));
+    QVERIFY(performance.last().endsWith(";0;100000"));
 }
 
 QTEST_GUILESS_MAIN(TestReportCheck)

@@ -1,3 +1,4 @@
+#include "fleetdigest.h"
 #include "mailtools.h"
 #include "recordings.h"
 #include "reportrun.h"
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void optionsChooseTheRows();
     void deliveredWhole();
     void rendersInChromium();
+    void troubledFleetMakesASmallMail();
 };
 
 namespace {
@@ -296,6 +298,51 @@ void TestReportMail::rendersInChromium()
                                          QDir(shots).filePath(QStringLiteral("mail.png")), problem),
              QStringLiteral("LOADED 2 OF 2"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// 50 000 drives in warning and a critical one whose machine has a line break in its name: the mail names
+// the first 100 of each status and counts the rest, stays under 3 MB, and its text part keeps the name on
+// one line.
+void TestReportMail::troubledFleetMakesASmallMail()
+{
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    {
+        Database database;
+        database.setConnectionString(fixture.connectionString());
+        QVERIFY_THROWS_NO_EXCEPTION(database.open());
+        Recordings recordings(database);
+        recordings.addMachines(QStringLiteral("pc"), 50000, QStringLiteral("C"), referenceDay, 100000, 15000);
+        recordings.add(QStringLiteral("umbruch\nim Namen"), QStringLiteral("C"), referenceDay, QTime(6, 0), 100000, 3000);
+    }
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
+    report.writeIni(fixture);
+    const ReportResult result = report.run(QStringList{QStringLiteral("bericht"), QStringLiteral("--stichtag=30.11.2026")}
+                                           + recipients);
+    QCOMPARE(result.errorOutput, QString());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.output.size() < 3 * 1024 * 1024, qPrintable(QString::number(result.output.size())));
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bericht.eml"));
+    QVERIFY(writeFile(path, result.output));
+
+    QString problem;
+    const QJsonObject mail = mailtools::checkMessage(path, QString(), problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(texts(mail[QLatin1String("defects")]), QStringList());
+    QCOMPARE(mail[QLatin1String("subject")].toString(), QStringLiteral("Plattwart: 1 kritisch, 50.000 Warnung – 30.11.2026"));
+    const QStringList lines = mail[QLatin1String("text")].toString().split(QLatin1Char('\n'));
+    const qsizetype warnings = lines.indexOf(QStringLiteral("Warnung"));
+    QVERIFY(warnings > 0);
+    QCOMPARE(lines.indexOf(QStringLiteral("umbruch im Namen, Laufwerk C")), lines.indexOf(QStringLiteral("Kritisch")) + 2);
+    QVERIFY(!lines.contains(QStringLiteral("im Namen, Laufwerk C")));
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^pc-\\d{5}, Laufwerk C$"))).size(), FleetDigest::listedShown);
+    QVERIFY2(lines.indexOf(QStringLiteral("… und 49.900 weitere")) > warnings, qPrintable(lines.join(QLatin1Char('\n'))));
+    const QString htmlText = mail[QLatin1String("htmlText")].toString();
+    for (const QString &expected : {QStringLiteral("… und 49.900 weitere"),
+                                    QStringLiteral("Diagramme der 50 dringendsten von 50.001 Laufwerken.")})
+        QVERIFY2(htmlText.contains(expected), qPrintable(expected));
 }
 
 QTEST_GUILESS_MAIN(TestReportMail)

@@ -1,3 +1,4 @@
+#include "extradisks.h"
 #include "filenodes.h"
 #include "metricsclients.h"
 #include "recordings.h"
@@ -9,13 +10,16 @@
 #include <QFile>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 // "plattwart-report metriken" for Prometheus: the real readers accept the output (promtool check metrics)
 // and serve it (prometheus-node-exporter's textfile collector, read back from its /metrics), label values
-// escaped; --ausgabe replaces the file in one step, only ever a regular file or a new name.
+// escaped; --ausgabe (and bericht's --html) replaces the file in one step, only ever a regular file or a new
+// name; a full or read-only disk fails the run and keeps the old file; another user's link is not followed.
 class TestReportMetrics : public QObject
 {
     Q_OBJECT
@@ -24,6 +28,10 @@ private Q_SLOTS:
     void servedByNodeExporter_data() { TestDatabase::addEngineRows(); }
     void servedByNodeExporter();
     void failedWriteKeepsTheOldFile();
+    void fullOrReadOnlyDiskKeepsTheOldFile_data();
+    void fullOrReadOnlyDiskKeepsTheOldFile();
+    void anotherUsersLinkIsNotFollowed_data();
+    void anotherUsersLinkIsNotFollowed();
     void refusesWhatIsNoFile_data();
     void refusesWhatIsNoFile();
     void writesWhereLinksLead_data();
@@ -114,6 +122,30 @@ QStringList folderEntries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// Fills the file system of folder up to its last byte with one file there.
+bool fillUp(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/fuellung")).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const QByteArray block(4096, 'x');
+    qsizetype size = block.size();
+    while (fd >= 0 && size > 0) {
+        const ssize_t written = ::write(fd, block.constData(), size_t(size));
+        if (written < 0)
+            size /= 2;
+    }
+    const bool full = fd >= 0 && errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+// The arguments that write the report into path: the metrics or the morning page.
+QStringList writingArguments(const QString &command, const QString &path)
+{
+    return command == QLatin1String("metriken") ? QStringList{command, QStringLiteral("--ausgabe"), path}
+                                                : QStringList{command, QStringLiteral("--html"), path};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Node)
@@ -176,6 +208,115 @@ void TestReportMetrics::failedWriteKeepsTheOldFile()
     report.writeIni("[DB]\nProvider=Provider=SQLite;Data Source=fehlt.db\n");
     QCOMPARE(report.run({QStringLiteral("metriken"), QStringLiteral("--ausgabe"), path}).exitCode, 1);
     QCOMPARE(fileContents(path), QByteArray("plattwart_frei_bytes 1\n"));
+}
+
+void TestReportMetrics::fullOrReadOnlyDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("reason");
+    const QString full = QStringLiteral("auf dem Datenträger ist kein Platz mehr frei");
+    const QString readOnly = QStringLiteral("das Dateisystem ist nur lesbar eingehängt");
+    QTest::newRow("metrics on a full disk") << QStringLiteral("metriken") << false << full;
+    QTest::newRow("page on a full disk") << QStringLiteral("bericht") << false << full;
+    QTest::newRow("metrics on a read-only disk") << QStringLiteral("metriken") << true << readOnly;
+    QTest::newRow("page on a read-only disk") << QStringLiteral("bericht") << true << readOnly;
+}
+
+// A tmpfs of 64 KB: the report (a few KB, within any write buffer) fails, and the old file stays whole.
+void TestReportMetrics::fullOrReadOnlyDiskKeepsTheOldFile()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    {
+        Database database;
+        database.setConnectionString(fixture.connectionString());
+        QVERIFY_THROWS_NO_EXCEPTION(database.open());
+        recordFleet(database);
+    }
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
+    report.writeIni(fixture);
+    ExtraDisks disks(0);
+    if (!disks.isReady() || !disks.addRamDisk(QStringLiteral("klein"), QStringLiteral("size=64k")))
+        QSKIP(qPrintable(disks.problem()));
+    const QString folder = disks.mountPoint(QStringLiteral("klein"));
+    const QString path = folder + QStringLiteral("/ausgabe");
+    const QByteArray old("# der vorige Stand\n");
+    QFile previous(path);
+    QVERIFY(previous.open(QIODevice::WriteOnly) && previous.write(old) == old.size());
+    previous.close();
+    if (readOnly)
+        QVERIFY2(disks.remount(QStringLiteral("klein"), QStringLiteral("ro")), qPrintable(disks.problem()));
+    else
+        QVERIFY(fillUp(folder));
+    const QStringList entriesBefore = folderEntries(folder);
+
+    const ReportResult result = report.run(writingArguments(command, path));
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.output, QByteArray());
+    QCOMPARE(result.errorOutput.trimmed(), QStringLiteral("plattwart-report: Die Datei „%1“ konnte nicht geschrieben "
+                                                          "werden: %2").arg(path, reason));
+    QCOMPARE(fileContents(path), old);
+    QCOMPARE(folderEntries(folder), entriesBefore);
+}
+
+void TestReportMetrics::anotherUsersLinkIsNotFollowed_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("inFolder");
+    QTest::newRow("metrics, the name a link") << QStringLiteral("metriken") << false;
+    QTest::newRow("page, the name a link") << QStringLiteral("bericht") << false;
+    QTest::newRow("metrics, a folder a link") << QStringLiteral("metriken") << true;
+    QTest::newRow("page, a folder a link") << QStringLiteral("bericht") << true;
+}
+
+// Root writes into a folder that another user owns, where that user has put a link to a file of root's, or
+// to root's folder in the place of a folder: the link is neither followed nor replaced, the file stays as it was.
+void TestReportMetrics::anotherUsersLinkIsNotFollowed()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, inFolder);
+    const passwd *nobody = ::getpwnam("nobody");
+    if (geteuid() != 0 || !nobody)
+        QSKIP("needs root and the user nobody");
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    {
+        Database database;
+        database.setConnectionString(fixture.connectionString());
+        QVERIFY_THROWS_NO_EXCEPTION(database.open());
+        recordFleet(database);
+    }
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
+    report.writeIni(fixture);
+    const QTemporaryDir folder;
+    const QString rootsFile = folder.filePath(QStringLiteral("wichtig"));
+    QFile important(rootsFile);
+    QVERIFY(important.open(QIODevice::WriteOnly) && important.write("geheim\n") > 0);
+    important.close();
+    const QString usersFolder = folder.filePath(QStringLiteral("nobody"));
+    QVERIFY(QDir().mkdir(usersFolder));
+    const QString link = usersFolder + (inFolder ? QStringLiteral("/daten") : QStringLiteral("/wichtig"));
+    QVERIFY(QFile::link(inFolder ? folder.path() : rootsFile, link));
+    QCOMPARE(::lchown(QFile::encodeName(link).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    QCOMPARE(::chown(QFile::encodeName(usersFolder).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const QString output = inFolder ? link + QStringLiteral("/wichtig") : link;
+
+    const ReportResult result = report.run(writingArguments(command, output));
+    QCOMPARE(result.exitCode, 1);
+    const QString refusal = inFolder ? QStringLiteral("„%1“ führt über „%2“, und das ist").arg(output, link)
+                                     : QStringLiteral("„%1“ ist").arg(link);
+    QVERIFY2(result.errorOutput.contains(refusal + QStringLiteral(" eine symbolische Verknüpfung des Benutzers „nobody“")),
+             qPrintable(result.errorOutput));
+    QCOMPARE(fileContents(rootsFile), QByteArray("geheim\n"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(folderEntries(usersFolder), QStringList{QFileInfo(link).fileName()});
+    QCOMPARE(folderEntries(folder.path()), (QStringList{QStringLiteral("nobody"), QStringLiteral("wichtig")}));
 }
 
 void TestReportMetrics::refusesWhatIsNoFile_data()

@@ -113,7 +113,11 @@ void TestLinuxDrivePlatform::rootFiguresMatchDf()
 {
     LinuxDrivePlatform platform;
     // Free space moves while others write: the survey's figure must lie between the df readings taken
-    // before and after it. Where it moved too far to tell rounding from movement, the survey is taken again.
+    // before and after it. Another process may write and delete a file between the readings, so that both
+    // miss what the survey saw: the triple is then taken again, and a figure that is wrong (not the space
+    // that df shows) fails every attempt. Where the space moved too far to tell rounding from movement,
+    // the attempt does not count.
+    QString mismatch = QStringLiteral("the free space of / kept moving by more than 64 MB during a survey");
     for (int attempt = 0; attempt < 20; ++attempt) {
         const DfFigures before = dfOfRoot();
         QVERIFY(before.size > 0);
@@ -127,11 +131,11 @@ void TestLinuxDrivePlatform::rootFiguresMatchDf()
         const qint64 low = digitsOf(megabytesText(std::min(before.avail, after.avail)));
         const qint64 high = digitsOf(megabytesText(std::max(before.avail, after.avail)));
         const qint64 free = digitsOf(table.cell(1, SurveyTable::Free));
-        QVERIFY2(low <= free && free <= high,
-                 qPrintable(QStringLiteral("%1 MB free, df said %2 to %3").arg(free).arg(low).arg(high)));
-        return;
+        if (low <= free && free <= high)
+            return;
+        mismatch = QStringLiteral("%1 MB free, df said %2 to %3").arg(free).arg(low).arg(high);
     }
-    QFAIL("the free space of / kept moving by more than 64 MB during a survey");
+    QFAIL(qPrintable(mismatch));
 }
 
 void TestLinuxDrivePlatform::pinFileBesideTheProgram()

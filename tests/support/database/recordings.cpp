@@ -37,3 +37,13 @@ void Recordings::addDaily(const QString &machine, const QString &letter, const Q
         add(machine, letter, day, QTime(6, 0), capacityMb, freeOnFrom + perDay * from.daysTo(day));
     days.commit();
 }
+
+void Recordings::addMachines(const QString &prefix, int count, const QString &letter, const QDate &day,
+                             qint64 capacityMb, qint64 freeMb)
+{
+    Transaction fleet(m_database);
+    for (int number = 1; number <= count; ++number)
+        add(QStringLiteral("%1-%2").arg(prefix).arg(number, 5, 10, QLatin1Char('0')), letter, day, QTime(6, 0),
+            capacityMb, freeMb);
+    fleet.commit();
+}

@@ -20,6 +20,10 @@ public:
     // One recording a day at 06:00 on the days from..to, free space changing by perDay from freeOnFrom.
     void addDaily(const QString &machine, const QString &letter, const QDate &from, const QDate &to,
                   qint64 capacityMb, qint64 freeOnFrom, int perDay);
+    // A fleet in one transaction: count machines "prefix-00001" and on, each with one drive recorded once at
+    // 06:00 of day.
+    void addMachines(const QString &prefix, int count, const QString &letter, const QDate &day, qint64 capacityMb,
+                     qint64 freeMb);
 
 private:
     Database &m_database;

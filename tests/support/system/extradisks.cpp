@@ -57,7 +57,7 @@ ExtraDisks::ExtraDisks(int fixedDisks, int ramDisks)
             return;
     }
     for (int disk = 1; disk <= ramDisks; ++disk) {
-        if (!mountRamDisk(QStringLiteral("ram%1").arg(disk)))
+        if (!addRamDisk(QStringLiteral("ram%1").arg(disk)))
             return;
     }
     m_ready = true;
@@ -70,20 +70,29 @@ ExtraDisks::~ExtraDisks()
         runTool(sbinTool(QStringLiteral("umount")), {point});
 }
 
-bool ExtraDisks::mountRamDisk(const QString &name)
+bool ExtraDisks::addRamDisk(const QString &name, const QString &options)
 {
-    const QString point = m_folder.filePath(name);
+    if (!m_problem.isNull())
+        return false;
+    const QString point = mountPoint(name);
     if (!QDir().mkpath(point)) {
         m_problem = QStringLiteral("cannot make %1").arg(point);
         return false;
     }
     m_problem = runTool(sbinTool(QStringLiteral("mount")),
-                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=4m"),
+                        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
                          QStringLiteral("tmpfs"), point});
     if (!m_problem.isNull())
         return false;
     m_mountPoints << point;
     return true;
+}
+
+bool ExtraDisks::remount(const QString &name, const QString &options)
+{
+    m_problem = runTool(sbinTool(QStringLiteral("mount")),
+                        {QStringLiteral("-o"), QStringLiteral("remount,") + options, mountPoint(name)});
+    return m_problem.isNull();
 }
 
 bool ExtraDisks::addFixedDisk(const QString &name, int megabytes, const QString &uuid)

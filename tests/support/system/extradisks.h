@@ -26,9 +26,11 @@ public:
     // Mounts one more fixed disk of that size at mountPoint(name), with the file-system UUID where one is
     // given; false, with the problem, where that fails.
     bool addFixedDisk(const QString &name, int megabytes = 16, const QString &uuid = {});
-
-private:
-    bool mountRamDisk(const QString &name);
+    // Mounts one more RAM disk (tmpfs) at mountPoint(name) with these mount options ("size=64k"); false,
+    // with the problem, where that fails.
+    bool addRamDisk(const QString &name, const QString &options = QStringLiteral("size=4m"));
+    // Mounts the disk at mountPoint(name) again with other options ("ro"), its files kept.
+    bool remount(const QString &name, const QString &options);
 
     QTemporaryDir m_folder;
     QStringList m_mountPoints;

@@ -13,9 +13,10 @@ constexpr int maxLinks = 40;
 
 } // namespace
 
+// Links on Windows are made by administrators or in developer mode: each is followed.
 Target target(const QString &path)
 {
-    Target found{path, false, {}};
+    Target found{path, false, {}, false};
     for (int links = 0; QFileInfo(found.path).isSymLink(); ++links) {
         if (links == maxLinks) {
             found.exists = true;
@@ -32,8 +33,10 @@ Target target(const QString &path)
 
 bool replace(const QString &path, const QByteArray &bytes, QString &error)
 {
+    // Unbuffered, so that a full disk fails the write itself rather than a flush whose error commit passes by.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.flush()
+        && file.commit())
         return true;
     error = file.errorString();
     return false;
