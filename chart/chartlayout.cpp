@@ -36,8 +36,8 @@ bool isRecorded(const DriveDay &day)
 }
 
 // The day the forecast's part of the chart reaches to: past the range's late day, or past the likely day
-// by as much again where the range is open; at most as far ahead as the recorded part reaches back, so that
-// a far-off day does not squeeze the recordings.
+// by as much again where the range is open; at most twice as far ahead as the recorded part reaches back, so
+// that a far-off day does not squeeze the recordings into less than a third of the width.
 QDate forecastEnd(const Forecast &forecast, const QDate &first)
 {
     const QDate start = forecast.pickedDay();
@@ -47,7 +47,7 @@ QDate forecastEnd(const Forecast &forecast, const QDate &first)
                                            : forecast.fullDay().addDays(std::max<qint64>(7, start.daysTo(forecast.fullDay())));
         end = end.addDays(std::max<qint64>(2, start.daysTo(end) / 10));
     }
-    const qint64 most = std::max<qint64>(30, first.daysTo(start));
+    const qint64 most = std::max<qint64>(30, 2 * first.daysTo(start));
     return std::min(end, start.addDays(most));
 }
 

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void nearlyFullDriveFillsTheHeight_data();
     void nearlyFullDriveFillsTheHeight();
     void forecastReachesPastTheLateDay();
+    void lateDayFurtherThanThePast();
     void openLateBound();
     void thresholds();
     void stoppedRecording();
@@ -278,6 +279,18 @@ void TestChartLayout::forecastReachesPastTheLateDay()
     QCOMPARE(layout.legend[2].text, QStringLiteral("Bereich (90 %)"));
 }
 
+// 30 recorded days and about 45 left: the axis reaches past the late day, though it lies further ahead than
+// the recordings reach back.
+void TestChartLayout::lateDayFurtherThanThePast()
+{
+    const ChartInput input = inputOf(chartdays::falling(reference, 30, 512 * 1024, 74000, -1000, 300));
+    const Forecast &forecast = *input.forecast;
+    QVERIFY(forecast.lateDay().isValid());
+    const ChartLayout layout(input, size, labelFont());
+    QVERIFY(layout.first.daysTo(reference) < reference.daysTo(forecast.lateDay()));
+    QVERIFY(layout.last > forecast.lateDay());
+}
+
 // A slow fall with a wide spread: the flattest bound reaches zero only beyond what the days carry, so the band
 // runs to the edge.
 void TestChartLayout::openLateBound()
@@ -291,8 +304,8 @@ void TestChartLayout::openLateBound()
     // The late edge ends on the right edge above zero.
     QCOMPARE(layout.band[1].x(), layout.plot.right());
     QVERIFY(layout.band[1].y() < layout.y(0));
-    // No more of the future than of the past.
-    QVERIFY(reference.daysTo(layout.last) <= layout.first.daysTo(reference));
+    // No more of the future than twice the past.
+    QVERIFY(reference.daysTo(layout.last) <= 2 * layout.first.daysTo(reference));
 }
 
 void TestChartLayout::thresholds()

@@ -161,15 +161,15 @@ void TestHistoryWindow::forecast()
     const QPolygonF &line = layout(*falling).forecastLine;
     QVERIFY(!line.isEmpty());
     QCOMPARE(line.first(), QPointF(layout(*falling).x(picked), layout(*falling).y(150000.0 - 100 * 399)));
-    // Full in 1101 days, far beyond the range: the future takes no more room than the 90 days shown, and the
-    // line ends on the right edge short of zero.
-    QCOMPARE(layout(*falling).last, picked.addDays(89));
+    // Full in 1101 days, far beyond the range: the future takes no more room than twice the 90 days shown,
+    // and the line ends on the right edge short of zero.
+    QCOMPARE(layout(*falling).last, picked.addDays(2 * 89));
     QCOMPARE(line.last().x(), layout(*falling).plot.right());
     QVERIFY(line.last().y() < layout(*falling).y(0));
 
-    // Everything: 400 days shown, so the axis reaches 399 days past the picked day.
+    // Everything: 400 days shown, so the axis reaches twice 399 days past the picked day.
     falling->setRange(HistoryWindow::Range::Everything);
-    QCOMPARE(layout(*falling).last, picked.addDays(399));
+    QCOMPARE(layout(*falling).last, picked.addDays(2 * 399));
 
     // Full in 11 days: the line goes down to zero, and the axis reaches past the range's late day.
     std::unique_ptr<HistoryWindow> fast;
