@@ -4,6 +4,7 @@
 #include "valueaxis.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTest>
@@ -64,6 +65,7 @@ class TestChartLayout : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void timeAxis_data();
     void timeAxis();
     void valueAxis_data();
@@ -84,6 +86,13 @@ private Q_SLOTS:
     void threePetabytes();
     void nearestDay();
 };
+
+// The expected ticks follow from this font's metrics: a fallback font would give others.
+void TestChartLayout::initTestCase()
+{
+    QVERIFY2(QFontInfo(labelFont()).family() == QStringLiteral("DejaVu Sans"),
+             "the font DejaVu Sans (package fonts-dejavu-core) is missing");
+}
 
 void TestChartLayout::timeAxis_data()
 {
