@@ -41,8 +41,8 @@ constexpr double curveSpreadFactor = 4.0;
 constexpr double curveEarlySpreadFactor = 8.0;
 // A sawtooth's errors of fill rate and cleanup are taken as independent, though both come from the same
 // cycles: its range is narrower than they tell, the more so the more cycles the window holds (a weekly
-// rotation against a monthly purge).
-constexpr double rotationSpreadFactor = 0.65;
+// rotation against a monthly purge). A sawtooth of cycles up to rotationDays is a rotation.
+constexpr double rotationSpreadFactor = 0.6;
 constexpr double purgeSpreadFactor = 0.8;
 constexpr double rotationDays = 14.0;
 // A line's early bound reaches the day of the parabola where that bends towards less free space by this
@@ -556,6 +556,26 @@ void Forecast::judge()
     }
     if (const std::optional<double> late = m_pattern.emptyMoment(flattest, foreseeableDays()))
         m_lateDaysLeft = std::max(*m_daysLeft, int(std::lround(*late)));
+    if (rotates() && m_lateDaysLeft)
+        spanCycle();
+}
+
+// Within a rotation's cycle the day the space runs out hangs on where in the cycle the filling crosses
+// zero: the range spans at least the days of one cycle, widened on both sides alike.
+void Forecast::spanCycle()
+{
+    const int cycle = int(std::ceil(m_pattern.period)) - 1;
+    const int lack = cycle - (*m_lateDaysLeft - *m_earlyDaysLeft);
+    if (lack <= 0)
+        return;
+    m_earlyDaysLeft = std::max(0, *m_earlyDaysLeft - lack / 2);
+    m_lateDaysLeft = *m_earlyDaysLeft + cycle;
+}
+
+// A sawtooth of short cycles without steps, such as a weekly log rotation.
+bool Forecast::rotates() const
+{
+    return m_cleanups >= 2 && !m_steps && m_pattern.period <= rotationDays;
 }
 
 // The standard errors rest on the pattern being right; where it is only near the truth (a parabola for a
@@ -571,7 +591,7 @@ double Forecast::spreadFactor() const
     if (m_start == Start::PaceChange)
         return recentSpreadFactor;
     if (m_cleanups >= 2)
-        return m_pattern.period <= rotationDays ? rotationSpreadFactor : purgeSpreadFactor;
+        return rotates() ? rotationSpreadFactor : purgeSpreadFactor;
     return 1.0;
 }
 

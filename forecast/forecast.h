@@ -136,6 +136,8 @@ private:
     QDate dayAfter(const std::optional<int> &days) const;
     double spreadFactor() const;
     double earlySpreadFactor() const;
+    bool rotates() const;
+    void spanCycle();
     void judge();
 
     Outcome m_outcome;

@@ -151,8 +151,11 @@ void TestForecast::outcome_data()
     QTest::newRow("noisy") << wobbling(-10, 1) << day(29) << fullOn
                            << QStringLiteral("voraussichtlich voll zwischen 19.05.2024 und 21.05.2024 (in 50 bis 52 Tagen)");
     // 30 GB on day 62, a rotation day: six more cycles of net 3.5 GB, then 48 days of filling reach zero.
-    QTest::newRow("weekly rotation") << weeklyRotation() << day(62) << fullOn
-                                     << QStringLiteral("voraussichtlich voll am 19.06.2024 (in 48 Tagen)");
+    // The range spans the days of one cycle around it: where in a cycle the filling crosses zero is the
+    // rotation's phase, which a range of a single day claims to know.
+    QTest::newRow("weekly rotation")
+        << weeklyRotation() << day(62) << fullOn
+        << QStringLiteral("voraussichtlich voll zwischen 16.06.2024 und 22.06.2024 (in 45 bis 51 Tagen)");
     // 50 GB on day 80, the next purge on day 89; five more purges, then zero after 150 days.
     QTest::newRow("monthly purge") << monthlyPurge() << day(80) << fullOn
                                    << QStringLiteral("voraussichtlich voll am 17.10.2024 (in 150 Tagen)");
