@@ -36,6 +36,19 @@ constexpr double backTestShare = 0.7;
 // How many times wider than their standard errors tell the ranges of a parabola, of a change of pace and of
 // a drive filling in steps are (see Forecast::spreadFactor).
 constexpr double curveSpreadFactor = 4.0;
+// A parabola continues a growth that keeps speeding up too slowly (the truth lies before its day far more
+// often than after it): its early bound reaches this many standard errors further.
+constexpr double curveEarlySpreadFactor = 8.0;
+// A sawtooth's errors of fill rate and cleanup are taken as independent, though both come from the same
+// cycles: its range is narrower than they tell, the more so the more cycles the window holds (a weekly
+// rotation against a monthly purge). A sawtooth of cycles up to rotationDays is a rotation.
+constexpr double rotationSpreadFactor = 0.6;
+constexpr double purgeSpreadFactor = 0.8;
+constexpr double rotationDays = 14.0;
+// A line's early bound reaches the day of the parabola where that bends towards less free space by this
+// many standard errors and would have foreseen the last week better than the line: too little to be
+// taken, enough that the early day must allow for it.
+constexpr double hintSpreads = 1.0;
 constexpr double recentSpreadFactor = 2.5;
 constexpr double stepsSpreadFactor = 3.0;
 // A drive fills in steps (full backups) when its window holds this many.
@@ -397,8 +410,10 @@ QString countText(const QLocale &locale, int count, const QString &one, const QS
 
 // The trend of a drive without a rhythm of cleanups: the long line, or the recent days' line where their
 // pace differs clearly, or a parabola where filling clearly speeds up; between the admitted ones the one
-// that would have continued best into the last week, the long line where none does clearly better.
-FillPattern trendPattern(FreeSeries &series, bool &curved)
+// that would have continued best into the last week, the long line where none does clearly better. A
+// parabola that bends towards filling too weakly to be taken, but continues better than the long line,
+// is hinted: the range's early day allows for it.
+FillPattern trendPattern(FreeSeries &series, bool &curved, std::optional<FillPattern> &hinted)
 {
     const FreeSeries::Points &points = series.points();
     const std::optional<size_t> recent = paceChange(points, series.levelSpread());
@@ -406,12 +421,19 @@ FillPattern trendPattern(FreeSeries &series, bool &curved)
     const FillPattern curve = curvePattern(points.data(), end);
     Trend trend = recent ? Trend::Recent : Trend::Line;
     const int foreseeable = Forecast::foreseeableTimes * (1 - points.front().day);
-    if (speedsUp(curve, foreseeable)
-        && backTestError(Trend::Curve, points) < backTestShare * backTestError(trend, points))
+    const bool admitted = speedsUp(curve, foreseeable);
+    // After a change of pace the recent line is right and a parabola only bends round the kink.
+    const bool hints = !recent && curve.values.bend < -hintSpreads * curve.errors.bend
+                       && curve.netRate(curve.values) < 0.0;
+    const double curveError = admitted || hints ? backTestError(Trend::Curve, points) : 0.0;
+    const double trendError = admitted || hints ? backTestError(trend, points) : 0.0;
+    if (admitted && curveError < backTestShare * trendError)
         trend = Trend::Curve;
     curved = trend == Trend::Curve;
     if (curved)
         return curve;
+    if (hints && curveError < trendError)
+        hinted = curve;
     if (recent)
         series.startAt(*recent, FreeSeries::Start::PaceChange);
     return linePattern(fitLine(points.data(), points.data() + points.size()));
@@ -446,7 +468,7 @@ Forecast Forecast::compute(const DriveDays &days, const QDate &pickedDay)
         forecast.m_pattern = sawtoothPattern(series);
         forecast.m_cleanups = int(series.cleanups().size());
     } else {
-        forecast.m_pattern = trendPattern(series, forecast.m_curved);
+        forecast.m_pattern = trendPattern(series, forecast.m_curved, forecast.m_hinted);
     }
     forecast.m_firstDay = pickedDay.addDays(points.front().day);
     forecast.m_start = series.start();
@@ -512,7 +534,7 @@ Forecast Forecast::fromKept(const Kept &kept)
 void Forecast::judge()
 {
     const double z = confidenceZ * spreadFactor();
-    const FillPattern::Values steepest = m_pattern.shiftedBy(-z);
+    const FillPattern::Values steepest = m_pattern.shiftedBy(-confidenceZ * earlySpreadFactor());
     const FillPattern::Values flattest = m_pattern.shiftedBy(z);
     m_steepest = std::min(m_pattern.netRate(steepest), slopePerDay());
     m_flattest = std::max(m_pattern.netRate(flattest), slopePerDay());
@@ -527,8 +549,33 @@ void Forecast::judge()
     // the range of days holds the day as often as the range of moments holds the moment.
     const double early = m_pattern.emptyMoment(steepest, horizonDays).value_or(*m_daysLeft);
     m_earlyDaysLeft = std::min(*m_daysLeft, int(std::ceil(early)));
+    if (m_hinted) {
+        const FillPattern::Values faster = m_hinted->shiftedBy(-confidenceZ);
+        if (const std::optional<double> moment = m_hinted->emptyMoment(faster, horizonDays))
+            m_earlyDaysLeft = std::min(*m_earlyDaysLeft, int(std::ceil(*moment)));
+    }
     if (const std::optional<double> late = m_pattern.emptyMoment(flattest, foreseeableDays()))
         m_lateDaysLeft = std::max(*m_daysLeft, int(std::lround(*late)));
+    if (rotates() && m_lateDaysLeft)
+        spanCycle();
+}
+
+// Within a rotation's cycle the day the space runs out hangs on where in the cycle the filling crosses
+// zero: the range spans at least the days of one cycle, widened on both sides alike.
+void Forecast::spanCycle()
+{
+    const int cycle = int(std::ceil(m_pattern.period)) - 1;
+    const int lack = cycle - (*m_lateDaysLeft - *m_earlyDaysLeft);
+    if (lack <= 0)
+        return;
+    m_earlyDaysLeft = std::max(0, *m_earlyDaysLeft - lack / 2);
+    m_lateDaysLeft = *m_earlyDaysLeft + cycle;
+}
+
+// A sawtooth of short cycles without steps, such as a weekly log rotation.
+bool Forecast::rotates() const
+{
+    return m_cleanups >= 2 && !m_steps && m_pattern.period <= rotationDays;
 }
 
 // The standard errors rest on the pattern being right; where it is only near the truth (a parabola for a
@@ -543,7 +590,14 @@ double Forecast::spreadFactor() const
         return stepsSpreadFactor;
     if (m_start == Start::PaceChange)
         return recentSpreadFactor;
+    if (m_cleanups >= 2)
+        return rotates() ? rotationSpreadFactor : purgeSpreadFactor;
     return 1.0;
+}
+
+double Forecast::earlySpreadFactor() const
+{
+    return m_curved ? curveEarlySpreadFactor : spreadFactor();
 }
 
 int Forecast::basisDays() const

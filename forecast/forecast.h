@@ -20,8 +20,8 @@
 // by the line of the cycles' low points, the space running out on a cycle's last step); with one it starts
 // anew after it; without any it follows a robust line, or the last two weeks when their pace differs
 // clearly from the days before, or a parabola when filling clearly speeds up and the parabola would have
-// foreseen the last week better. A day further out than foreseeableTimes the days the trend rests on is
-// not foreseeable.
+// foreseen the last week better (where it bends too little to be taken, the range's early day allows for
+// it). A day further out than foreseeableTimes the days the trend rests on is not foreseeable.
 class Forecast
 {
 public:
@@ -40,7 +40,7 @@ public:
     static constexpr int foreseeableTimes = 30;
     // The method's version: raised by every change that can give another forecast for the same days, so
     // that a forecast kept by an older version is not taken for this one's.
-    static constexpr int methodVersion = 2;
+    static constexpr int methodVersion = 3;
 
     // series: ascending by day, one recording a day (the day's last); days after pickedDay are ignored.
     static Forecast compute(const DriveDays &series, const QDate &pickedDay);
@@ -135,6 +135,9 @@ private:
     Forecast(Outcome outcome, const QDate &pickedDay);
     QDate dayAfter(const std::optional<int> &days) const;
     double spreadFactor() const;
+    double earlySpreadFactor() const;
+    bool rotates() const;
+    void spanCycle();
     void judge();
 
     Outcome m_outcome;
@@ -149,6 +152,8 @@ private:
     std::optional<Steps> m_steps;
     QDate m_capacityChangeDay;
     FillPattern m_pattern;
+    // A parabola too weak to be taken that still reaches the early bound (see trendPattern).
+    std::optional<FillPattern> m_hinted;
     std::optional<int> m_daysLeft;
     std::optional<int> m_earlyDaysLeft;
     std::optional<int> m_lateDaysLeft;

@@ -12,6 +12,11 @@ namespace {
 // daily change and by more than this share of the capacity.
 constexpr double outlierSpreads = 6.0;
 constexpr double outlierShare = 0.01;
+// A step (a drop that stays) need differ only by this many and this share: a drive fills in steps only
+// where several of them come days apart, which noise seldom makes, while a backup of 2 % of a large disk
+// hides within the bounds of a cleanup.
+constexpr double stepSpreads = 4.0;
+constexpr double stepShare = 0.005;
 
 bool isMeasured(const DriveDay &day)
 {
@@ -30,7 +35,8 @@ FreeSeries::FreeSeries(const DriveDays &series, const QDate &pickedDay, int wind
 }
 
 FreeSeries::FreeSeries(const DriveDays &series, const QDate &pickedDay, int windowDays, const FreeSeries &shorter)
-    : m_typicalChange(shorter.m_typicalChange), m_levelSpread(shorter.m_levelSpread), m_bound(shorter.m_bound)
+    : m_typicalChange(shorter.m_typicalChange), m_levelSpread(shorter.m_levelSpread), m_bound(shorter.m_bound),
+      m_stepBound(shorter.m_stepBound)
 {
     keepSinceCapacityChange(series, pickedDay, windowDays);
     if (m_points.size() >= 3)
@@ -82,6 +88,7 @@ void FreeSeries::measureChanges()
     // Each change is the difference of two measured levels.
     m_levelSpread = changeSpread / std::sqrt(2.0);
     m_bound = std::max(outlierSpreads * changeSpread, outlierShare * m_capacity);
+    m_stepBound = std::max(stepSpreads * changeSpread, stepShare * m_capacity);
 }
 
 // How far free space rose from the day before to point i beyond the typical change.
@@ -111,7 +118,7 @@ void FreeSeries::findCleanups()
     for (qsizetype i = 1; i < m_points.size(); ++i) {
         if (excess(size_t(i)) > m_bound)
             m_cleanups.push_back(i);
-        else if (-excess(size_t(i)) > m_bound)
+        else if (-excess(size_t(i)) > m_stepBound)
             m_steps.push_back(i);
     }
 }

@@ -40,7 +40,7 @@ public:
     const Points &points() const { return m_points; }
     // Positions in points() of the first day after each cleanup.
     const Positions &cleanups() const { return m_cleanups; }
-    // Positions in points() of the first day after each drop of free space by far more than usual that
+    // Positions in points() of the first day after each drop of free space by clearly more than usual that
     // stays (a step, such as a full backup).
     const Positions &steps() const { return m_steps; }
     int spikes() const { return m_spikes; }
@@ -74,4 +74,5 @@ private:
     double m_typicalChange = 0.0;
     double m_levelSpread = 0.0;
     double m_bound = 0.0;
+    double m_stepBound = 0.0;
 };

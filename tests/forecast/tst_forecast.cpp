@@ -151,8 +151,11 @@ void TestForecast::outcome_data()
     QTest::newRow("noisy") << wobbling(-10, 1) << day(29) << fullOn
                            << QStringLiteral("voraussichtlich voll zwischen 19.05.2024 und 21.05.2024 (in 50 bis 52 Tagen)");
     // 30 GB on day 62, a rotation day: six more cycles of net 3.5 GB, then 48 days of filling reach zero.
-    QTest::newRow("weekly rotation") << weeklyRotation() << day(62) << fullOn
-                                     << QStringLiteral("voraussichtlich voll am 19.06.2024 (in 48 Tagen)");
+    // The range spans the days of one cycle around it: where in a cycle the filling crosses zero is the
+    // rotation's phase, which a range of a single day claims to know.
+    QTest::newRow("weekly rotation")
+        << weeklyRotation() << day(62) << fullOn
+        << QStringLiteral("voraussichtlich voll zwischen 16.06.2024 und 22.06.2024 (in 45 bis 51 Tagen)");
     // 50 GB on day 80, the next purge on day 89; five more purges, then zero after 150 days.
     QTest::newRow("monthly purge") << monthlyPurge() << day(80) << fullOn
                                    << QStringLiteral("voraussichtlich voll am 17.10.2024 (in 150 Tagen)");
@@ -348,15 +351,18 @@ void TestForecast::daysAndBounds_data()
     // 56,240 MB left on day 44, falling by 980 MB a day and 20 MB a day faster each day: zero after 40.6
     // days. Without noise the range is the day.
     QTest::newRow("accelerating") << accelerating(0) << day(44) << 41 << 41 << 41 << curve;
-    // The wobble spreads the bend's estimate: a day either side.
-    QTest::newRow("accelerating, wobbling") << accelerating(20) << day(44) << 41 << 40 << 42 << curve;
+    // The wobble spreads the bend's estimate: a day later, two earlier (a parabola's early bound reaches
+    // twice as far as its late one: growth that keeps speeding up is full before the parabola's day).
+    QTest::newRow("accelerating, wobbling") << accelerating(20) << day(44) << 41 << 39 << 42 << curve;
     // The cycles' lows (days 30, 58, 86: 9,400, 7,800, 6,200 MB) fall by 1,600 MB in 28 days: the low of
     // the cycle of the backups 24 to 27 is below zero, and the space runs out on the last of them, day 192.
     QTest::newRow("stairs") << stairs() << day(89) << 103 << 103 << 103
                             << QStringLiteral("Trend über 90 Tage, 3 Bereinigungen herausgerechnet, Sicherungen: jede "
                                               "Woche etwa 5,86 GB, die nächste passt noch dreimal");
-    // 5,120 MB left at 20 MB a day: 256 days; the noise makes it 264 and spreads the range over 75 days.
-    QTest::newRow("noisy") << noisy() << day(44) << 264 << 231 << 306 << QStringLiteral("Trend über 45 Tage");
+    // 5,120 MB left at 20 MB a day: 256 days; the noise makes it 264 and a late day of 306. It also bends
+    // the days by more than two standard errors towards less free space, a parabola that would have
+    // foreseen the last week better than the line but is not taken: the early day allows for it.
+    QTest::newRow("noisy") << noisy() << day(44) << 264 << 83 << 306 << QStringLiteral("Trend über 45 Tage");
 }
 
 // The day, its range and what it rests on for the patterns of growth that speeds up, of stairs and of noise.
