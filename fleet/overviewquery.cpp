@@ -9,6 +9,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -163,6 +165,31 @@ void readWindows(const RecordingReader &reader, const QDate &referenceDay, Drive
     });
 }
 
+// Gives each drive the file counts recorded with its latest recording, where they were: the counts of the
+// latest days are read at once and matched by machine, letter, day and time; of two at one time the one with
+// fewer free files.
+void addFileCounts(const RecordingReader &reader, std::vector<DriveFacts> &facts)
+{
+    std::map<std::tuple<qint64, QString, QDate, QTime>, size_t> byRecording;
+    std::vector<QDate> days;
+    for (size_t i = 0; i < facts.size(); ++i) {
+        const DayRow &latest = facts[i].latest;
+        byRecording.emplace(std::make_tuple(facts[i].serverId, latest.letter, latest.day, latest.time), i);
+        if (std::find(days.begin(), days.end(), latest.day) == days.end())
+            days.push_back(latest.day);
+    }
+    if (days.empty())
+        return;
+    reader.fileCountsOn(days, [&](const RecordingReader::FileCountRow &row) {
+        const auto found = byRecording.find(std::make_tuple(row.serverId, QString::fromUtf8(row.letter), row.day, row.time));
+        if (found == byRecording.end())
+            return;
+        std::optional<FileCounts> &files = facts[found->second].latest.files;
+        if (!files || row.files.free < files->free)
+            files = row.files;
+    });
+}
+
 } // namespace
 
 OverviewQuery::OverviewQuery(Database &database, Path path)
@@ -191,6 +218,8 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
     }
     if (!index.drives.empty())
         readWindows(reader, referenceDay, index, facts);
+    if (reader.fileCountsReadable())
+        addFileCounts(reader, facts);
     // One order whatever the path and the engine's plan: what lists them unsorted (the metrics) stays alike.
     std::sort(facts.begin(), facts.end(), [](const DriveFacts &a, const DriveFacts &b) {
         return a.serverId != b.serverId ? a.serverId < b.serverId : a.latest.letter < b.latest.letter;

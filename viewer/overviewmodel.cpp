@@ -162,7 +162,7 @@ QString OverviewModel::displayText(const OverviewRow &row, Column column) const
     case Tage:
         return daytext::days(row.daysLeft(), m_locale);
     case Status:
-        return Thresholds::statusText(row.status);
+        return row.statusText();
     case ColumnCount:
         break;
     }
