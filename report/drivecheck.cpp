@@ -205,7 +205,7 @@ QString DriveCheck::problem(const OverviewRow &drive, const QDate &referenceDay,
     if (latest.day.daysTo(referenceDay) > drive.limits.staleDays)
         details << QStringLiteral("letzte Aufzeichnung am ") % daytext::date(latest.day);
     const QString name = lineText(latest.server) % QLatin1Char(' ') % lineText(latest.letter) % QLatin1Char(' ')
-                         % drive.statusText();
+                         % Thresholds::statusText(drive.status);
     return details.isEmpty() ? name : name % QStringLiteral(" (") % details.join(QStringLiteral(", ")) % QLatin1Char(')');
 }
 
