@@ -33,6 +33,8 @@ private Q_SLOTS:
     void overviewAsText();
     void overviewAsCsv_data() { TestDatabase::addEngineRows(); }
     void overviewAsCsv();
+    void overviewNamesTheFiles_data() { TestDatabase::addEngineRows(); }
+    void overviewNamesTheFiles();
     void earlierSchemaSaysHowToUpgrade_data() { TestDatabase::addEngineRows(); }
     void earlierSchemaSaysHowToUpgrade();
     void everyCommandThroughPooler_data() { PgBouncer::addModeRows(); }
@@ -315,6 +317,32 @@ void TestReportProgram::overviewAsText()
     QCOMPARE(problems.exitCode, 0);
     QCOMPARE(problems.outputText().split(QLatin1Char('\n')).size(), 1 + 4 + 1);
     QVERIFY2(!problems.outputText().contains(QStringLiteral("  OK\n")), problems.output.constData());
+}
+
+// A drive whose file system has no free files is critical with half its space free, and the status says why;
+// one with files enough and one without counts are judged on their space.
+void TestReportProgram::overviewNamesTheFiles()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, database);
+    const QDate today = QDate::currentDate();
+    Recordings recordings(database);
+    for (const char *machine : {"spool", "frei", "ohne"})
+        recordings.add(QLatin1String(machine), QStringLiteral("C"), today, QTime(6, 0), 1000, 500);
+    recordings.addFileCounts(QStringLiteral("spool"), QStringLiteral("C"), today, QTime(6, 0), 64, 0);
+    recordings.addFileCounts(QStringLiteral("frei"), QStringLiteral("C"), today, QTime(6, 0), 64, 60);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
+    report.writeIni(fixture);
+
+    const ReportResult result = report.run({QStringLiteral("uebersicht")});
+    QCOMPARE(result.errorOutput, QString());
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = result.outputText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[1].startsWith(QLatin1String("spool")) && lines[1].contains(QLatin1String("  kritisch (Dateien)")),
+             qPrintable(lines[1]));
+    for (const QString &line : lines.mid(2))
+        QVERIFY2(line.contains(QLatin1String("  OK")) && !line.contains(QLatin1String("Dateien")), qPrintable(line));
 }
 
 void TestReportProgram::overviewAsCsv()
