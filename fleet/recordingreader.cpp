@@ -349,12 +349,13 @@ void RecordingReader::fileCountsOn(const std::vector<QDate> &days, const FileCou
     QVariantList values;
     for (const QDate &day : days)
         values << day;
-    const QString query = QStringLiteral("SELECT ServerID, Laufwerk, Datum, Zeit, Dateien, DateienFrei FROM Dateizahlen"
-                                         " WHERE Datum IN (") % placeholders(values.size()) % QLatin1Char(')');
+    const QString query = QStringLiteral("SELECT z.ServerID, z.Laufwerk, z.Datum, z.Zeit, z.Dateien, z.DateienFrei,"
+                                         " Server.Server FROM Dateizahlen z INNER JOIN Server ON Server.ID = z.ServerID"
+                                         " WHERE z.Datum IN (") % placeholders(values.size()) % QLatin1Char(')');
     m_database.readRows(query, values, [&onCount](const ResultRow &row) {
         const std::optional<FileCounts> files = fileCounts(row.integer(4).value_or(0), row.integer(5).value_or(0));
         if (files)
-            onCount(FileCountRow{row.integer(0).value_or(0), row.utf8(1), row.date(2), row.time(3), *files});
+            onCount(FileCountRow{row.integer(0).value_or(0), row.text(6), row.utf8(1), row.date(2), row.time(3), *files});
     }, fileCountFailure);
 }
 

@@ -64,10 +64,11 @@ public:
         bool readable = false;
         bool forecastsReadable = false;   // the table of kept forecasts (version 3)
     };
-    // The file counts of a recording of Dateizahlen; letter as DriveRecording's.
+    // The file counts of a recording of Dateizahlen with its machine's name; letter as DriveRecording's.
     struct FileCountRow
     {
         qint64 serverId;
+        QString server;
         QByteArrayView letter;
         QDate day;
         QTime time;
