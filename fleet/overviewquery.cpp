@@ -10,6 +10,7 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -167,27 +168,35 @@ void readWindows(const RecordingReader &reader, const QDate &referenceDay, Drive
 
 // Gives each drive the file counts recorded with its latest recording, where they were: the counts of the
 // latest days are read at once and matched by machine, letter, day and time; of two at one time the one with
-// fewer free files.
+// fewer free files. A fleet without counts reads one empty result.
 void addFileCounts(const RecordingReader &reader, std::vector<DriveFacts> &facts)
 {
-    std::map<std::tuple<qint64, QString, QDate, QTime>, size_t> byRecording;
-    std::vector<QDate> days;
+    using Key = std::tuple<qint64, QString, QDate, QTime>;
+    std::set<QDate> latestDays;
+    for (const DriveFacts &drive : facts)
+        latestDays.insert(drive.latest.day);
+    if (latestDays.empty())
+        return;
+    const std::vector<QDate> days(latestDays.begin(), latestDays.end());
+    std::vector<std::pair<Key, FileCounts>> counts;
+    reader.fileCountsOn(days, [&counts](const RecordingReader::FileCountRow &row) {
+        counts.emplace_back(Key{row.serverId, QString::fromUtf8(row.letter), row.day, row.time}, row.files);
+    });
+    if (counts.empty())
+        return;
+    std::map<Key, size_t> byRecording;
     for (size_t i = 0; i < facts.size(); ++i) {
         const DayRow &latest = facts[i].latest;
-        byRecording.emplace(std::make_tuple(facts[i].serverId, latest.letter, latest.day, latest.time), i);
-        if (std::find(days.begin(), days.end(), latest.day) == days.end())
-            days.push_back(latest.day);
+        byRecording.emplace(Key{facts[i].serverId, latest.letter, latest.day, latest.time}, i);
     }
-    if (days.empty())
-        return;
-    reader.fileCountsOn(days, [&](const RecordingReader::FileCountRow &row) {
-        const auto found = byRecording.find(std::make_tuple(row.serverId, QString::fromUtf8(row.letter), row.day, row.time));
+    for (const auto &[key, files] : counts) {
+        const auto found = byRecording.find(key);
         if (found == byRecording.end())
-            return;
-        std::optional<FileCounts> &files = facts[found->second].latest.files;
-        if (!files || row.files.free < files->free)
-            files = row.files;
-    });
+            continue;
+        std::optional<FileCounts> &kept = facts[found->second].latest.files;
+        if (!kept || files.free < kept->free)
+            kept = files;
+    }
 }
 
 } // namespace
