@@ -34,8 +34,8 @@ void DayQuery::addFileCounts(const RecordingReader &reader, const QDate &day, st
     for (size_t i = 0; i < rows.size(); ++i)
         byRecording.emplace(std::make_tuple(rows[i].server, rows[i].letter, rows[i].time), i);
     reader.fileCountsOn({day}, [&](const RecordingReader::FileCountRow &count) {
-        const auto [first, last] = byRecording.equal_range(std::make_tuple(count.server, QString::fromUtf8(count.letter),
-                                                                           count.time));
+        const auto key = std::make_tuple(count.server, QString::fromUtf8(count.letter), count.time);
+        const auto [first, last] = byRecording.equal_range(key);
         for (auto match = first; match != last; ++match) {
             std::optional<FileCounts> &files = rows[match->second].files;
             if (!files || count.files.free < files->free)

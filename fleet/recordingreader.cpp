@@ -355,7 +355,8 @@ void RecordingReader::fileCountsOn(const std::vector<QDate> &days, const FileCou
     m_database.readRows(query, values, [&onCount](const ResultRow &row) {
         const std::optional<FileCounts> files = fileCounts(row.integer(4).value_or(0), row.integer(5).value_or(0));
         if (files)
-            onCount(FileCountRow{row.integer(0).value_or(0), row.text(6), row.utf8(1), row.date(2), row.time(3), *files});
+            onCount(FileCountRow{row.integer(0).value_or(0), row.text(6), row.utf8(1), row.date(2), row.time(3),
+                                 *files});
     }, fileCountFailure);
 }
 

@@ -17,8 +17,8 @@ class Database;
 class ResultRow;
 
 // The one reader of recordings: the only code of the fleet that knows the tables Server, Laufwerke,
-// Laufwerksstand, Dateizahlen and Schemaversion and the kept forecasts of Prognosen (which ForecastKeeper writes), their
-// columns and the SQL that reads them, and that maps their rows to DayRow, DriveDay and Forecast::Kept. Each read binds its values and throws DatabaseError with its own German message;
+// Laufwerksstand, Dateizahlen and Schemaversion and the kept forecasts of Prognosen (which ForecastKeeper writes),
+// their columns and the SQL that reads them, and that maps their rows to DayRow, DriveDay and Forecast::Kept. Each read binds its values and throws DatabaseError with its own German message;
 // a handler that receives rows does not read through the same connection again (PostgreSQL reads one
 // result at a time).
 //

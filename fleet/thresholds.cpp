@@ -75,7 +75,8 @@ std::optional<Thresholds::FileLimit> fileLimit(const QString &section, const QSt
 {
     const std::optional<Thresholds::FileLimit> limit = Thresholds::FileLimit::parse(value);
     if (!limit)
-        problems << malformed(section, key, value, QStringLiteral("ein Anteil wie \"10 %\" oder \"10 %; 5000 Dateien\""));
+        problems << malformed(section, key, value,
+                              QStringLiteral("ein Anteil wie \"10 %\" oder \"10 %; 5000 Dateien\""));
     return limit;
 }
 

@@ -14,9 +14,9 @@
 class SurveyTable;
 
 // The recording run: copies the drive rows of a survey into the tables Server and Laufwerke of the
-// configured database, and their file counts into Dateizahlen where the schema has it, in one transaction: a run is stored whole or not at all, with the forecasts of
-// its drives kept beside their days (ForecastKeeper). Owns the connection
-// and its tables and query for its whole life; after an error the connection stays open.
+// configured database, and their file counts into Dateizahlen where the schema has it, in one transaction: a
+// run is stored whole or not at all, with the forecasts of its drives kept beside their days (ForecastKeeper).
+// Owns the connection and its tables and query for its whole life; after an error the connection stays open.
 class SurveyRecorder
 {
 public:
