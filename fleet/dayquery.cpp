@@ -2,6 +2,9 @@
 
 #include "recordingreader.h"
 
+#include <map>
+#include <tuple>
+
 DayQuery::DayQuery(Database &database)
     : m_database(database)
 {
@@ -14,10 +17,31 @@ QStringList DayQuery::lines(const QDate &day)
 
 std::vector<DayRow> DayQuery::run(const QDate &day)
 {
-    std::vector<DayRow> rows = RecordingReader(m_database).dayRows(day);
+    const RecordingReader reader(m_database);
+    std::vector<DayRow> rows = reader.dayRows(day);
     for (DayRow &row : rows)
         queryCalcFields(row);
+    if (!rows.empty() && reader.fileCountsReadable())
+        addFileCounts(reader, day, rows);
     return rows;
+}
+
+// The day's file counts, matched to its rows by machine name, letter and time; of two at one time the one with
+// fewer free files.
+void DayQuery::addFileCounts(const RecordingReader &reader, const QDate &day, std::vector<DayRow> &rows)
+{
+    std::multimap<std::tuple<QString, QString, QTime>, size_t> byRecording;
+    for (size_t i = 0; i < rows.size(); ++i)
+        byRecording.emplace(std::make_tuple(rows[i].server, rows[i].letter, rows[i].time), i);
+    reader.fileCountsOn({day}, [&](const RecordingReader::FileCountRow &count) {
+        const auto key = std::make_tuple(count.server, QString::fromUtf8(count.letter), count.time);
+        const auto [first, last] = byRecording.equal_range(key);
+        for (auto match = first; match != last; ++match) {
+            std::optional<FileCounts> &files = rows[match->second].files;
+            if (!files || count.files.free < files->free)
+                files = count.files;
+        }
+    });
 }
 
 void DayQuery::queryCalcFields(DayRow &row)

@@ -7,9 +7,10 @@
 #include <vector>
 
 class Database;
+class RecordingReader;
 
 // The day query: every drive row recorded on one day, from all machines, sorted by machine, date and drive,
-// as RecordingReader reads it, with the calculated field.
+// as RecordingReader reads it, with the calculated field and the file counts recorded beside each row.
 class DayQuery
 {
 public:
@@ -25,5 +26,7 @@ public:
     static void queryCalcFields(DayRow &row);
 
 private:
+    static void addFileCounts(const RecordingReader &reader, const QDate &day, std::vector<DayRow> &rows);
+
     Database &m_database;
 };

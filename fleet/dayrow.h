@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filecounts.h"
 #include "megabytes.h"
 
 #include <QDate>
@@ -17,4 +18,5 @@ struct DayRow
     Megabytes capacityMb;
     Megabytes freeMb;
     std::optional<double> freePercent;   // calculated, not stored
+    std::optional<FileCounts> files;     // from Dateizahlen, where the file system limits them
 };

@@ -33,6 +33,21 @@ QString outcomeWord(const Forecast &forecast)
     return forecast.text(QLocale::c());
 }
 
+QString filesTotal(const DayRow &row)
+{
+    return row.files ? QString::number(row.files->total) : QString();
+}
+
+QString filesFree(const DayRow &row)
+{
+    return row.files ? QString::number(row.files->free) : QString();
+}
+
+QString filesPercent(const DayRow &row, CsvWriter::Form form)
+{
+    return decimal(row.files ? std::optional<double>(row.files->freePercent()) : std::nullopt, 2, form);
+}
+
 } // namespace
 
 namespace fleetcsv {
@@ -40,11 +55,13 @@ namespace fleetcsv {
 QByteArray day(const std::vector<DayRow> &rows, CsvWriter::Form form)
 {
     CsvWriter csv({QStringLiteral("Server"), QStringLiteral("Datum"), QStringLiteral("Zeit"), QStringLiteral("Laufwerk"),
-                   QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent")},
+                   QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent"),
+                   QStringLiteral("Dateien"), QStringLiteral("DateienFrei"), QStringLiteral("ProzentDateien")},
                   form);
     for (const DayRow &row : rows) {
         csv.addRow({row.server, row.day.toString(Qt::ISODate), row.time.toString(Qt::ISODate), row.letter,
-                    plainNumber(row.capacityMb), plainNumber(row.freeMb), decimal(row.freePercent, 2, form)});
+                    plainNumber(row.capacityMb), plainNumber(row.freeMb), decimal(row.freePercent, 2, form),
+                    filesTotal(row), filesFree(row), filesPercent(row, form)});
     }
     return csv.bytes();
 }
@@ -55,7 +72,8 @@ QByteArray overview(const std::vector<OverviewRow> &rows, CsvWriter::Form form)
                    QStringLiteral("Kapazitaet"), QStringLiteral("Frei"), QStringLiteral("Prozent"),
                    QStringLiteral("TrendMBProTag"), QStringLiteral("VollAm"), QStringLiteral("Tage"),
                    QStringLiteral("Status"), QStringLiteral("VollFruehestens"), QStringLiteral("VollSpaetestens"),
-                   QStringLiteral("Prognose")},
+                   QStringLiteral("Prognose"), QStringLiteral("Dateien"), QStringLiteral("DateienFrei"),
+                   QStringLiteral("ProzentDateien"), QStringLiteral("Grund")},
                   form);
     for (const OverviewRow &row : rows) {
         const DayRow &latest = row.latest;
@@ -64,7 +82,8 @@ QByteArray overview(const std::vector<OverviewRow> &rows, CsvWriter::Form form)
                     plainNumber(latest.freeMb), decimal(latest.freePercent, 2, form), decimal(row.trendMbPerDay(), 1, form),
                     fullOn ? row.forecast.fullDay().toString(Qt::ISODate) : QString(), plainNumber(row.daysLeft()),
                     Thresholds::statusText(row.status), isoDate(row.earlyDay()),
-                    isoDate(row.lateDay()), outcomeWord(row.forecast)});
+                    isoDate(row.lateDay()), outcomeWord(row.forecast), filesTotal(latest), filesFree(latest),
+                    filesPercent(latest, form), row.filesDecide() ? QStringLiteral("Dateien") : QString()});
     }
     return csv.bytes();
 }

@@ -9,6 +9,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -163,6 +166,39 @@ void readWindows(const RecordingReader &reader, const QDate &referenceDay, Drive
     });
 }
 
+// Gives each drive the file counts recorded with its latest recording, where they were: the counts of the
+// latest days are read at once and matched by machine, letter, day and time; of two at one time the one with
+// fewer free files. A fleet without counts reads one empty result.
+void addFileCounts(const RecordingReader &reader, std::vector<DriveFacts> &facts)
+{
+    using Key = std::tuple<qint64, QString, QDate, QTime>;
+    std::set<QDate> latestDays;
+    for (const DriveFacts &drive : facts)
+        latestDays.insert(drive.latest.day);
+    if (latestDays.empty())
+        return;
+    const std::vector<QDate> days(latestDays.begin(), latestDays.end());
+    std::vector<std::pair<Key, FileCounts>> counts;
+    reader.fileCountsOn(days, [&counts](const RecordingReader::FileCountRow &row) {
+        counts.emplace_back(Key{row.serverId, QString::fromUtf8(row.letter), row.day, row.time}, row.files);
+    });
+    if (counts.empty())
+        return;
+    std::map<Key, size_t> byRecording;
+    for (size_t i = 0; i < facts.size(); ++i) {
+        const DayRow &latest = facts[i].latest;
+        byRecording.emplace(Key{facts[i].serverId, latest.letter, latest.day, latest.time}, i);
+    }
+    for (const auto &[key, files] : counts) {
+        const auto found = byRecording.find(key);
+        if (found == byRecording.end())
+            continue;
+        std::optional<FileCounts> &kept = facts[found->second].latest.files;
+        if (!kept || files.free < kept->free)
+            kept = files;
+    }
+}
+
 } // namespace
 
 OverviewQuery::OverviewQuery(Database &database, Path path)
@@ -191,6 +227,8 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
     }
     if (!index.drives.empty())
         readWindows(reader, referenceDay, index, facts);
+    if (reader.fileCountsReadable())
+        addFileCounts(reader, facts);
     // One order whatever the path and the engine's plan: what lists them unsorted (the metrics) stays alike.
     std::sort(facts.begin(), facts.end(), [](const DriveFacts &a, const DriveFacts &b) {
         return a.serverId != b.serverId ? a.serverId < b.serverId : a.latest.letter < b.latest.letter;

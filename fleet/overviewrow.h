@@ -24,5 +24,10 @@ struct OverviewRow : DriveFacts
     };
     Urgency urgency() const;
 
+    // Whether the free files bring the status: their level alone is "kritisch" or "Warnung" as the status is.
+    bool filesDecide() const;
+    // The status's word, followed by " (Dateien)" where the free files bring it.
+    QString statusText() const;
+
     static bool moreUrgent(const OverviewRow &a, const OverviewRow &b) { return a.urgency() < b.urgency(); }
 };

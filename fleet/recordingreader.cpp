@@ -114,12 +114,13 @@ const QString historyFailure = QStringLiteral("Der Verlauf des Laufwerks konnte 
 const QString earlierFailure = QStringLiteral("Die Aufzeichnungen der Vortage konnten nicht gelesen werden");
 const QString overviewFailure = QStringLiteral("Die Übersicht konnte nicht gelesen werden");
 const QString schemaFailure = QStringLiteral("Das Schema der Datenbank konnte nicht gelesen werden");
+const QString fileCountFailure = QStringLiteral("Die Dateizahlen konnten nicht gelesen werden");
 
 // A recording with its machine's name of the columns of RecordingColumn; no share.
 DayRow dayRowOf(const ResultRow &row)
 {
     return DayRow{row.text(ServerColumn), row.date(DayColumn), row.time(TimeColumn), row.text(LetterColumn),
-                  row.integer(CapacityColumn), row.integer(FreeColumn), std::nullopt};
+                  row.integer(CapacityColumn), row.integer(FreeColumn), std::nullopt, std::nullopt};
 }
 
 // A recording of the columns of DriveColumn.
@@ -330,6 +331,33 @@ bool RecordingReader::driveTableIncomplete() const
     if (collecting)
         read(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Laufwerksstand_Sammeln)"));
     return incomplete;
+}
+
+bool RecordingReader::fileCountsReadable() const
+{
+    const QString query = m_database.engine() == Database::Engine::SQLite
+        ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = 'dateizahlen'")
+        : QStringLiteral("SELECT coalesce(has_table_privilege(to_regclass('dateizahlen'), 'SELECT'), false)");
+    bool readable = false;
+    m_database.readRows(query, {}, [&readable](const ResultRow &row) { readable = isTrue(row.utf8(0)); },
+                        schemaFailure);
+    return readable;
+}
+
+void RecordingReader::fileCountsOn(const std::vector<QDate> &days, const FileCountHandler &onCount) const
+{
+    QVariantList values;
+    for (const QDate &day : days)
+        values << day;
+    const QString query = QStringLiteral("SELECT z.ServerID, z.Laufwerk, z.Datum, z.Zeit, z.Dateien, z.DateienFrei,"
+                                         " Server.Server FROM Dateizahlen z INNER JOIN Server ON Server.ID = z.ServerID"
+                                         " WHERE z.Datum IN (") % placeholders(values.size()) % QLatin1Char(')');
+    m_database.readRows(query, values, [&onCount](const ResultRow &row) {
+        const std::optional<FileCounts> files = fileCounts(row.integer(4).value_or(0), row.integer(5).value_or(0));
+        if (files)
+            onCount(FileCountRow{row.integer(0).value_or(0), row.text(6), row.utf8(1), row.date(2), row.time(3),
+                                 *files});
+    }, fileCountFailure);
 }
 
 void RecordingReader::readDriveRows(const QString &query, const QVariantList &values, Table table,

@@ -17,8 +17,8 @@ class Database;
 class ResultRow;
 
 // The one reader of recordings: the only code of the fleet that knows the tables Server, Laufwerke,
-// Laufwerksstand and Schemaversion and the kept forecasts of Prognosen (which ForecastKeeper writes), their
-// columns and the SQL that reads them, and that maps their rows to DayRow, DriveDay and Forecast::Kept. Each read binds its values and throws DatabaseError with its own German message;
+// Laufwerksstand, Dateizahlen and Schemaversion and the kept forecasts of Prognosen (which ForecastKeeper writes),
+// their columns and the SQL that reads them, and that maps their rows to DayRow, DriveDay and Forecast::Kept. Each read binds its values and throws DatabaseError with its own German message;
 // a handler that receives rows does not read through the same connection again (PostgreSQL reads one
 // result at a time).
 //
@@ -64,7 +64,18 @@ public:
         bool readable = false;
         bool forecastsReadable = false;   // the table of kept forecasts (version 3)
     };
+    // The file counts of a recording of Dateizahlen with its machine's name; letter as DriveRecording's.
+    struct FileCountRow
+    {
+        qint64 serverId;
+        QString server;
+        QByteArrayView letter;
+        QDate day;
+        QTime time;
+        FileCounts files;
+    };
     using DayRowHandler = std::function<void(const DayRow &)>;
+    using FileCountHandler = std::function<void(const FileCountRow &)>;
     using DriveRowHandler = std::function<void(const DriveRow &)>;
     using RecordingHandler = std::function<void(const DriveRecording &)>;
 
@@ -104,6 +115,11 @@ public:
     // many rows were collected and never computed (Laufwerksstand_Sammeln left with its row): then it
     // disagrees with its version. A few rows are read.
     bool driveTableIncomplete() const;
+
+    // Whether the table of file counts (Dateizahlen, version 3) is there and this login may read it.
+    bool fileCountsReadable() const;
+    // Every file count recorded on the given days, in no order; a total of 0 is none.
+    void fileCountsOn(const std::vector<QDate> &days, const FileCountHandler &onCount) const;
 
 private:
     // The table whose recordings a read of DriveRows selects: only Laufwerksstand keeps days.

@@ -15,6 +15,8 @@ const QString criticalKey = QStringLiteral("Kritisch");
 const QString daysKey = QStringLiteral("Tage");
 const QString criticalDaysKey = QStringLiteral("TageKritisch");
 const QString ageKey = QStringLiteral("Alter");
+const QString filesKey = QStringLiteral("Dateien");
+const QString criticalFilesKey = QStringLiteral("DateienKritisch");
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -68,6 +70,39 @@ std::optional<Thresholds::SpaceLimit> spaceLimit(const QString &section, const Q
     return limit;
 }
 
+std::optional<Thresholds::FileLimit> fileLimit(const QString &section, const QString &key, const QString &value,
+                                               QStringList &problems)
+{
+    const std::optional<Thresholds::FileLimit> limit = Thresholds::FileLimit::parse(value);
+    if (!limit)
+        problems << malformed(section, key, value,
+                              QStringLiteral("ein Anteil wie \"10 %\" oder \"10 %; 5000 Dateien\""));
+    return limit;
+}
+
+// A share in percent up to 100, optionally followed by "; N unit": the share and N.
+std::optional<std::pair<double, std::optional<qint64>>> shareAndAmount(const QString &text, const QString &unit)
+{
+    const QRegularExpression form(
+        QStringLiteral("\\A(\\d{1,3}(?:[.,]\\d+)?)\\s*%(?:\\s*;\\s*(\\d{1,15})\\s*%1)?\\z").arg(unit),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const double percent = match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (percent > 100.0)
+        return std::nullopt;
+    std::optional<qint64> amount;
+    if (match.hasCaptured(2))
+        amount = match.captured(2).toLongLong();
+    return std::make_pair(percent, amount);
+}
+
+Thresholds::SpaceLevel worse(Thresholds::SpaceLevel a, Thresholds::SpaceLevel b)
+{
+    return int(a) > int(b) ? a : b;
+}
+
 std::optional<int> dayCount(const QString &section, const QString &key, const QString &value, QStringList &problems)
 {
     const std::optional<int> days = Thresholds::parseDays(value);
@@ -80,19 +115,19 @@ std::optional<int> dayCount(const QString &section, const QString &key, const QS
 
 std::optional<Thresholds::SpaceLimit> Thresholds::SpaceLimit::parse(const QString &text)
 {
-    static const QRegularExpression form(
-        QStringLiteral("\\A(\\d{1,3}(?:[.,]\\d+)?)\\s*%(?:\\s*;\\s*(\\d{1,15})\\s*MB)?\\z"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    SpaceLimit limit;
-    limit.percent = match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    if (limit.percent > 100.0)
-        return std::nullopt;
-    if (match.hasCaptured(2))
-        limit.megabytes = match.captured(2).toLongLong();
-    return limit;
+    const auto parts = shareAndAmount(text, QStringLiteral("MB"));
+    return parts ? std::optional<SpaceLimit>(SpaceLimit{parts->first, parts->second}) : std::nullopt;
+}
+
+std::optional<Thresholds::FileLimit> Thresholds::FileLimit::parse(const QString &text)
+{
+    const auto parts = shareAndAmount(text, QStringLiteral("Dateien"));
+    return parts ? std::optional<FileLimit>(FileLimit{parts->first, parts->second}) : std::nullopt;
+}
+
+bool Thresholds::FileLimit::isReachedBy(const FileCounts &counts) const
+{
+    return counts.freePercent() < percent && (!files || counts.free < *files);
 }
 
 std::optional<int> Thresholds::parseDays(const QString &text)
@@ -121,10 +156,22 @@ Thresholds::SpaceLevel Thresholds::Limits::spaceLevel(const DayRow &recording) c
     return SpaceLevel::Normal;
 }
 
+Thresholds::SpaceLevel Thresholds::Limits::fileLevel(const DayRow &recording) const
+{
+    if (!recording.files)
+        return SpaceLevel::Normal;
+    if (filesCritical.isReachedBy(*recording.files))
+        return SpaceLevel::Critical;
+    if (filesWarning.isReachedBy(*recording.files))
+        return SpaceLevel::Warning;
+    return SpaceLevel::Normal;
+}
+
 Thresholds::Status Thresholds::Limits::status(const DayRow &latest, const Forecast &forecast,
                                               const QDate &referenceDay) const
 {
-    const SpaceLevel level = spaceLevel(latest);
+    // A drive on which no file can be created is as full as one without space.
+    const SpaceLevel level = worse(spaceLevel(latest), fileLevel(latest));
     const bool fullOn = forecast.outcome() == Forecast::Outcome::FullOn;
     const int daysLeft = byEarlyDay ? forecast.earlyDaysLeft() : forecast.daysLeft();
     if (level == SpaceLevel::Critical || forecast.outcome() == Forecast::Outcome::AlreadyFull
@@ -141,6 +188,8 @@ void Thresholds::Settings::applyTo(Limits &limits) const
 {
     limits.warning = warning.value_or(limits.warning);
     limits.critical = critical.value_or(limits.critical);
+    limits.filesWarning = filesWarning.value_or(limits.filesWarning);
+    limits.filesCritical = filesCritical.value_or(limits.filesCritical);
     limits.forecastDays = forecastDays.value_or(limits.forecastDays);
     limits.forecastCriticalDays = forecastCriticalDays.value_or(limits.forecastCriticalDays);
     limits.staleDays = staleDays.value_or(limits.staleDays);
@@ -189,9 +238,14 @@ Thresholds::Settings Thresholds::readSection(const IniFile &ini, const QString &
             settings.forecastCriticalDays = dayCount(section, key, value, problems);
         else if (sameName(key, ageKey))
             settings.staleDays = dayCount(section, key, value, problems);
+        else if (sameName(key, filesKey))
+            settings.filesWarning = fileLimit(section, key, value, problems);
+        else if (sameName(key, criticalFilesKey))
+            settings.filesCritical = fileLimit(section, key, value, problems);
         else
             problems << QString(QStringLiteral("Unbekannter Schlüssel %1 im Abschnitt [%2] von \"plattwart.ini\": "
-                                               "erlaubt sind Warnung, Kritisch, Tage, TageKritisch und Alter"))
+                                               "erlaubt sind Warnung, Kritisch, Tage, TageKritisch, Alter, Dateien "
+                                               "und DateienKritisch"))
                             .arg(key, section);
     }
     return settings;

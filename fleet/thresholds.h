@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filecounts.h"
 #include "forecast.h"
 
 #include <QDate>
@@ -21,6 +22,9 @@ struct DayRow;
 //   Tage=14                 forecast full within that many days: "Warnung"
 //   TageKritisch=3          forecast full within that many days: "kritisch"
 //   Alter=2                 latest recording more than that many days before the reference day: "veraltet"
+//   Dateien=10 %            free share of the file count below which a drive is at "Warnung"; "10 %; 5000
+//                           Dateien" needs both; judged only where the file system limits the count
+//   DateienKritisch=5 %     the same for "kritisch"
 //
 // Usage:  const Thresholds thresholds = Thresholds::read(iniPath);
 //         const Thresholds::Limits limits = thresholds.limits(machine, letter);
@@ -45,11 +49,25 @@ public:
         static std::optional<SpaceLimit> parse(const QString &text);
     };
 
+    // A file-count limit: reached when the free share of the files is below percent and, where a count is
+    // given, the free files are fewer as well.
+    struct FileLimit
+    {
+        double percent = 0.0;
+        std::optional<qint64> files;
+
+        bool isReachedBy(const FileCounts &counts) const;
+        // "10 %", "12,5 %" or "12.5%", optionally followed by "; 5000 Dateien"; nothing for any other text.
+        static std::optional<FileLimit> parse(const QString &text);
+    };
+
     // The limits that hold for one drive.
     struct Limits
     {
         SpaceLimit warning{20.0, std::nullopt};
         SpaceLimit critical{10.0, std::nullopt};
+        FileLimit filesWarning{10.0, std::nullopt};
+        FileLimit filesCritical{5.0, std::nullopt};
         int forecastDays = 14;
         int forecastCriticalDays = 3;
         int staleDays = 2;
@@ -60,6 +78,8 @@ public:
         // The level of a recording's free space; Normal without a share (no capacity). A missing free
         // space counts as 0, as the day grid's share does.
         SpaceLevel spaceLevel(const DayRow &recording) const;
+        // The level of a recording's free files; Normal where none are recorded.
+        SpaceLevel fileLevel(const DayRow &recording) const;
         // The drive's status on referenceDay from its latest recording (its share already calculated)
         // and its forecast as of that day.
         Status status(const DayRow &latest, const Forecast &forecast, const QDate &referenceDay) const;
@@ -70,6 +90,8 @@ public:
     {
         std::optional<SpaceLimit> warning;
         std::optional<SpaceLimit> critical;
+        std::optional<FileLimit> filesWarning;
+        std::optional<FileLimit> filesCritical;
         std::optional<int> forecastDays;
         std::optional<int> forecastCriticalDays;
         std::optional<int> staleDays;

@@ -30,6 +30,9 @@ SurveyRecorder::SurveyRecorder(ProviderNotice &notice, const QString &iniPath)
     , m_laufwerke(m_database, QStringLiteral("Laufwerke"),
                   {QStringLiteral("ServerID"), QStringLiteral("Datum"), QStringLiteral("Zeit"),
                    QStringLiteral("Laufwerk"), QStringLiteral("Kapazitaet"), QStringLiteral("Frei")})
+    , m_dateizahlen(m_database, QStringLiteral("Dateizahlen"),
+                    {QStringLiteral("ServerID"), QStringLiteral("Datum"), QStringLiteral("Zeit"),
+                     QStringLiteral("Laufwerk"), QStringLiteral("Dateien"), QStringLiteral("DateienFrei")})
     , m_query(m_database)
 {
     m_database.setAccess(Database::Access::Write);
@@ -51,6 +54,9 @@ void SurveyRecorder::RecordSurvey(const SurveyTable &table)
     configuration::OpenConfiguredConnection(m_database, m_notice, m_iniPath);
     m_server.open();
     m_laufwerke.open();
+    // A database not yet upgraded records as before, without the counts.
+    if (keepsFileCounts())
+        m_dateizahlen.open();
     {
         Transaction run(m_database);
         const int serverId = machineKey(name, run);
@@ -63,6 +69,7 @@ void SurveyRecorder::RecordSurvey(const SurveyTable &table)
         ForecastKeeper(m_database).keepRecorded(serverId, letters);
         run.commit();
     }
+    m_dateizahlen.close();
     m_laufwerke.close();
     m_server.close();
     m_database.close();
@@ -126,10 +133,27 @@ std::optional<int> SurveyRecorder::lookUpServer(const QString &name)
     return id;
 }
 
+bool SurveyRecorder::keepsFileCounts()
+{
+    m_query.clear();
+    m_query.addLine(m_database.engine() == Database::Engine::SQLite
+                        ? QStringLiteral("SELECT count(*) AS da FROM sqlite_master WHERE type = 'table'"
+                                         " AND lower(name) = 'dateizahlen'")
+                        : QStringLiteral("SELECT coalesce(has_table_privilege(to_regclass('dateizahlen'), 'INSERT'),"
+                                         " false)::integer AS da"));
+    m_query.open();
+    const bool keeps = m_query.recordCount() > 0 && m_query.first() && m_query.intValue(QStringLiteral("da")) > 0;
+    m_query.close();
+    return keeps;
+}
+
 QString SurveyRecorder::appendDriveRow(int serverId, const QDateTime &now, const SurveyTable &table, int row)
 {
     const QString letter = table.cell(row, SurveyTable::Letter).left(1);
     m_laufwerke.append({serverId, now.date(), now.time(), letter, sizeValue(table.cell(row, SurveyTable::Capacity)),
                         sizeValue(table.cell(row, SurveyTable::Free))});
+    const std::optional<FileCounts> files = table.files(row);
+    if (files && m_dateizahlen.isOpen())
+        m_dateizahlen.append({serverId, now.date(), now.time(), letter, files->total, files->free});
     return letter;
 }

@@ -14,9 +14,9 @@
 class SurveyTable;
 
 // The recording run: copies the drive rows of a survey into the tables Server and Laufwerke of the
-// configured database, in one transaction: a run is stored whole or not at all, with the forecasts of
-// its drives kept beside their days (ForecastKeeper). Owns the connection
-// and its tables and query for its whole life; after an error the connection stays open.
+// configured database, and their file counts into Dateizahlen where the schema has it, in one transaction: a
+// run is stored whole or not at all, with the forecasts of its drives kept beside their days (ForecastKeeper).
+// Owns the connection and its tables and query for its whole life; after an error the connection stays open.
 class SurveyRecorder
 {
 public:
@@ -43,6 +43,8 @@ private:
     int addServerRow(const QString &name, Transaction &run);
     // The smallest ID of the Server rows with this name; none when there is no such row.
     std::optional<int> lookUpServer(const QString &name);
+    // Whether the schema has Dateizahlen (version 3) and this login may add rows to it.
+    bool keepsFileCounts();
     // Returns the recorded drive letter.
     QString appendDriveRow(int serverId, const QDateTime &now, const SurveyTable &table, int row);
 
@@ -54,5 +56,6 @@ private:
     Database m_database;
     Table m_server;
     Table m_laufwerke;
+    Table m_dateizahlen;
     Query m_query;
 };

@@ -16,11 +16,15 @@ QString DayReport::text(const QLocale &locale) const
     TextTable table({{QStringLiteral("Server"), Align::Left}, {QStringLiteral("Datum"), Align::Left},
                      {QStringLiteral("Zeit"), Align::Left}, {QStringLiteral("Laufwerk"), Align::Left},
                      {QStringLiteral("Kapazitaet"), Align::Right}, {QStringLiteral("Frei"), Align::Right},
-                     {QStringLiteral("Prozent"), Align::Right}});
+                     {QStringLiteral("Prozent"), Align::Right}, {QStringLiteral("Dateien"), Align::Right},
+                     {QStringLiteral("Dateien frei"), Align::Right}, {QStringLiteral("Prozent Dateien"), Align::Right}});
     for (const DayRow &row : m_rows) {
+        const std::optional<FileCounts> &files = row.files;
         table.addRow({row.server, daytext::date(row.day), daytext::time(row.time), row.letter,
                       daytext::megabytes(row.capacityMb, locale), daytext::megabytes(row.freeMb, locale),
-                      daytext::percent(row.freePercent, locale)});
+                      daytext::percent(row.freePercent, locale), files ? locale.toString(files->total) : QString(),
+                      files ? locale.toString(files->free) : QString(),
+                      files ? daytext::percent(files->freePercent(), locale) : QString()});
     }
     return table.text();
 }

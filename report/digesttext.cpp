@@ -97,6 +97,15 @@ QString driveName(const DayRow &row)
     return row.server % QStringLiteral(", Laufwerk ") % row.letter;
 }
 
+QString filesText(const OverviewRow &row, const QLocale &locale)
+{
+    if (!row.filesDecide())
+        return {};
+    const FileCounts &files = *row.latest.files;
+    return QStringLiteral("nur noch %1 von %2 Dateien frei (%3)")
+        .arg(locale.toString(files.free), locale.toString(files.total), daytext::percent(files.freePercent(), locale));
+}
+
 QString freeText(const DayRow &row, const QLocale &locale)
 {
     if (!row.freeMb)

@@ -31,6 +31,8 @@ QString driveName(const DayRow &row);
 QString freeText(const DayRow &row, const QLocale &locale);
 // "Trend -1.234,5 MB/Tag"; empty without a trend.
 QString trendText(const OverviewRow &row, const QLocale &locale);
+// "nur noch 0 von 64 Dateien frei (0,00 %)" where the free files bring the drive's status; else empty.
+QString filesText(const OverviewRow &row, const QLocale &locale);
 // The forecast's words: "voraussichtlich voll am 20.12.2026 (in 3 Tagen)", "kein Rückgang", ...
 QString forecastText(const OverviewRow &row, const QLocale &locale);
 // "letzte Aufzeichnung am 20.06.2024 (vor 10 Tagen)".

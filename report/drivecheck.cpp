@@ -59,6 +59,28 @@ QString limitRange(const Thresholds::SpaceLimit &limit, const Megabytes &capacit
     return QString::number(below) % QLatin1Char(':');
 }
 
+// The used files above which the file limit is reached, as check_disk gives its inode limits ("N": alert
+// above N).
+QString fileLimitRange(const Thresholds::FileLimit &limit, const FileCounts &files)
+{
+    qint64 below = qint64(std::ceil(double(files.total) * limit.percent / 100.0));
+    if (limit.files)
+        below = std::min(below, *limit.files);
+    return QString::number(std::max<qint64>(files.total - below, 0));
+}
+
+// The inode figures as check_disk names them: the used files of the drive's label with " (inodes)".
+QString fileData(const OverviewRow &drive, const QString &serverMark)
+{
+    const DayRow &latest = drive.latest;
+    const FileCounts &files = *latest.files;
+    QString label = performanceLabel(latest.server + serverMark, latest.letter);
+    label.insert(label.size() - 1, QStringLiteral(" (inodes)"));
+    return label % QLatin1Char('=') % QString::number(files.total - files.free) % QLatin1Char(';')
+           % fileLimitRange(drive.limits.filesWarning, files) % QLatin1Char(';')
+           % fileLimitRange(drive.limits.filesCritical, files) % QStringLiteral(";0;") % QString::number(files.total);
+}
+
 QString countText(qsizetype count, const char *one, const char *many)
 {
     return QString::number(count) % QLatin1Char(' ') % QLatin1String(count == 1 ? one : many);
@@ -173,6 +195,10 @@ QString DriveCheck::problem(const OverviewRow &drive, const QDate &referenceDay,
     if (latest.freePercent)
         details << daytext::percent(latest.freePercent, locale) % QStringLiteral(" frei (")
                        % daytext::megabytes(latest.freeMb.value_or(0), locale) % QLatin1Char(')');
+    if (latest.files && drive.limits.fileLevel(latest) != Thresholds::SpaceLevel::Normal)
+        details << daytext::percent(latest.files->freePercent(), locale) % QStringLiteral(" der Dateien frei (")
+                       % locale.toString(latest.files->free) % QStringLiteral(" von ")
+                       % locale.toString(latest.files->total) % QLatin1Char(')');
     const Forecast::Outcome outcome = drive.forecast.outcome();
     if (outcome == Forecast::Outcome::FullOn || outcome == Forecast::Outcome::AlreadyFull)
         details << drive.forecast.text(locale);
@@ -188,7 +214,8 @@ QString DriveCheck::performanceData(const OverviewRow &drive, const QString &ser
     const DayRow &latest = drive.latest;
     const QString value = latest.freeMb ? QString::number(*latest.freeMb) % QStringLiteral("MB") : QStringLiteral("U");
     const QString capacity = latest.capacityMb ? QString::number(*latest.capacityMb) : QString();
-    return performanceLabel(latest.server + serverMark, latest.letter) % QLatin1Char('=') % value % QLatin1Char(';')
-           % limitRange(drive.limits.warning, latest.capacityMb) % QLatin1Char(';')
-           % limitRange(drive.limits.critical, latest.capacityMb) % QStringLiteral(";0;") % capacity;
+    const QString space = performanceLabel(latest.server + serverMark, latest.letter) % QLatin1Char('=') % value
+                          % QLatin1Char(';') % limitRange(drive.limits.warning, latest.capacityMb) % QLatin1Char(';')
+                          % limitRange(drive.limits.critical, latest.capacityMb) % QStringLiteral(";0;") % capacity;
+    return latest.files ? space % QLatin1Char(' ') % fileData(drive, serverMark) : space;
 }

@@ -31,6 +31,12 @@ std::optional<double> asDouble(const std::optional<int> &days)
     return days ? std::optional<double>(*days) : std::nullopt;
 }
 
+// A figure of the file counts, where the file system limits them.
+std::optional<double> fileFigure(const DriveFacts &row, double (*figure)(const FileCounts &))
+{
+    return row.latest.files ? std::optional<double>(figure(*row.latest.files)) : std::nullopt;
+}
+
 std::optional<double> latestRecording(const DriveFacts &row)
 {
     // Datum and Zeit are the recording machine's local time; this machine's time zone stands in for it.
@@ -48,6 +54,16 @@ const std::vector<Metric> &metrics()
         {"plattwart_frei_ratio", "Freier Anteil des Laufwerks (0 bis 1) bei der letzten Aufzeichnung",
          [](const DriveFacts &row) {
              return row.latest.freePercent ? std::optional<double>(*row.latest.freePercent / 100.0) : std::nullopt;
+         }},
+        {"plattwart_dateien", "Dateien, die das Dateisystem des Laufwerks höchstens hält (Inodes), bei der letzten "
+         "Aufzeichnung; nur wo es sie begrenzt",
+         [](const DriveFacts &row) { return fileFigure(row, [](const FileCounts &files) { return double(files.total); }); }},
+        {"plattwart_dateien_frei", "Dateien, die auf dem Laufwerk noch angelegt werden können (freie Inodes), bei der "
+         "letzten Aufzeichnung",
+         [](const DriveFacts &row) { return fileFigure(row, [](const FileCounts &files) { return double(files.free); }); }},
+        {"plattwart_dateien_frei_ratio", "Freier Anteil der Dateien des Laufwerks (0 bis 1) bei der letzten Aufzeichnung",
+         [](const DriveFacts &row) {
+             return fileFigure(row, [](const FileCounts &files) { return files.freePercent() / 100.0; });
          }},
         {"plattwart_trend_bytes_pro_tag", "Änderung des freien Platzes je Tag nach der Vorhersage (negativ: er nimmt ab)",
          [](const DriveFacts &row) { return inBytes(row.trendMbPerDay()); }},

@@ -78,6 +78,8 @@ QString driveRow(const OverviewRow &drive, const Chart &chart, const FleetDigest
 {
     QString details = badge(drive.status) % QStringLiteral(" <b>") % escaped(digesttext::driveName(drive.latest))
                       % QStringLiteral("</b><br>") % escaped(digesttext::freeText(drive.latest, locale));
+    if (const QString files = digesttext::filesText(drive, locale); !files.isEmpty())
+        details += QStringLiteral("<br>") % escaped(files);
     if (const QString trend = digesttext::trendText(drive, locale); !trend.isEmpty())
         details += QStringLiteral("<br>") % escaped(trend);
     details += QStringLiteral("<br>") % escaped(digesttext::forecastText(drive, locale));

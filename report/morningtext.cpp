@@ -40,6 +40,8 @@ void addDrive(QStringList &lines, const OverviewRow &row, const FleetDigest &dig
 {
     lines << digesttext::driveName(row.latest);
     lines << QStringLiteral("  ") % digesttext::freeText(row.latest, locale);
+    if (const QString files = digesttext::filesText(row, locale); !files.isEmpty())
+        lines << QStringLiteral("  ") % files;
     if (const QString trend = digesttext::trendText(row, locale); !trend.isEmpty())
         lines << QStringLiteral("  ") % trend;
     lines << QStringLiteral("  ") % digesttext::forecastText(row, locale);

@@ -36,7 +36,7 @@ QString OverviewReport::text(const QLocale &locale) const
         table.addRow({latest.server, latest.letter, daytext::date(latest.day),
                       daytext::megabytes(latest.capacityMb, locale), daytext::megabytes(latest.freeMb, locale),
                       daytext::percent(latest.freePercent, locale), row.trendText(locale), row.fullOnText(),
-                      daytext::days(row.daysLeft(), locale), Thresholds::statusText(row.status),
+                      daytext::days(row.daysLeft(), locale), row.statusText(),
                       shownDate(row.earlyDay()),
                       open ? QStringLiteral("offen") : shownDate(row.lateDay())});
     }

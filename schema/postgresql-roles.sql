@@ -1,7 +1,7 @@
 -- Least-privilege roles for a Plattwart database on PostgreSQL, after schema/postgresql.sql (and again
 -- after each run of it that upgraded the database):
 --   psql -d plattwart -v ON_ERROR_STOP=1 -f schema/postgresql-roles.sql
--- plattwart_recorder finds or adds its machine's Server row and adds Laufwerke rows;
+-- plattwart_recorder finds or adds its machine's Server row and adds Laufwerke and Dateizahlen rows;
 -- plattwart_viewer only reads. Neither may change or delete a row. Laufwerksstand is kept by the
 -- database's trigger with its owner's rights: the recorder gets no right on it, the viewer reads it. The
 -- recorder keeps its drives' forecasts in Prognosen through two functions alone (Prognose_Tage reads only
@@ -29,7 +29,7 @@ $$;
 GRANT USAGE ON SCHEMA public TO plattwart_recorder, plattwart_viewer;
 
 REVOKE ALL ON Server, Laufwerke, Laufwerksstand, Laufwerksstand_Berechnet, Laufwerke_Tagesstand,
-    Laufwerksstand_Fenster, Schemaversion, Prognosen FROM plattwart_recorder, plattwart_viewer;
+    Laufwerksstand_Fenster, Schemaversion, Prognosen, Dateizahlen FROM plattwart_recorder, plattwart_viewer;
 REVOKE ALL ON FUNCTION Prognose_Tage(integer),
     Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
                       integer, integer, double precision, double precision, double precision, integer, integer,
@@ -37,7 +37,7 @@ REVOKE ALL ON FUNCTION Prognose_Tage(integer),
     FROM plattwart_recorder, plattwart_viewer;
 -- SELECT on Server: the recorder looks up its machine and reads the new ID (INSERT ... RETURNING).
 GRANT SELECT, INSERT ON Server TO plattwart_recorder;
-GRANT INSERT ON Laufwerke TO plattwart_recorder;
+GRANT INSERT ON Laufwerke, Dateizahlen TO plattwart_recorder;
 GRANT EXECUTE ON FUNCTION Prognose_Tage(integer),
     Prognose_Behalten(integer, varchar, date, text, integer, integer, date, integer, integer, integer, integer,
                       integer, integer, double precision, double precision, double precision, integer, integer,
@@ -49,4 +49,4 @@ GRANT EXECUTE ON FUNCTION
                       integer, integer, double precision, double precision, double precision, integer, integer,
                       double precision, integer, integer, date)
     TO plattwart_viewer;
-GRANT SELECT ON Server, Laufwerke, Laufwerksstand, Schemaversion, Prognosen TO plattwart_viewer;
+GRANT SELECT ON Server, Laufwerke, Laufwerksstand, Schemaversion, Prognosen, Dateizahlen TO plattwart_viewer;

@@ -59,6 +59,20 @@ CREATE INDEX IF NOT EXISTS Laufwerke_Datum ON Laufwerke (Datum);
 -- The history of one drive: its rows by machine, letter and day.
 CREATE INDEX IF NOT EXISTS Laufwerke_ServerID_Laufwerk_Datum ON Laufwerke (ServerID, Laufwerk, Datum);
 
+-- The file counts of a recording (total and free, as the file system reports them to the recorder's user):
+-- one row beside its row of Laufwerke, of the same machine, day, time and letter, only where the file system
+-- limits them. Laufwerke keeps its six columns, which recorders of the earlier kind fill by position.
+CREATE TABLE IF NOT EXISTS Dateizahlen (
+    ServerID    integer NOT NULL,
+    Datum       date NOT NULL,
+    Zeit        time(0) NOT NULL,
+    Laufwerk    varchar(2) NOT NULL,
+    Dateien     bigint NOT NULL,
+    DateienFrei bigint NOT NULL
+);
+-- Readers take the counts of the recordings of a few days.
+CREATE INDEX IF NOT EXISTS Dateizahlen_Datum ON Dateizahlen (Datum, ServerID, Laufwerk, Zeit);
+
 -- The version of this schema: one row.
 CREATE TABLE IF NOT EXISTS Schemaversion (
     Version integer NOT NULL

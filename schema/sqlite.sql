@@ -32,6 +32,20 @@ CREATE INDEX IF NOT EXISTS Laufwerke_Datum ON Laufwerke (Datum);
 -- The history of one drive: its rows by machine, letter and day.
 CREATE INDEX IF NOT EXISTS Laufwerke_ServerID_Laufwerk_Datum ON Laufwerke (ServerID, Laufwerk, Datum);
 
+-- The file counts of a recording (total and free, as the file system reports them to the recorder's user):
+-- one row beside its row of Laufwerke, of the same machine, day, time and letter, only where the file system
+-- limits them. Laufwerke keeps its six columns, which recorders of the earlier kind fill by position.
+CREATE TABLE IF NOT EXISTS Dateizahlen (
+    ServerID    INTEGER NOT NULL,
+    Datum       DATE NOT NULL,
+    Zeit        TIME NOT NULL,
+    Laufwerk    VARCHAR(2) NOT NULL,
+    Dateien     INTEGER NOT NULL,
+    DateienFrei INTEGER NOT NULL
+);
+-- Readers take the counts of the recordings of a few days.
+CREATE INDEX IF NOT EXISTS Dateizahlen_Datum ON Dateizahlen (Datum, ServerID, Laufwerk, Zeit);
+
 -- The version of this schema: one row.
 CREATE TABLE IF NOT EXISTS Schemaversion (
     Version INTEGER NOT NULL

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filecounts.h"
 #include "volumesource.h"
 
 #include <QChar>
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 // Drive type codes as Windows' GetDriveTypeA reports them for the root of a drive letter.
 namespace DriveType {
@@ -28,6 +30,8 @@ struct DiskSpace
     qint64 free = -1;
     // Why the query failed, as a German clause that follows the drive's name; empty when it answered.
     QString failure;
+    // The file counts; none where the file system sets no limit to them.
+    std::optional<FileCounts> files;
 
     bool failed() const { return capacity < 0 || free < 0; }
 };

@@ -43,6 +43,7 @@ DiskSpace fillMeasuredRow(SurveyTable &table, int row, QChar letter, DrivePlatfo
     table.setCell(row, SurveyTable::Free, wholeNumberText(double(space.free) / 1024.0 / unit));
     if (space.capacity > 0)
         table.setCell(row, SurveyTable::FreePercent, percentText(freePercent(space)));
+    table.setFiles(row, space.files);
     return space;
 }
 

@@ -32,6 +32,7 @@ SurveyTable::SurveyTable()
     for (int column = 0; column < ColumnCount; ++column)
         header[column] = QString::fromUtf8(columnHeads[column].text);
     m_rows.append(header);
+    m_files.append(std::nullopt);
 }
 
 int SurveyTable::rowCount() const
@@ -59,6 +60,7 @@ int SurveyTable::columnWidth(int column)
 int SurveyTable::addRow()
 {
     m_rows.append(Row{});
+    m_files.append(std::nullopt);
     return rowCount() - 1;
 }
 
@@ -66,4 +68,17 @@ void SurveyTable::setCell(int row, int column, const QString &text)
 {
     if (row >= 0 && row < rowCount() && isColumn(column))
         m_rows[row][column] = text;
+}
+
+std::optional<FileCounts> SurveyTable::files(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return std::nullopt;
+    return m_files[row];
+}
+
+void SurveyTable::setFiles(int row, const std::optional<FileCounts> &files)
+{
+    if (row > 0 && row < rowCount())
+        m_files[row] = files;
 }

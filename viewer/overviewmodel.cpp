@@ -37,10 +37,18 @@ QString below(const Thresholds::SpaceLimit &limit, const QLocale &locale)
     return QStringLiteral("weniger als %1 und %2 frei").arg(share, daytext::megabytes(*limit.megabytes, locale));
 }
 
-// Why a row has its status: the limits that judge it.
+// Why a row has its status: the limits that judge it; where the free files bring it, their limit.
 QString statusReason(const OverviewRow &row, const QLocale &locale)
 {
     const Thresholds::Limits &limits = row.limits;
+    if (row.filesDecide()) {
+        const Thresholds::FileLimit &limit
+            = row.status == Thresholds::Status::Critical ? limits.filesCritical : limits.filesWarning;
+        const FileCounts &files = *row.latest.files;
+        return QStringLiteral("%1: weniger als %2 der Dateien frei (%3 von %4)")
+            .arg(Thresholds::statusText(row.status), daytext::percent(limit.percent, locale),
+                 locale.toString(files.free), locale.toString(files.total));
+    }
     switch (row.status) {
     case Thresholds::Status::Critical:
         return QStringLiteral("kritisch: %1, schon voll oder voll in höchstens %2 Tagen")
@@ -162,7 +170,7 @@ QString OverviewModel::displayText(const OverviewRow &row, Column column) const
     case Tage:
         return daytext::days(row.daysLeft(), m_locale);
     case Status:
-        return Thresholds::statusText(row.status);
+        return row.statusText();
     case ColumnCount:
         break;
     }

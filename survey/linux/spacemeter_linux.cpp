@@ -18,7 +18,7 @@ enum class Outcome { Answered, TimedOut, NoAnswer };
 
 DiskSpace failedSpace(const QString &reason)
 {
-    return DiskSpace{-1, -1, reason};
+    return DiskSpace{-1, -1, reason, std::nullopt};
 }
 
 DiskSpace queryFailed(int error)
@@ -124,7 +124,7 @@ DiskSpace SpaceMeter::measure(const QByteArray &path) const
         return failedSpace(QStringLiteral("ließ sich nicht abfragen: die Messung endete ohne Antwort"));
     if (answer.error != 0)
         return queryFailed(answer.error);
-    return DiskSpace{answer.capacity, answer.free, {}};
+    return DiskSpace{answer.capacity, answer.free, {}, fileCounts(answer.files, answer.filesFree)};
 }
 
 void SpaceMeter::reapEnded() const

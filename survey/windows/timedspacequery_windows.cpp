@@ -57,5 +57,6 @@ DiskSpace TimedSpaceQuery::measure(const QByteArray &rootPath) const
     DiskSpace space;
     space.capacity = answer.capacity;
     space.free = answer.free;
+    // NTFS and FAT set no fixed limit to the files: no file counts are recorded.
     return space;
 }

@@ -28,7 +28,7 @@ const QLocale german(QLocale::German, QLocale::Germany);
 
 DayRow recorded(const QString &machine, const QString &letter)
 {
-    return DayRow{machine, overviewfleet::referenceDay, QTime(6, 0), letter, 1000, 500, 50.0};
+    return DayRow{machine, overviewfleet::referenceDay, QTime(6, 0), letter, 1000, 500, 50.0, std::nullopt};
 }
 
 } // namespace

@@ -291,7 +291,13 @@ void TestDriveTable::upgradesAnEarlierDatabase()
         : QStringLiteral("SELECT table_name, column_name, data_type FROM information_schema.columns"
                          " WHERE table_schema = 'public' ORDER BY 1, 2");
     const QString rowsBefore = schema == TestDatabase::Schema::Version2 ? stored(fixture) : QString();
+    const QString countRecordings = QStringLiteral("SELECT count(*) FROM Laufwerke");
+    QString recordingsBefore;
+    QVERIFY2(fixture.runCli(countRecordings, recordingsBefore), qPrintable(recordingsBefore));
     QVERIFY2(fixture.runScript(TestDatabase::schemaScript(engine), output), qPrintable(output));
+    QString recordingsAfter;
+    QVERIFY2(fixture.runCli(countRecordings, recordingsAfter), qPrintable(recordingsAfter));
+    QCOMPARE(recordingsAfter, recordingsBefore);
     if (schema == TestDatabase::Schema::Version2)
         QCOMPARE(stored(fixture), rowsBefore);
     QString schemaAfterFirst;
@@ -312,6 +318,14 @@ void TestDriveTable::upgradesAnEarlierDatabase()
     QVERIFY_THROWS_NO_EXCEPTION(recordRun(db, QStringLiteral("neu"), day, QTime(7, 0), 0));
     QCOMPARE(stored(fixture), rebuilt(fixture));
     QCOMPARE(stored(fixture).count(QLatin1Char('\n')) + 1, 10);
+    // A recorder of the earlier kind keeps recording: six values by position, and no file counts.
+    const QString sixValues = QStringLiteral("INSERT INTO Laufwerke VALUES (1, '%1', '08:00:00', 'Q', 1000, 400)")
+                                  .arg(day.toString(Qt::ISODate));
+    QVERIFY2(fixture.runCli(sixValues, output), qPrintable(output));
+    QCOMPARE(stored(fixture), rebuilt(fixture));
+    QCOMPARE(stored(fixture).count(QLatin1Char('\n')) + 1, 11);
+    QVERIFY2(fixture.runCli(QStringLiteral("SELECT count(*) FROM Dateizahlen"), output), qPrintable(output));
+    QCOMPARE(output.trimmed(), QStringLiteral("0"));
 }
 
 // The upgrade takes its turn with recordings in progress: none is lost, none fails, the table agrees.

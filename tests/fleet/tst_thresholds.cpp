@@ -1,5 +1,6 @@
 #include "dayquery.h"
 #include "inifile.h"
+#include "overviewrow.h"
 #include "plattwarterror.h"
 #include "testdatabase.h"
 #include "thresholds.h"
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void status_data();
     void status();
     void earlyDayJudged();
+    void filesJudged_data();
+    void filesJudged();
     void malformedValue_data();
     void malformedValue();
     void everyMistakeAtOnce();
@@ -142,11 +145,68 @@ void TestThresholds::status()
 
     Thresholds thresholds;
     QVERIFY_THROWS_NO_EXCEPTION(thresholds = Thresholds::fromIni(IniFile::fromBytes(ini)));
-    DayRow latest{machine, referenceDay.addDays(-daysBefore), QTime(6, 0), letter, capacityMb, freeMb, {}};
+    DayRow latest{machine, referenceDay.addDays(-daysBefore), QTime(6, 0), letter, capacityMb, freeMb, {}, std::nullopt};
     DayQuery::queryCalcFields(latest);
     const Thresholds::Status status
         = thresholds.limits(machine, letter).status(latest, forecastWith(daysLeft), referenceDay);
     QCOMPARE(Thresholds::statusText(status), Thresholds::statusText(expected));
+}
+
+void TestThresholds::filesJudged_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("freeMb");        // of 1000 MB
+    QTest::addColumn<int>("files");         // 0: the file system sets no limit
+    QTest::addColumn<int>("filesFree");
+    QTest::addColumn<Thresholds::Status>("expected");
+    QTest::addColumn<bool>("filesDecide");
+
+    using S = Thresholds::Status;
+    const QByteArray none;
+    // Dateien=10 %, DateienKritisch=5 % by default.
+    QTest::newRow("defaults: no limit") << none << "C" << 500 << 0 << 0 << S::Ok << false;
+    QTest::newRow("defaults: 11 %") << none << "C" << 500 << 100 << 11 << S::Ok << false;
+    QTest::newRow("defaults: 9 %") << none << "C" << 500 << 100 << 9 << S::Warning << true;
+    QTest::newRow("defaults: 4 %") << none << "C" << 500 << 100 << 4 << S::Critical << true;
+    QTest::newRow("defaults: none free, space plenty") << none << "C" << 900 << 64 << 0 << S::Critical << true;
+    QTest::newRow("space worse than files") << none << "C" << 50 << 100 << 9 << S::Critical << false;
+    QTest::newRow("space and files alike") << none << "C" << 150 << 100 << 9 << S::Warning << true;
+
+    const QByteArray percent("[Schwellen]\nDateien=30 %\nDateienKritisch=12,5%\n");
+    QTest::newRow("% only: 25 %") << percent << "C" << 500 << 100 << 25 << S::Warning << true;
+    QTest::newRow("% only: 12 %") << percent << "C" << 500 << 100 << 12 << S::Critical << true;
+
+    const QByteArray amount("[Schwellen]\nDateien=20 %; 5000 Dateien\nDateienKritisch = 10 % ; 2000 dateien\n");
+    QTest::newRow("% and count: many files left") << amount << "C" << 500 << 1000000 << 50000 << S::Ok << false;
+    QTest::newRow("% and count: both below") << amount << "C" << 500 << 20000 << 3000 << S::Warning << true;
+
+    const QByteArray drive("[Schwellen]\nDateien=50 %\n[Schwellen PC1:D]\nDateien=1 %\nDateienKritisch=0 %\n");
+    QTest::newRow("general section") << drive << "C" << 500 << 100 << 40 << S::Warning << true;
+    QTest::newRow("drive section") << drive << "D" << 500 << 100 << 0 << S::Warning << true;
+}
+
+// A drive's state is the worse of its space and its files; files are judged only where recorded.
+void TestThresholds::filesJudged()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, letter);
+    QFETCH(int, freeMb);
+    QFETCH(int, files);
+    QFETCH(int, filesFree);
+    QFETCH(Thresholds::Status, expected);
+    QFETCH(bool, filesDecide);
+
+    Thresholds thresholds;
+    QVERIFY_THROWS_NO_EXCEPTION(thresholds = Thresholds::fromIni(IniFile::fromBytes(ini)));
+    DayRow latest{QStringLiteral("pc1"), referenceDay, QTime(6, 0), letter, 1000, freeMb, {}, fileCounts(files, filesFree)};
+    DayQuery::queryCalcFields(latest);
+    const Thresholds::Limits limits = thresholds.limits(QStringLiteral("PC1"), letter);
+    const Forecast forecast = forecastWith(noDecline);
+    const OverviewRow row{DriveFacts{latest, forecast, 1}, limits, limits.status(latest, forecast, referenceDay)};
+    QCOMPARE(Thresholds::statusText(row.status), Thresholds::statusText(expected));
+    QCOMPARE(row.filesDecide(), filesDecide);
+    QCOMPARE(row.statusText(), Thresholds::statusText(expected) + (filesDecide ? " (Dateien)" : ""));
 }
 
 // Tage= judges the likely day; with byEarlyDay (pruefen --fruehestens) the range's early day.
@@ -154,7 +214,7 @@ void TestThresholds::earlyDayJudged()
 {
     const Forecast forecast = wideForecast();
     QVERIFY(forecast.earlyDaysLeft() < forecast.daysLeft());
-    DayRow latest{QStringLiteral("pc1"), referenceDay, QTime(6, 0), QStringLiteral("C"), 2000, 510, {}};
+    DayRow latest{QStringLiteral("pc1"), referenceDay, QTime(6, 0), QStringLiteral("C"), 2000, 510, {}, std::nullopt};
     DayQuery::queryCalcFields(latest);
     Thresholds::Limits limits;
     limits.warning = limits.critical = {0.0, std::nullopt};
@@ -182,6 +242,10 @@ void TestThresholds::malformedValue_data()
                                 << "120 %";
     QTest::newRow("amount in GB") << QByteArray("[Schwellen]\nWarnung=20 %; 50 GB\n") << "Schwellen" << "Warnung"
                                   << "20 %; 50 GB";
+    QTest::newRow("files in MB") << QByteArray("[Schwellen]\nDateien=10 %; 50 MB\n") << "Schwellen" << "Dateien"
+                                 << "10 %; 50 MB";
+    QTest::newRow("files without %") << QByteArray("[Schwellen PC1]\nDateienKritisch=5\n") << "Schwellen PC1"
+                                     << "DateienKritisch" << "5";
     QTest::newRow("negative days") << QByteArray("[Schwellen]\nTage=-1\n") << "Schwellen" << "Tage" << "-1";
     QTest::newRow("fractional age") << QByteArray("[Schwellen]\nAlter=2,5\n") << "Schwellen" << "Alter" << "2,5";
     QTest::newRow("in a drive's section") << QByteArray("[Schwellen]\nTage=5\n[Schwellen PC1:C]\nTageKritisch=x\n")

@@ -1,10 +1,14 @@
 #include "extradisks.h"
+#include "fleetjudge.h"
 #include "linuxdriveplatform.h"
+#include "overviewquery.h"
 #include "programfolder.h"
 #include "testfsmount.h"
 
 #include <QFile>
 #include <QtTest>
+
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <tuple>
@@ -21,6 +25,8 @@ private Q_SLOTS:
     void recordsTheFixedDisks();
     void lettersStayWithTheirDisks();
     void measuresAMountPointThatIsNoUtf8();
+    void fileCountsOfRealFileSystems_data() { TestDatabase::addEngineRows(); }
+    void fileCountsOfRealFileSystems();
 
 private:
     // Why this process cannot mount, from initTestCase(); empty where it can. A test that mounts skips with it.
@@ -70,6 +76,26 @@ QString insertionOrder(const TestDatabase &fixture)
     if (!fixture.runCli(QStringLiteral("ALTER TABLE Laufwerke ADD COLUMN Nr bigint GENERATED ALWAYS AS IDENTITY"), output))
         qWarning("%s", qPrintable(output));
     return QStringLiteral("Nr");
+}
+
+// Creates empty files in folder until the file system refuses one; false when it never refuses.
+bool fillWithFiles(const QString &folder)
+{
+    for (int number = 0; number < 100000; ++number) {
+        QFile file(QStringLiteral("%1/datei%2").arg(folder).arg(number));
+        if (!file.open(QIODevice::WriteOnly))
+            return true;
+    }
+    return false;
+}
+
+// The file counts that statvfs reports for a mount point; a total of 0 where the file system sets no limit.
+std::pair<qint64, qint64> filesOf(const QString &mountPoint)
+{
+    struct statvfs info {};
+    if (statvfs(QFile::encodeName(mountPoint).constData(), &info) != 0)
+        return {-1, -1};
+    return {qint64(info.f_files), qint64(info.f_favail)};
 }
 
 } // namespace
@@ -214,6 +240,79 @@ void TestRecorderEngines::measuresAMountPointThatIsNoUtf8()
     // testfs holds 100 MB with 25 MB free.
     QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Kapazitaet, Frei FROM Laufwerke WHERE Kapazitaet = 100")),
              QStringList{QStringLiteral("100|25")});
+}
+
+// An ext4 of 64 files filled with empty files until it refuses one, beside a FUSE file system that sets no
+// limit: the run keeps the counts of every disk whose file system limits them, the full one's with none free,
+// and none for the FUSE one; the full disk is critical with megabytes free, the FUSE one not judged on files.
+void TestRecorderEngines::fileCountsOfRealFileSystems()
+{
+    if (!m_cannotMount.isEmpty())
+        QSKIP(qPrintable(m_cannotMount));
+    PLATTWART_FETCH_TEST_DATABASE(fixture);
+    ProgramFolder folder;
+    QVERIFY(folder.isReady());
+    fixture.writeIni(folder.path());
+    ExtraDisks disks(0);
+    if (!disks.isReady())
+        QSKIP(qPrintable(disks.problem()));
+    const QString uuid = QStringLiteral("33333333-dddd-4ddd-8ddd-000000000004");
+    if (!disks.addFixedDisk(QStringLiteral("spool"), 16, uuid, {QStringLiteral("-N"), QStringLiteral("64")}))
+        QSKIP(qPrintable(QStringLiteral("cannot loop-mount here: ") + disks.problem()));
+    const QString spool = disks.mountPoint(QStringLiteral("spool"));
+    QVERIFY(fillWithFiles(spool));
+    const auto [spoolFiles, spoolFree] = filesOf(spool);
+    QVERIFY(spoolFiles > 0 && spoolFiles < 1000);
+    QCOMPARE(spoolFree, 0);
+    QTemporaryDir mounts;
+    TestFsMount fuse(QFile::encodeName(mounts.path()) + "/ohne", TestFsMount::Space::Answers);
+    if (!fuse.problem().isEmpty())
+        QSKIP(qPrintable(fuse.problem()));
+    QCOMPARE(filesOf(mounts.path() + QStringLiteral("/ohne")).first, 0);
+
+    const QList<DiskFigures> before = fixedDisks();
+    const Finished finished = folder.run();
+    QCOMPARE(finished.errorOutput, QString());
+    QCOMPARE(finished.exitCode, 0);
+    const QChar letter = rememberedLetters(folder).value(QStringLiteral("uuid:") + uuid);
+    QVERIFY(!letter.isNull());
+    QStringList expected;
+    for (const DiskFigures &disk : before) {
+        if (filesOf(disk.mountPoint).first > 0)
+            expected << disk.letter.left(1);
+    }
+    expected.sort();
+    QVERIFY(expected.contains(QString(letter)));
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT z.Laufwerk FROM Dateizahlen z INNER JOIN Laufwerke l"
+                                             " ON l.ServerID = z.ServerID AND l.Laufwerk = z.Laufwerk"
+                                             " AND l.Datum = z.Datum AND l.Zeit = z.Zeit ORDER BY z.Laufwerk")),
+             expected);
+    QCOMPARE(cliRows(fixture, QStringLiteral("SELECT Dateien, DateienFrei FROM Dateizahlen WHERE Laufwerk = '%1'")
+                                  .arg(letter)),
+             QStringList{QStringLiteral("%1|0").arg(spoolFiles)});
+
+    Database database;
+    database.setConnectionString(fixture.connectionString());
+    QVERIFY_THROWS_NO_EXCEPTION(database.open());
+    std::vector<DriveFacts> facts;
+    QVERIFY_THROWS_NO_EXCEPTION(facts = OverviewQuery(database).run(QDate::currentDate()));
+    bool judgedFuse = false;
+    for (const OverviewRow &row : FleetJudge(Thresholds(), {}).judge(facts, QDate::currentDate())) {
+        if (row.latest.letter == QString(letter)) {
+            QCOMPARE(Thresholds::statusText(row.status), QStringLiteral("kritisch"));
+            QVERIFY(row.filesDecide());
+            QCOMPARE(row.statusText(), QStringLiteral("kritisch (Dateien)"));
+            QVERIFY(row.latest.freeMb.value_or(0) > 0);
+            QVERIFY(row.latest.freePercent.value_or(0) > 20.0);
+        } else if (row.latest.capacityMb == 100 && row.latest.freeMb == 25) {
+            // testfs: 100 MB with 25 MB free, no file counts.
+            QVERIFY(!row.latest.files);
+            QVERIFY(!row.filesDecide());
+            QCOMPARE(row.statusText(), QStringLiteral("OK"));
+            judgedFuse = true;
+        }
+    }
+    QVERIFY(judgedFuse);
 }
 
 QTEST_GUILESS_MAIN(TestRecorderEngines)

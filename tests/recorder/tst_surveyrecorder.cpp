@@ -23,6 +23,8 @@ private Q_SLOTS:
     void failureInTheMiddleStoresNothing_data() { TestDatabase::addEngineRows(); }
     void failureInTheMiddleStoresNothing();
     void missingConfigurationNoticesAndFails();
+    void fileCountsBesideTheRecording_data();
+    void fileCountsBesideTheRecording();
 };
 
 namespace {
@@ -172,6 +174,49 @@ void TestSurveyRecorder::missingConfigurationNoticesAndFails()
     const QString message = TestDatabase::thrownMessage([&] { recorder.RecordSurvey(surveyOfTestMachine()); });
     QCOMPARE(notice.count, 1);
     QVERIFY2(message.contains(QLatin1String("Verbindung")), qPrintable(message));
+}
+
+
+void TestSurveyRecorder::fileCountsBesideTheRecording_data()
+{
+    QTest::addColumn<Database::Engine>("engine");
+    QTest::addColumn<TestDatabase::Schema>("schema");
+    for (const Database::Engine engine : {Database::Engine::SQLite, Database::Engine::PostgreSQL}) {
+        const char *name = TestDatabase::engineName(engine);
+        QTest::addRow("%s", name) << engine << TestDatabase::Schema::Current;
+        QTest::addRow("%s, version 2", name) << engine << TestDatabase::Schema::Version2;
+    }
+}
+
+// C's file system limits its files, E's does not (0 total): only C's counts are kept, in the run's transaction
+// beside its row of Laufwerke. A database not yet upgraded (version 2) records as before, without them.
+void TestSurveyRecorder::fileCountsBesideTheRecording()
+{
+    QFETCH(Database::Engine, engine);
+    QFETCH(TestDatabase::Schema, schema);
+    TestDatabase fixture(engine, schema);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    FakeDrivePlatform platform;
+    platform.setDrive(QLatin1Char('C'), {DriveType::Fixed, DiskSpace{4 * MiB, 3 * MiB, {}, fileCounts(64, 0)},
+                                         VolumeData{QStringLiteral("spool"), 1, QStringLiteral("tmpfs")}});
+    platform.setDrive(QLatin1Char('E'), {DriveType::Fixed, DiskSpace{8 * MiB, 4 * MiB, {}, fileCounts(0, 0)},
+                                         VolumeData{QStringLiteral("daten"), 2, QStringLiteral("btrfs")}});
+    const SurveyTable survey = FillDriveGrid(platform, SurveyOptions{}).table;
+    CountingNotice notice;
+    RecordingRun run(fixture, QStringLiteral("spooler"), notice);
+
+    QVERIFY_THROWS_NO_EXCEPTION(run.recorder.RecordSurvey(survey));
+    QCOMPARE(driveRows(fixture), (QStringList{QStringLiteral("1|2008-03-07|23:59:58|C|4|3"),
+                                              QStringLiteral("1|2008-03-07|23:59:58|E|8|4")}));
+    QString counts;
+    const bool read = fixture.runCli(QStringLiteral("SELECT ServerID, Datum, Zeit, Laufwerk, Dateien, DateienFrei"
+                                                    " FROM Dateizahlen ORDER BY Laufwerk"), counts);
+    if (schema == TestDatabase::Schema::Version2) {
+        QVERIFY(!read);
+        return;
+    }
+    QVERIFY2(read, qPrintable(counts));
+    QCOMPARE(counts.trimmed(), QStringLiteral("1|2008-03-07|23:59:58|C|64|0"));
 }
 
 QTEST_GUILESS_MAIN(TestSurveyRecorder)

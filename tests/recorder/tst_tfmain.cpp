@@ -185,7 +185,7 @@ void TestTFMain::gridShowsTheSurvey()
 void TestTFMain::cellsShowTheirWholeText()
 {
     FakeDrivePlatform platform;
-    platform.setDrive(QLatin1Char('C'), {DriveType::Fixed, DiskSpace{1000 * 1024 * MiB, 1000 * 1024 * MiB, {}},
+    platform.setDrive(QLatin1Char('C'), {DriveType::Fixed, DiskSpace{1000 * 1024 * MiB, 1000 * 1024 * MiB, {}, std::nullopt},
                                          {QStringLiteral("System"), 0x9A8B7C6Du, QStringLiteral("fuseblk")}});
     TFMain window(platform, interactive);
     window.show();

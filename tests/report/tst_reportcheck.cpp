@@ -74,6 +74,12 @@ void record(Database &database, const QString &fleet)
         daily(recordings, "beta", "D", 100000, 24000, -2000);
     } else if (fleet == QLatin1String("petabytes")) {
         daily(recordings, "beta", "D", Q_INT64_C(3000000000), Q_INT64_C(750000000));
+    } else if (fleet == QLatin1String("files")) {
+        // Half its space free, but no file can be created any more; an earlier run's counts are not the latest.
+        daily(recordings, "beta", "D", 100000, 50000);
+        recordings.addFileCounts(QStringLiteral("beta"), QStringLiteral("D"), today.addDays(-1), QTime(6, 0), 64, 30);
+        recordings.addFileCounts(QStringLiteral("beta"), QStringLiteral("D"), today, QTime(6, 0), 64, 0);
+        recordings.addFileCounts(QStringLiteral("alpha"), QStringLiteral("C"), today, QTime(6, 0), 1000, 900);
     } else if (fleet == QLatin1String("stale")) {
         daily(recordings, "gamma", "C", 100000, 60000, 0, today.addDays(-5));
     }
@@ -132,6 +138,16 @@ void TestReportCheck::fleets_data()
         row("the machine's section") << "percent" << QByteArray("[Schwellen beta]\nWarnung=10 %\n") << QStringList() << 0
                                      << "PLATTWART OK - 4 Laufwerke auf 2 Rechnern in Ordnung"
                                      << QByteArray("'beta_D'=15000MB;10000:;10000:;0;100000 'alpha_C'=");
+        row("critical by its files with space free")
+            << "files" << QByteArray() << QStringList() << 2
+            << "PLATTWART CRITICAL - 1 von 4 Laufwerken auffällig: beta D kritisch (50,00 % frei (50.000 MB), "
+               "0,00 % der Dateien frei (0 von 64))"
+            << QByteArray("'beta_D'=50000MB;20000:;10000:;0;100000 'beta_D (inodes)'=64;57;60;0;64 "
+                          "'alpha_C'=50000MB;20000:;10000:;0;100000 'alpha_C (inodes)'=100;900;950;0;1000");
+        row("the drive's file limits") << "files" << QByteArray("[Schwellen beta:D]\nDateienKritisch=0 %\n") << QStringList() << 1
+                                       << "PLATTWART WARNING - 1 von 4 Laufwerken auffällig: beta D Warnung (50,00 % frei (50.000 MB), "
+                                          "0,00 % der Dateien frei (0 von 64))"
+                                       << QByteArray("'beta_D'=50000MB;20000:;10000:;0;100000 'beta_D (inodes)'=64;57;64;0;64");
         row("one stale machine") << "stale" << QByteArray() << QStringList() << 1
                                  << "PLATTWART WARNING - 1 von 4 Laufwerken auffällig: gamma C veraltet (60,00 % frei (60.000 MB), "
                                     "letzte Aufzeichnung am " + lastStale + ")"

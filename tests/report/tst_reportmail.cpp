@@ -25,6 +25,7 @@ private Q_SLOTS:
     void deliveredWhole();
     void rendersInChromium();
     void troubledFleetMakesASmallMail();
+    void filesAreNamedAsTheReason();
 };
 
 namespace {
@@ -189,6 +190,39 @@ void TestReportMail::messageParses()
     QCOMPARE(present.removeDuplicates(), 0);
     for (const QString &alt : texts(mail[QLatin1String("alts")]))
         QVERIFY2(alt.startsWith(QStringLiteral("Freier Platz von ")), qPrintable(alt));
+}
+
+// A drive with half its space free but no free files is critical, and both parts of the mail say why.
+void TestReportMail::filesAreNamedAsTheReason()
+{
+    TestDatabase fixture(Database::Engine::SQLite);
+    PLATTWART_REQUIRE_TEST_DATABASE(fixture);
+    Database database;
+    database.setConnectionString(fixture.connectionString());
+    QVERIFY_THROWS_NO_EXCEPTION(database.open());
+    Recordings recordings(database);
+    recordings.addDaily(QStringLiteral("spool"), QStringLiteral("C"), referenceDay.addDays(-9), referenceDay, 1000, 500, 0);
+    recordings.addFileCounts(QStringLiteral("spool"), QStringLiteral("C"), referenceDay, QTime(6, 0), 64, 0);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
+    report.writeIni(fixture);
+    const ReportResult result = report.run(QStringList{QStringLiteral("bericht"), QStringLiteral("--stichtag"),
+                                                       referenceDay.toString(Qt::ISODate)} + recipients);
+    QCOMPARE(result.errorOutput, QString());
+    QCOMPARE(result.exitCode, 0);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bericht.eml"));
+    QVERIFY(writeFile(path, result.output));
+    QString problem;
+    const QJsonObject mail = mailtools::checkMessage(path, QString(), problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QString text = mail[QLatin1String("text")].toString();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const qsizetype drive = lines.indexOf(QStringLiteral("spool, Laufwerk C"));
+    QVERIFY2(drive > 1 && lines.value(drive - 2) == QLatin1String("Kritisch"), qPrintable(text));
+    QCOMPARE(lines.value(drive + 2), QStringLiteral("  nur noch 0 von 64 Dateien frei (0,00 %)"));
+    const QString htmlText = mail[QLatin1String("htmlText")].toString();
+    QVERIFY2(htmlText.contains(QStringLiteral("nur noch 0 von 64 Dateien frei")), qPrintable(htmlText));
 }
 
 void TestReportMail::optionsChooseTheRows_data()

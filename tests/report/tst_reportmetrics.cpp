@@ -52,6 +52,10 @@ void recordFleet(Database &database)
     recordings.addDaily(QStringLiteral("pc-buero"), QStringLiteral("C"), today.addDays(-19), today, 2000000, 500000, 0);
     recordings.addDaily(awkwardName, QStringLiteral("D"), today.addDays(-19), today, 1000, 550, -10);
     recordings.add(QStringLiteral("pc-buero"), QStringLiteral("E"), today, QTime(7, 30), std::nullopt, 40);
+    // C's file system limits its files; an earlier recording's counts are not the latest.
+    recordings.addFileCounts(QStringLiteral("pc-buero"), QStringLiteral("C"), today, QTime(6, 0), 1000000, 40000);
+    recordings.addFileCounts(QStringLiteral("pc-buero"), QStringLiteral("C"), today.addDays(-1), QTime(6, 0), 1000000,
+                             900000);
 }
 
 QString key(const char *metric, const QString &server, const char *letter)
@@ -67,6 +71,9 @@ QMap<QString, double> expectedSamples()
         {key("plattwart_frei_bytes", "pc-buero", "C"), 500000 * mebibyte},
         {key("plattwart_frei_ratio", "pc-buero", "C"), 0.25},
         {key("plattwart_trend_bytes_pro_tag", "pc-buero", "C"), 0.0},
+        {key("plattwart_dateien", "pc-buero", "C"), 1000000},
+        {key("plattwart_dateien_frei", "pc-buero", "C"), 40000},
+        {key("plattwart_dateien_frei_ratio", "pc-buero", "C"), 0.04},
         {key("plattwart_letzte_aufzeichnung_timestamp_seconds", "pc-buero", "C"), morning},
         {key("plattwart_kapazitaet_bytes", awkwardName, "D"), 1000 * mebibyte},
         {key("plattwart_frei_bytes", awkwardName, "D"), 360 * mebibyte},

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void overviewAsText();
     void overviewAsCsv_data() { TestDatabase::addEngineRows(); }
     void overviewAsCsv();
+    void overviewNamesTheFiles_data() { TestDatabase::addEngineRows(); }
+    void overviewNamesTheFiles();
     void earlierSchemaSaysHowToUpgrade_data() { TestDatabase::addEngineRows(); }
     void earlierSchemaSaysHowToUpgrade();
     void everyCommandThroughPooler_data() { PgBouncer::addModeRows(); }
@@ -46,7 +48,8 @@ using Rows = QList<QStringList>;
 // A name with every character that CSV has to quote.
 const QString awkwardName = QStringLiteral("a\"b;c,d\ne");
 
-// Two machines on 07.03.2008, one drive of which has no free space recorded, and a day before.
+// Two machines on 07.03.2008, one drive of which has no free space recorded, and a day before; pc-buero's C
+// with its file counts, the day before's counts not of the day.
 void recordDay(Database &database)
 {
     Recordings recordings(database);
@@ -55,6 +58,8 @@ void recordDay(Database &database)
     recordings.add(QStringLiteral("pc-buero"), QStringLiteral("D"), day, QTime(9, 5, 30), 1000, std::nullopt);
     recordings.add(awkwardName, QStringLiteral("C"), day, QTime(10, 0), 500, 250);
     recordings.add(QStringLiteral("pc-buero"), QStringLiteral("C"), day.addDays(-1), QTime(9, 0), 2000000, 600000);
+    recordings.addFileCounts(QStringLiteral("pc-buero"), QStringLiteral("C"), day, QTime(9, 5, 30), 1000000, 250000);
+    recordings.addFileCounts(QStringLiteral("pc-buero"), QStringLiteral("C"), day.addDays(-1), QTime(9, 0), 1000000, 1);
 }
 
 // The rows of CSV as Python's csv module reads them, strictly; a failure gives one row with the error.
@@ -196,9 +201,9 @@ void TestReportProgram::dayAsText()
 
     // A line break in a name shows as a blank, so that each drive stays on one line.
     const QString expected = QStringLiteral(
-        "Server     Datum       Zeit   Laufwerk    Kapazitaet        Frei  Prozent\n"
+        "Server     Datum       Zeit   Laufwerk    Kapazitaet        Frei  Prozent    Dateien  Dateien frei  Prozent Dateien\n"
         "a\"b;c,d e  07.03.2008  10:00  C               500 MB      250 MB  50,00 %\n"
-        "pc-buero   07.03.2008  09:05  C         2.000.000 MB  500.000 MB  25,00 %\n"
+        "pc-buero   07.03.2008  09:05  C         2.000.000 MB  500.000 MB  25,00 %  1.000.000       250.000          25,00 %\n"
         "pc-buero   07.03.2008  09:05  D             1.000 MB               0,00 %\n");
     for (const QString &day : {QStringLiteral("07.03.2008"), QStringLiteral("2008-03-07")}) {
         const ReportResult result = report.run({QStringLiteral("tag"), day});
@@ -209,7 +214,8 @@ void TestReportProgram::dayAsText()
     // A day without recordings is the title line alone.
     const ReportResult empty = report.run({QStringLiteral("tag"), QStringLiteral("2008-03-08")});
     QCOMPARE(empty.exitCode, 0);
-    QCOMPARE(empty.outputText(), QStringLiteral("Server  Datum  Zeit  Laufwerk  Kapazitaet  Frei  Prozent\n"));
+    QCOMPARE(empty.outputText(),
+             QStringLiteral("Server  Datum  Zeit  Laufwerk  Kapazitaet  Frei  Prozent  Dateien  Dateien frei  Prozent Dateien\n"));
 }
 
 void TestReportProgram::dayAsCsv()
@@ -225,10 +231,11 @@ void TestReportProgram::dayAsCsv()
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.output.endsWith("\r\n"), "records end in CRLF");
     const Rows expected = {
-        {"Server", "Datum", "Zeit", "Laufwerk", "Kapazitaet", "Frei", "Prozent"},
-        {awkwardName, "2008-03-07", "10:00:00", "C", "500", "250", "50.00"},
-        {"pc-buero", "2008-03-07", "09:05:30", "C", "2000000", "500000", "25.00"},
-        {"pc-buero", "2008-03-07", "09:05:30", "D", "1000", "", "0.00"},
+        // The file counts come after the earlier columns, empty where none are recorded.
+        {"Server", "Datum", "Zeit", "Laufwerk", "Kapazitaet", "Frei", "Prozent", "Dateien", "DateienFrei", "ProzentDateien"},
+        {awkwardName, "2008-03-07", "10:00:00", "C", "500", "250", "50.00", "", "", ""},
+        {"pc-buero", "2008-03-07", "09:05:30", "C", "2000000", "500000", "25.00", "1000000", "250000", "25.00"},
+        {"pc-buero", "2008-03-07", "09:05:30", "D", "1000", "", "0.00", "", "", ""},
     };
     QCOMPARE(parsedCsv(result.output), expected);
 }
@@ -250,7 +257,7 @@ void TestReportProgram::dayBeyond32Bits()
     const ReportResult csv = report.run({QStringLiteral("tag"), QStringLiteral("2008-03-07"), QStringLiteral("--csv")});
     QCOMPARE(csv.errorOutput, QString());
     QCOMPARE(parsedCsv(csv.output).value(1),
-             QStringList({"archiv", "2008-03-07", "09:00:00", "P", "3000000000", "2400000000", "80.00"}));
+             QStringList({"archiv", "2008-03-07", "09:00:00", "P", "3000000000", "2400000000", "80.00", "", "", ""}));
     const ReportResult text = report.run({QStringLiteral("tag"), QStringLiteral("2008-03-07")});
     QVERIFY2(text.outputText().contains(QStringLiteral("3.000.000.000 MB  2.400.000.000 MB  80,00 %")),
              qPrintable(text.outputText()));
@@ -317,6 +324,32 @@ void TestReportProgram::overviewAsText()
     QVERIFY2(!problems.outputText().contains(QStringLiteral("  OK\n")), problems.output.constData());
 }
 
+// A drive whose file system has no free files is critical with half its space free, and the status says why;
+// one with files enough and one without counts are judged on their space.
+void TestReportProgram::overviewNamesTheFiles()
+{
+    PLATTWART_OPEN_TEST_DATABASE(fixture, database);
+    const QDate today = QDate::currentDate();
+    Recordings recordings(database);
+    for (const char *machine : {"spool", "frei", "ohne"})
+        recordings.add(QLatin1String(machine), QStringLiteral("C"), today, QTime(6, 0), 1000, 500);
+    recordings.addFileCounts(QStringLiteral("spool"), QStringLiteral("C"), today, QTime(6, 0), 64, 0);
+    recordings.addFileCounts(QStringLiteral("frei"), QStringLiteral("C"), today, QTime(6, 0), 64, 60);
+    ReportRun report;
+    QVERIFY2(report.isReady(), qPrintable(report.problem()));
+    report.writeIni(fixture);
+
+    const ReportResult result = report.run({QStringLiteral("uebersicht")});
+    QCOMPARE(result.errorOutput, QString());
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = result.outputText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[1].startsWith(QLatin1String("spool")) && lines[1].contains(QLatin1String("  kritisch (Dateien)")),
+             qPrintable(lines[1]));
+    for (const QString &line : lines.mid(2))
+        QVERIFY2(line.contains(QLatin1String("  OK")) && !line.contains(QLatin1String("Dateien")), qPrintable(line));
+}
+
 void TestReportProgram::overviewAsCsv()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, database);
@@ -331,14 +364,17 @@ void TestReportProgram::overviewAsCsv()
     QCOMPARE(result.exitCode, 0);
     const Rows expected = {
         // The range's days and the outcome's word come after the earlier columns.
+        // Then the file counts and the reason where they bring the status.
         {"Server", "Laufwerk", "Datum", "Kapazitaet", "Frei", "Prozent", "TrendMBProTag", "VollAm", "Tage", "Status",
-         "VollFruehestens", "VollSpaetestens", "Prognose"},
+         "VollFruehestens", "VollSpaetestens", "Prognose", "Dateien", "DateienFrei", "ProzentDateien", "Grund"},
         {"beta", "D", "2024-06-30", "10000", "3000", "30.00", "-1000.0", "2024-07-03", "3", "kritisch", "2024-07-03",
-         "2024-07-03", "voll"},
-        {"beta", "C", "2024-06-30", "200000", "10000", "5.00", "0.0", "", "", "kritisch", "", "", "kein Rückgang"},
+         "2024-07-03", "voll", "", "", "", ""},
+        {"beta", "C", "2024-06-30", "200000", "10000", "5.00", "0.0", "", "", "kritisch", "", "", "kein Rückgang", "", "",
+         "", ""},
         {"alpha", "C", "2024-06-30", "200000", "60000", "30.00", "-5000.0", "2024-07-12", "12", "Warnung", "2024-07-12",
-         "2024-07-12", "voll"},
-        {"gamma", "C", "2024-06-20", "80000", "40000", "50.00", "0.0", "", "", "veraltet", "", "", "kein Rückgang"},
+         "2024-07-12", "voll", "", "", "", ""},
+        {"gamma", "C", "2024-06-20", "80000", "40000", "50.00", "0.0", "", "", "veraltet", "", "", "kein Rückgang", "", "",
+         "", ""},
     };
     QCOMPARE(parsedCsv(result.output), expected);
 }

@@ -131,6 +131,15 @@ void TestPostgresqlRoles::privileges_data()
         << recorder << QStringLiteral("DELETE FROM Prognosen") << false;
     QTest::newRow("recorder clears the kept forecasts by hand")
         << recorder << QStringLiteral("SELECT Prognosen_Leeren()") << false;
+    // The file counts: added beside the recording, nothing more.
+    const QString addCounts = QStringLiteral("INSERT INTO Dateizahlen (ServerID, Datum, Zeit, Laufwerk, Dateien, DateienFrei)"
+                                             " VALUES (1, DATE '2008-03-08', TIME '08:15:00', 'C', 64, 0)");
+    QTest::newRow("recorder adds file counts") << recorder << addDrive + QStringLiteral("; ") + addCounts << true;
+    QTest::newRow("recorder reads file counts")
+        << recorder << QStringLiteral("SELECT count(*) FROM Dateizahlen") << false;
+    QTest::newRow("recorder changes file counts")
+        << recorder << QStringLiteral("UPDATE Dateizahlen SET DateienFrei = 0") << false;
+    QTest::newRow("recorder deletes file counts") << recorder << QStringLiteral("DELETE FROM Dateizahlen") << false;
     QTest::newRow("recorder changes the schema version")
         << recorder << QStringLiteral("UPDATE Schemaversion SET Version = 1") << false;
     // The viewer's day query, and nothing that writes.
@@ -149,6 +158,8 @@ void TestPostgresqlRoles::privileges_data()
         << viewer << QStringLiteral("SELECT Prognose_Behalten(s.ServerID, s.Laufwerk, s.Datum, s.Tage, 1, 1, NULL, 0,"
                                     " 0, 0, NULL, NULL, NULL, 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL) FROM Laufwerksstand s")
         << true;
+    QTest::newRow("viewer reads file counts") << viewer << QStringLiteral("SELECT count(*) FROM Dateizahlen") << true;
+    QTest::newRow("viewer adds file counts") << viewer << addCounts << false;
     QTest::newRow("viewer deletes the kept forecasts") << viewer << QStringLiteral("DELETE FROM Prognosen") << false;
     QTest::newRow("viewer reads the recorder's days") << viewer << QStringLiteral("SELECT * FROM Prognose_Tage(1)") << false;
     QTest::newRow("viewer writes the drive table")

@@ -184,7 +184,7 @@ void TestDriveSurvey::measuredTexts()
 
     FakeDrivePlatform platform;
     platform.setDrive(QLatin1Char('E'),
-                      {type, DiskSpace{capacity, free, {}}, VolumeData{"Daten", 0x012C000A, "ntfs"}});
+                      {type, DiskSpace{capacity, free, {}, std::nullopt}, VolumeData{"Daten", 0x012C000A, "ntfs"}});
     const SurveyTable table = FillDriveGrid(platform, options(false, Mbytes)).table;
     QCOMPARE(table.rowCount(), 2);
     QCOMPARE(table.cell(1, SurveyTable::Letter), QStringLiteral("E:"));
@@ -201,7 +201,7 @@ void TestDriveSurvey::unmeasuredDrivesAreNamed()
     FakeDrivePlatform platform;
     platform.setMeasured(QLatin1Char('C'), DriveType::Fixed, 100 * GiB, 25 * GiB);
     const QString hung = QStringLiteral("„/srv/daten“ hat nicht innerhalb von 3 Sekunden geantwortet");
-    platform.setDrive(QLatin1Char('D'), {DriveType::Fixed, DiskSpace{-1, -1, hung}, VolumeData{}});
+    platform.setDrive(QLatin1Char('D'), {DriveType::Fixed, DiskSpace{-1, -1, hung, std::nullopt}, VolumeData{}});
     platform.setDrive(QLatin1Char('E'), {DriveType::CdRom, DiskSpace{}, VolumeData{}});
     platform.setDrive(QLatin1Char('F'), {DriveType::Remote, DiskSpace{}, VolumeData{}});
 

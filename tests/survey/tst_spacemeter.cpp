@@ -1,3 +1,5 @@
+#include "diskspace.h"
+#include "extradisks.h"
 #include "spacemeter.h"
 
 #include <QFile>
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void failedQueryGivesItsReason();
     void hangingQueryIsGivenUpAfterTheDeadline();
     void childHoldsNothingOfTheCaller();
+    void countsTheFilesOfATmpfs_data();
+    void countsTheFilesOfATmpfs();
 };
 
 void TestSpaceMeter::givesTheAnswer()
@@ -114,6 +118,37 @@ void TestSpaceMeter::childHoldsNothingOfTheCaller()
     const SpaceMeter meter(countsOpenDescriptors, 60s);
     // Its answer's pipe alone: no database, no display, no standard output that a caller waits on.
     QCOMPARE(meter.measure(QByteArrayLiteral("/")).capacity, 1);
+}
+
+void TestSpaceMeter::countsTheFilesOfATmpfs_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("empty") << false;
+    QTest::newRow("filled until it refuses a file") << true;
+}
+
+// A real tmpfs of 64 files at most (its root one of them): the counts come with the space, and a tmpfs
+// filled with empty files has none free while its megabytes are nearly all free.
+void TestSpaceMeter::countsTheFilesOfATmpfs()
+{
+    QFETCH(bool, filled);
+    ExtraDisks disks(0);
+    if (!disks.isReady() || !disks.addRamDisk(QStringLiteral("spool"), QStringLiteral("size=4m,nr_inodes=64")))
+        QSKIP(qPrintable(disks.problem()));
+    const QString folder = disks.mountPoint(QStringLiteral("spool"));
+    int created = 0;
+    while (filled && created < 1000 && QFile(QStringLiteral("%1/datei%2").arg(folder).arg(created)).open(QIODevice::WriteOnly))
+        ++created;
+    const SpaceMeter meter(querySpace, 60s);
+    const DiskSpace space = meter.measure(QFile::encodeName(folder));
+    QVERIFY(space.failure.isEmpty());
+    QCOMPARE(space.capacity, 4 * 1024 * 1024);
+    QVERIFY(space.free > 3 * 1024 * 1024);
+    QVERIFY(space.files);
+    QCOMPARE(space.files->total, 64);
+    QCOMPARE(space.files->free, filled ? 0 : 63);
+    if (filled)
+        QCOMPARE(created, 63);
 }
 
 QTEST_GUILESS_MAIN(TestSpaceMeter)

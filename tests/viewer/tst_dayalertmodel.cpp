@@ -16,7 +16,7 @@ const QDate picked(2024, 6, 30);
 
 DayRow row(const QString &machine, const QString &letter, std::optional<double> share)
 {
-    return DayRow{machine, picked, QTime(6, 0), letter, 1000, 100, share};
+    return DayRow{machine, picked, QTime(6, 0), letter, 1000, 100, share, std::nullopt};
 }
 
 } // namespace
@@ -85,7 +85,7 @@ void TestDayAlertModel::freeSpaceBeyond32Bits()
     QFETCH(QVariant, colour);
 
     DayModel day;
-    day.setRows({DayRow{"archiv", picked, QTime(6, 0), "P", Q_INT64_C(20000000000), freeMb, 15.0}});
+    day.setRows({DayRow{"archiv", picked, QTime(6, 0), "P", Q_INT64_C(20000000000), freeMb, 15.0, std::nullopt}});
     DayAlertModel alerts;
     alerts.setSourceModel(&day);
     alerts.setThresholds(Thresholds::fromIni(IniFile::fromBytes("[Schwellen]\nWarnung=20 %; 50000 MB\n")));

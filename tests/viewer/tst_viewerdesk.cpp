@@ -184,14 +184,16 @@ void TestViewerDesk::exportIsTheReportsCsv()
 
     QTest::keyClicks(window.filterLine(), QStringLiteral("beta"));
     QVERIFY_THROWS_NO_EXCEPTION(window.exportTo(dayFile));
-    QCOMPARE(fileBytes(dayFile), QByteArray("Server,Datum,Zeit,Laufwerk,Kapazitaet,Frei,Prozent\r\n"
-                                            "beta,2024-06-30,06:00:00,C,200000,10000,5.00\r\n"
-                                            "beta,2024-06-30,06:00:00,D,10000,3000,30.00\r\n"));
+    QCOMPARE(fileBytes(dayFile), QByteArray("Server,Datum,Zeit,Laufwerk,Kapazitaet,Frei,Prozent,Dateien,DateienFrei,"
+                                            "ProzentDateien\r\n"
+                                            "beta,2024-06-30,06:00:00,C,200000,10000,5.00,,,\r\n"
+                                            "beta,2024-06-30,06:00:00,D,10000,3000,30.00,,,\r\n"));
     // The form of a German spreadsheet: a byte order mark, semicolons and decimal commas.
     QVERIFY_THROWS_NO_EXCEPTION(window.exportTo(dayFile, CsvWriter::Form::GermanSpreadsheet));
-    QCOMPARE(fileBytes(dayFile), QByteArray("\xEF\xBB\xBFServer;Datum;Zeit;Laufwerk;Kapazitaet;Frei;Prozent\r\n"
-                                            "beta;2024-06-30;06:00:00;C;200000;10000;5,00\r\n"
-                                            "beta;2024-06-30;06:00:00;D;10000;3000;30,00\r\n"));
+    QCOMPARE(fileBytes(dayFile), QByteArray("\xEF\xBB\xBFServer;Datum;Zeit;Laufwerk;Kapazitaet;Frei;Prozent;Dateien;"
+                                            "DateienFrei;ProzentDateien\r\n"
+                                            "beta;2024-06-30;06:00:00;C;200000;10000;5,00;;;\r\n"
+                                            "beta;2024-06-30;06:00:00;D;10000;3000;30,00;;;\r\n"));
 
     OverviewWindow *overview = openOverview(window);
     QVERIFY(overview);

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void contextMenusOpenTheHistory();
     void titlesExplainThemselves();
     void statusCellsSayWhy();
+    void filesBringTheStatus();
 
 private:
     std::unique_ptr<TemporarySettings> m_settings;
@@ -246,6 +247,20 @@ void TestViewerHabits::statusCellsSayWhy()
     QVERIFY2(tips.contains(QStringLiteral("veraltet: die letzte Aufzeichnung liegt mehr als 2 Tage vor dem Stichtag")),
              qPrintable(tips.join(QLatin1Char('\n'))));
     QVERIFY2(tips.last().startsWith(QStringLiteral("OK: ")), qPrintable(tips.last()));
+}
+
+// A drive with half its space free but no free files: its status and its tip name the files.
+void TestViewerHabits::filesBringTheStatus()
+{
+    const QDate day(2024, 6, 30);
+    DayRow latest{QStringLiteral("spool"), day, QTime(6, 0), QStringLiteral("C"), 1000, 500, 50.0, fileCounts(64, 0)};
+    const Thresholds::Limits limits;
+    const Forecast forecast = Forecast::fromKept(Forecast::Kept());
+    OverviewModel model;
+    model.setRows({OverviewRow{DriveFacts{latest, forecast, 1}, limits, limits.status(latest, forecast, day)}});
+    QCOMPARE(model.index(0, OverviewModel::Status).data().toString(), QStringLiteral("kritisch (Dateien)"));
+    QCOMPARE(model.index(0, OverviewModel::Status).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("kritisch: weniger als 5,00 % der Dateien frei (0 von 64)"));
 }
 
 QTEST_MAIN(TestViewerHabits)

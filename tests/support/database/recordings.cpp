@@ -29,6 +29,14 @@ void Recordings::add(const QString &machine, const QString &letter, const QDate 
                     {this->machine(machine), day, time, letter, megabytes(capacityMb), megabytes(freeMb)});
 }
 
+void Recordings::addFileCounts(const QString &machine, const QString &letter, const QDate &day, const QTime &time,
+                               qint64 files, qint64 filesFree)
+{
+    m_database.exec(QStringLiteral("INSERT INTO Dateizahlen (ServerID, Datum, Zeit, Laufwerk, Dateien, DateienFrei)"
+                                   " VALUES (?, ?, ?, ?, ?, ?)"),
+                    {this->machine(machine), day, time, letter, files, filesFree});
+}
+
 void Recordings::addDaily(const QString &machine, const QString &letter, const QDate &from, const QDate &to,
                           qint64 capacityMb, qint64 freeOnFrom, int perDay)
 {

@@ -4,7 +4,7 @@ void FakeDrivePlatform::setMeasured(QChar letter, int type, qint64 capacity, qin
 {
     const VolumeData volume{QStringLiteral("Volume ") + letter, 0x012C000Au + letter.unicode(),
                             QStringLiteral("ext4")};
-    setDrive(letter, Drive{type, DiskSpace{capacity, free, {}}, volume});
+    setDrive(letter, Drive{type, DiskSpace{capacity, free, {}, std::nullopt}, volume});
 }
 
 int FakeDrivePlatform::driveType(QChar letter) const

@@ -95,7 +95,7 @@ bool ExtraDisks::remount(const QString &name, const QString &options)
     return m_problem.isNull();
 }
 
-bool ExtraDisks::addFixedDisk(const QString &name, int megabytes, const QString &uuid)
+bool ExtraDisks::addFixedDisk(const QString &name, int megabytes, const QString &uuid, const QStringList &mkfsOptions)
 {
     if (!m_problem.isNull())
         return false;
@@ -112,9 +112,10 @@ bool ExtraDisks::addFixedDisk(const QString &name, int megabytes, const QString 
         m_problem = QStringLiteral("mkfs.ext4 is not installed");
         return false;
     }
-    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-F"), image};
+    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-F")};
     if (!uuid.isEmpty())
         arguments << QStringLiteral("-U") << uuid;
+    arguments << mkfsOptions << image;
     m_problem = runTool(mkfs, arguments);
     if (m_problem.isNull())
         m_problem = runTool(sbinTool(QStringLiteral("mount")), {QStringLiteral("-o"), QStringLiteral("loop"), image, point});

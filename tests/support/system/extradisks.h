@@ -24,8 +24,10 @@ public:
     QString mountPoint(const QString &name) const { return m_folder.filePath(name); }
 
     // Mounts one more fixed disk of that size at mountPoint(name), with the file-system UUID where one is
-    // given; false, with the problem, where that fails.
-    bool addFixedDisk(const QString &name, int megabytes = 16, const QString &uuid = {});
+    // given and mkfs.ext4's further options ("-N", "64" for 64 files at most); false, with the problem, where
+    // that fails.
+    bool addFixedDisk(const QString &name, int megabytes = 16, const QString &uuid = {},
+                      const QStringList &mkfsOptions = {});
     // Mounts one more RAM disk (tmpfs) at mountPoint(name) with these mount options ("size=64k"); false,
     // with the problem, where that fails.
     bool addRamDisk(const QString &name, const QString &options = QStringLiteral("size=4m"));
