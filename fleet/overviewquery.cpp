@@ -258,8 +258,11 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
     if (!index.drives.empty())
         readWindows(reader, referenceDay, index, facts);
     // One order whatever the path and the engine's plan: what lists them unsorted (the metrics) stays alike.
-    std::sort(facts.begin(), facts.end(), [](const DriveFacts &a, const DriveFacts &b) {
+    // The drive table's rows mostly come in it already, through its index.
+    const auto byDrive = [](const DriveFacts &a, const DriveFacts &b) {
         return a.serverId != b.serverId ? a.serverId < b.serverId : a.latest.letter < b.latest.letter;
-    });
+    };
+    if (!std::is_sorted(facts.begin(), facts.end(), byDrive))
+        std::sort(facts.begin(), facts.end(), byDrive);
     return facts;
 }
