@@ -30,10 +30,10 @@ QString CsvWriter::field(const QString &value, Form form)
 {
     // In RFC 4180 the semicolon is quoted too: spreadsheets set to German split on it. The German form's
     // decimal commas need no quotes.
-    static const QString rfc4180Special = QStringLiteral("\",;\r\n");
-    static const QString germanSpecial = QStringLiteral("\";\r\n");
-    const QString &special = form == Form::Rfc4180 ? rfc4180Special : germanSpecial;
-    const bool needsQuotes = std::any_of(value.cbegin(), value.cend(), [&special](QChar c) { return special.contains(c); });
+    const bool rfc4180 = form == Form::Rfc4180;
+    const bool needsQuotes = std::any_of(value.cbegin(), value.cend(), [rfc4180](QChar c) {
+        return c == u'"' || c == u';' || c == u'\r' || c == u'\n' || (rfc4180 && c == u',');
+    });
     if (!needsQuotes)
         return value;
     QString doubled = value;

@@ -15,7 +15,8 @@
 
 namespace {
 
-// A drive as it is being read: its latest recording and the last recording of each day of the window.
+// A drive as it is being read: its latest recording and the last recording of each day of the window; for a
+// drive recorded after the reference day, the drive table's days where they hold the short window.
 struct Drive
 {
     qint64 serverId;
@@ -23,6 +24,11 @@ struct Drive
     DayRow latest;
     LastOfDay days;
     bool wantsLongWindow = false;
+    QByteArray keptDays;
+    QDate keptDaysDay;          // the drive table's latest day; invalid where the short window is read
+    bool recorded = false;      // whether latest is a recording by the reference day
+
+    bool hasKeptDays() const { return keptDaysDay.isValid(); }
 };
 
 // The drives by machine ID; a machine has few drives, so its letters are searched one by one.
@@ -43,9 +49,19 @@ public:
     Drive &add(qint64 serverId, QByteArrayView letter)
     {
         m_byServer[serverId].append(int(drives.size()));
-        drives.push_back(Drive{serverId, letter.toByteArray(), {}, {}, false});
+        drives.push_back(Drive{serverId, letter.toByteArray(), {}, {}, false, {}, {}, false});
         drives.back().days.reserve(Forecast::shortWindowDays);
         return drives.back();
+    }
+
+    // Drops the drives without a recording by the reference day.
+    void keepRecorded()
+    {
+        drives.erase(std::remove_if(drives.begin(), drives.end(), [](const Drive &drive) { return !drive.recorded; }),
+                     drives.end());
+        m_byServer.clear();
+        for (size_t i = 0; i < drives.size(); ++i)
+            m_byServer[drives[i].serverId].append(int(i));
     }
 
 private:
@@ -67,15 +83,60 @@ DriveDays &dayBuffer()
     return days;
 }
 
+// Keeps recording as the drive's latest where it is the last of its latest day so far.
+void keepRecording(Drive &drive, const DayRow &recording)
+{
+    if (drive.recorded && !LastOfDay::replaces(recording, drive.latest))
+        return;
+    drive.latest = recording;
+    drive.recorded = true;
+}
+
 // Keeps each drive's latest recording of the rows that read gives: the last of its latest day.
 void keepLatest(DriveIndex &index, const RecordingReader::DriveRow &row)
 {
     Drive *drive = index.find(row.serverId, row.letter);
-    if (drive && !LastOfDay::replaces(row.latest, drive->latest))
+    keepRecording(drive ? *drive : index.add(row.serverId, row.letter), row.latest);
+}
+
+// The drives of the drive table recorded after the reference day (an overview of the past), with the table's
+// days where they hold the short window, and each one's latest recording by the reference day: of those
+// recorded on that day from its recordings (through the index on the day), of the others, only when there
+// are any, through the index on machine, letter and day. Drives without a recording by then are dropped.
+void readRecordedAfter(const RecordingReader &reader, const QDate &referenceDay, DriveIndex &index)
+{
+    reader.driveTableRowsRecordedAfter(referenceDay, [&index](const RecordingReader::DriveRow &row) {
+        Drive &drive = index.add(row.serverId, row.letter);
+        drive.latest = row.latest;      // its machine's name and letter; not yet a recording by the day
+        if (row.hasDays()) {
+            drive.keptDays = row.daysText().toByteArray();
+            drive.keptDaysDay = row.latest.day;
+        }
+    });
+    reader.windowRecordings(referenceDay, referenceDay, [&index](const RecordingReader::DriveRecording &recording) {
+        if (Drive *drive = index.find(recording.serverId, recording.letter))
+            keepRecording(*drive, DayRow{drive->latest.server, recording.values.day, recording.time,
+                                         drive->latest.letter, recording.values.capacityMb,
+                                         recording.values.freeMb, std::nullopt});
+    });
+    if (std::all_of(index.drives.begin(), index.drives.end(), [](const Drive &drive) { return drive.recorded; }))
         return;
-    if (!drive)
-        drive = &index.add(row.serverId, row.letter);
-    drive->latest = row.latest;
+    reader.latestRecordingsOfDrivesRecordedAfter(referenceDay, [&index](const RecordingReader::DriveRow &row) {
+        keepLatest(index, row);
+    });
+    index.keepRecorded();
+}
+
+// The short window's days of a drive from the drive table's days, up to the reference day, as the window's
+// read of Laufwerke gives them (the last of each day; its time counts only against the same day's others).
+void addKeptDays(Drive &drive, const QDate &shortStart, const QDate &referenceDay)
+{
+    DriveDays &days = dayBuffer();
+    drivetabledays::parse(drive.keptDays, drive.keptDaysDay, shortStart, days);
+    for (const DriveDay &day : days) {
+        if (day.day <= referenceDay)
+            drive.days.add(day, QTime());
+    }
 }
 
 // The days of the drives read without a kept forecast, found by machine and letter. A drive that changed in
@@ -129,16 +190,20 @@ Forecast forecastOf(const Drive &drive, const QDate &referenceDay)
 }
 
 // The facts of the drives in index from the forecast's windows of Laufwerke, appended to facts: the short
-// window for every drive; the days before it only where it holds a cleanup, and only when some drive has
-// one, so that a fleet without cleanups reads no more than the short window.
+// window for every drive that has no kept days, and only when there is one; the days before it only where
+// it holds a cleanup, and only when some drive has one, so that a fleet without cleanups reads no more than
+// the short window.
 void readWindows(const RecordingReader &reader, const QDate &referenceDay, DriveIndex &index,
                  std::vector<DriveFacts> &facts)
 {
     const QDate shortStart = referenceDay.addDays(1 - Forecast::shortWindowDays);
-    reader.windowRecordings(shortStart, referenceDay, [&index](const RecordingReader::DriveRecording &recording) {
-        if (Drive *drive = index.find(recording.serverId, recording.letter))
-            drive->days.add(recording.values, recording.time);
-    });
+    if (!std::all_of(index.drives.begin(), index.drives.end(), [](const Drive &drive) { return drive.hasKeptDays(); })) {
+        reader.windowRecordings(shortStart, referenceDay, [&index](const RecordingReader::DriveRecording &recording) {
+            Drive *drive = index.find(recording.serverId, recording.letter);
+            if (drive && !drive->hasKeptDays())
+                drive->days.add(recording.values, recording.time);
+        });
+    }
 
     const size_t first = facts.size();
     facts.reserve(first + index.drives.size());
@@ -147,6 +212,8 @@ void readWindows(const RecordingReader &reader, const QDate &referenceDay, Drive
         facts.push_back(DriveFacts{std::move(drive.latest), Forecast::fromKept(Forecast::Kept()), drive.serverId});
     }
     parallelforecasts::run(index.drives.size(), [&](size_t i) {
+        if (index.drives[i].hasKeptDays())
+            addKeptDays(index.drives[i], shortStart, referenceDay);
         facts[first + i].forecast = forecastOf(index.drives[i], referenceDay);
         index.drives[i].wantsLongWindow = facts[first + i].forecast.wantsLongWindow();
     });
@@ -214,24 +281,26 @@ std::vector<DriveFacts> OverviewQuery::run(const QDate &referenceDay)
     const RecordingReader reader(m_database);
     std::vector<DriveFacts> facts;
     DriveIndex index;
-    const auto keep = [&index](const RecordingReader::DriveRow &row) { keepLatest(index, row); };
     if (schema.hasDriveTable() && m_path != Path::Laufwerke) {
         const bool recordedAfter = readDriveTable(reader, referenceDay, schema.hasKeptForecasts() && m_path == Path::Fastest
                                                   ? RecordingReader::KeptForecasts::Read
                                                   : RecordingReader::KeptForecasts::Ignored, facts);
         // As of the latest day, every drive came from the table: nothing was recorded after it.
         if (recordedAfter)
-            reader.latestRecordingsOfDrivesRecordedAfter(referenceDay, keep);
+            readRecordedAfter(reader, referenceDay, index);
     } else {
-        reader.latestRecordings(referenceDay, keep);
+        reader.latestRecordings(referenceDay, [&index](const RecordingReader::DriveRow &row) { keepLatest(index, row); });
     }
     if (!index.drives.empty())
         readWindows(reader, referenceDay, index, facts);
     if (reader.fileCountsReadable())
         addFileCounts(reader, facts);
     // One order whatever the path and the engine's plan: what lists them unsorted (the metrics) stays alike.
-    std::sort(facts.begin(), facts.end(), [](const DriveFacts &a, const DriveFacts &b) {
+    // The drive table's rows mostly come in it already, through its index.
+    const auto byDrive = [](const DriveFacts &a, const DriveFacts &b) {
         return a.serverId != b.serverId ? a.serverId < b.serverId : a.latest.letter < b.latest.letter;
-    });
+    };
+    if (!std::is_sorted(facts.begin(), facts.end(), byDrive))
+        std::sort(facts.begin(), facts.end(), byDrive);
     return facts;
 }

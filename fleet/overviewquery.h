@@ -13,8 +13,11 @@ class Database;
 //
 // Where the schema has the drive table Laufwerksstand (SchemaState), one row per drive: its latest
 // recording and the forecast kept for it as of the reference day (Prognosen), or else the forecast's days,
-// from which the forecasts still missing are computed on every core, in the order of the rows. Only drives recorded after the reference day (an overview of the
-// past) are read from Laufwerke as without it.
+// from which the forecasts still missing are computed on every core, in the order of the rows. A drive recorded
+// after the reference day (an overview of the past) takes its latest recording by then from Laufwerke (that day's
+// recordings through the index on the day, for drives not recorded on it their last day before) and its
+// forecast's days from the drive table where those hold the short window up to the reference day; only the
+// others read the windows of Laufwerke as without it.
 //
 // Without it, from Laufwerke: the latest recording of every drive (found through the index on machine,
 // letter and day), the forecast's short window up to the reference day (through the index on the day)

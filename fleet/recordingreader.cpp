@@ -72,6 +72,14 @@ const QString pastLatestQuery = QStringLiteral(
     " FROM Laufwerksstand WHERE Laufwerksstand.Datum > ?"
     ")") + latestRecordingsQuery;
 
+// The rows of Laufwerksstand whose latest recording is after the reference day (the second value), in the
+// columns of RecordingColumn; the days only where they reach back over the forecast's short window up to the
+// reference day (the first value is the latest day for which they do), else NULL.
+const QString recordedAfterQuery = QStringLiteral("SELECT ") + recordingColumns(QStringLiteral("Laufwerksstand"))
+    + QStringLiteral(", CASE WHEN Laufwerksstand.Datum <= ? THEN Laufwerksstand.Tage END"
+                     " FROM Laufwerksstand INNER JOIN Server ON Server.ID = Laufwerksstand.ServerID"
+                     " WHERE Laufwerksstand.Datum > ?");
+
 // The rows of Laufwerksstand whose latest recording is on or before the reference day, in the columns of
 // RecordingColumn.
 const QString driveTableQuery = QStringLiteral("SELECT ") + recordingColumns(QStringLiteral("Laufwerksstand"))
@@ -239,6 +247,12 @@ void RecordingReader::latestRecordingsOfDrivesRecordedAfter(const QDate &referen
     readDriveRows(pastLatestQuery, {referenceDay, referenceDay}, Table::Laufwerke, onRow);
 }
 
+void RecordingReader::driveTableRowsRecordedAfter(const QDate &referenceDay, const DriveRowHandler &onRow) const
+{
+    const QDate keptDaysReach = referenceDay.addDays(Forecast::windowDays - Forecast::shortWindowDays);
+    readDriveRows(recordedAfterQuery, {keptDaysReach, referenceDay}, Table::Laufwerksstand, onRow);
+}
+
 void RecordingReader::driveTableRows(const QDate &referenceDay, KeptForecasts kept, const DriveRowHandler &onRow) const
 {
     if (kept == KeptForecasts::Ignored) {
@@ -369,8 +383,10 @@ void RecordingReader::readDriveRows(const QString &query, const QVariantList &va
         drive.serverId = row.integer(ServerIdColumn).value_or(0);
         drive.letter = row.utf8(LetterColumn);
         drive.latest = dayRowOf(row);
-        if (withDays)
+        if (withDays && !row.isNull(DaysColumn)) {
             drive.m_days = row.utf8(DaysColumn);
+            drive.m_hasDays = true;
+        }
         onRow(drive);
     }, overviewFailure);
 }

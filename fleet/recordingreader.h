@@ -52,10 +52,14 @@ public:
         void days(const QDate &firstDay, DriveDays &days) const;
         // The kept days as Laufwerksstand writes them (drivetabledays).
         QByteArrayView daysText() const { return m_days; }
+        // Whether the row brings the kept days: a row of Laufwerksstand does, of driveTableRowsRecordedAfter
+        // only where they hold the forecast's short window up to the reference day.
+        bool hasDays() const { return m_hasDays; }
 
     private:
         friend class RecordingReader;
         QByteArrayView m_days;
+        bool m_hasDays = false;
     };
     // Whether the tables of the drive table's version are there, and whether this login may read them.
     struct DriveTableAccess
@@ -104,6 +108,9 @@ public:
     enum class KeptForecasts { Ignored, Read };
     void driveTableRows(const QDate &referenceDay, KeptForecasts kept, const DriveRowHandler &onRow) const;
     void unkeptDriveTableRows(const QDate &referenceDay, const DriveRowHandler &onRow) const;
+    // The rows of Laufwerksstand recorded after referenceDay (an overview of the past): their latest recording,
+    // and the days where they hold the forecast's short window up to referenceDay (DriveRow::hasDays).
+    void driveTableRowsRecordedAfter(const QDate &referenceDay, const DriveRowHandler &onRow) const;
     qint64 driveTableSize() const;
     // Every recording of every drive on the days from..to, in no order.
     void windowRecordings(const QDate &from, const QDate &to, const RecordingHandler &onRecording) const;

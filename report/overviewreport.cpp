@@ -4,6 +4,8 @@
 #include "fleetcsv.h"
 #include "texttable.h"
 
+#include <algorithm>
+
 namespace {
 
 QString shownDate(const std::optional<QDate> &day)
@@ -13,11 +15,13 @@ QString shownDate(const std::optional<QDate> &day)
 
 } // namespace
 
-OverviewReport::OverviewReport(const std::vector<OverviewRow> &rows, bool onlyProblems)
+OverviewReport::OverviewReport(std::vector<OverviewRow> rows, bool onlyProblems)
+    : m_rows(std::move(rows))
 {
-    for (const OverviewRow &row : rows) {
-        if (!onlyProblems || row.status != Thresholds::Status::Ok)
-            m_rows.push_back(row);
+    if (onlyProblems) {
+        m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
+                                    [](const OverviewRow &row) { return row.status == Thresholds::Status::Ok; }),
+                     m_rows.end());
     }
 }
 

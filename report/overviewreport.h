@@ -12,8 +12,8 @@
 class OverviewReport
 {
 public:
-    // onlyProblems leaves out the rows whose status is OK.
-    OverviewReport(const std::vector<OverviewRow> &rows, bool onlyProblems);
+    // onlyProblems leaves out the rows whose status is OK; the rows are taken over, not copied.
+    OverviewReport(std::vector<OverviewRow> rows, bool onlyProblems);
 
     QString text(const QLocale &locale) const;
     QByteArray csv() const;

@@ -206,14 +206,17 @@ void TestDriveTable::overviewAsWithoutIt_data()
     QTest::addColumn<Database::Engine>("engine");
     QTest::addColumn<int>("daysAfter");
     for (const Database::Engine engine : {Database::Engine::SQLite, Database::Engine::PostgreSQL}) {
-        for (const int days : {0, -3, -12, 20, 60, 200}) {
+        // Days before: drives recorded later within the short window after the day (their kept days hold
+        // its window), just at its end, and beyond it (read from Laufwerke).
+        for (const int days : {0, -3, -12, -44, -45, -46, -50, -100, 20, 60, 200}) {
             QTest::addRow("%s, %+d days", TestDatabase::engineName(engine), days) << engine << days;
         }
     }
 }
 
-// The same rows, order and figures, as of the fleet's day, of days before (some drives recorded later)
-// and of days after (windows reaching past the drives' latest days).
+// The same rows, order and figures, as of the fleet's day, of days before (some drives recorded later, their
+// windows from the drive table's days or from Laufwerke) and of days after (windows reaching past the drives'
+// latest days).
 void TestDriveTable::overviewAsWithoutIt()
 {
     PLATTWART_OPEN_TEST_DATABASE(fixture, db);
@@ -232,6 +235,14 @@ void TestDriveTable::overviewAsWithoutIt()
         recordings.addDaily("eta", "C", r.addDays(-60), r.addDays(-31), 1000, 900, -5);
         recordings.addDaily("eta", "C", r.addDays(-30), r.addDays(-1), 2000, 1800, -5);
         recordings.addDaily("eta", "C", r, r.addDays(3), 1000, 700, -5);
+        // Days of more than one recording: a later one, and one at the same time with less free space.
+        recordings.addDaily("theta", "C", r.addDays(-20), r, 1000, 900, -5);
+        recordings.add("theta", "C", r.addDays(-3), QTime(23, 0), 1000, 500);
+        recordings.add("theta", "C", r.addDays(-12), QTime(6, 0), 1000, 100);
+        // Recorded after some of the days but not on them: its latest recording before them counts.
+        recordings.addDaily("theta", "D", r.addDays(-30), r.addDays(-5), 1000, 900, -3);
+        recordings.add("theta", "D", r.addDays(-5), QTime(18, 0), 1000, 700);
+        recordings.add("theta", "D", r, QTime(6, 0), 1000, 600);
     });
     const QDate day = r.addDays(daysAfter);
     QStringList fast;
