@@ -117,7 +117,7 @@ void readRecordedAfter(const RecordingReader &reader, const QDate &referenceDay,
         if (Drive *drive = index.find(recording.serverId, recording.letter))
             keepRecording(*drive, DayRow{drive->latest.server, recording.values.day, recording.time,
                                          drive->latest.letter, recording.values.capacityMb,
-                                         recording.values.freeMb, std::nullopt});
+                                         recording.values.freeMb, std::nullopt, std::nullopt});
     });
     if (std::all_of(index.drives.begin(), index.drives.end(), [](const Drive &drive) { return drive.recorded; }))
         return;
