@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <functional>
 
-// Forecasts computed on every core of the global thread pool, each into its own place, so that the results
+// Forecasts computed on every core, in pieces of consecutive rows, each into its own place, so that the results
 // keep the order of their rows whatever the order of the work.
 //
 // Usage:  parallelforecasts::run(rows.size(), [&](std::size_t i) { forecasts[i] = Forecast::compute(...); });
